@@ -1,0 +1,30 @@
+// memory_window.cpp: frames kept in memory.
+// Needs: memory_window.h.
+#include "memory_window.h"
+
+#include <algorithm>
+
+namespace window {
+
+MemoryWindow::MemoryWindow(int clientWidth, int clientHeight) {
+    setClientSize(clientWidth, clientHeight);
+}
+
+void MemoryWindow::setClientSize(int width, int height) {
+    size_ = {std::max(width, 0), std::max(height, 0)};
+    shown_.assign(static_cast<size_t>(size_.width) * size_.height, 0);
+}
+
+bool MemoryWindow::beginFrame(Surface& out) {
+    if (minimized_ || size_.width <= 0 || size_.height <= 0) return false;
+    drawing_.resize(static_cast<size_t>(size_.width) * size_.height);
+    out = {drawing_.data(), size_.width, size_.height, size_.width};
+    return true;
+}
+
+void MemoryWindow::endFrame() {
+    shown_.swap(drawing_);
+    ++framesShown_;
+}
+
+}  // namespace window
