@@ -3,6 +3,7 @@
 //   [X] rectangles intersected with the viewport and the buffers; none means the whole viewport
 //   [X] depth stored as D16: round(z * 65535), z clamped to [0, 1]
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 
 #include "raster.h"

@@ -3,6 +3,7 @@
 //   [X] same size: row copies
 //   [X] other sizes: nearest source pixel to each destination pixel's centre
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "raster.h"
