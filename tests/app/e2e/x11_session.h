@@ -1,0 +1,83 @@
+// x11_session.h: a private X server (Xvfb) and a program started on it, for end-to-end tests.
+// Needs: Xvfb on PATH, Xlib.
+//
+// XvfbServer starts `Xvfb -displayfd` on a free display number and stops it when destroyed.
+// ChildProcess starts a program with a given working folder and extra environment, and waits
+// for its exit code. X11Client finds top-level windows by title, reads their geometry and
+// pixels, and asks a window to close the way a window manager does (WM_DELETE_WINDOW).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace e2e {
+
+using XWindow = unsigned long;  // an X window id (XID)
+
+class XvfbServer {
+public:
+    // Starts the server with one screen of width x height x 24; display() is empty on failure.
+    XvfbServer(int width, int height);
+    ~XvfbServer();
+    const std::string& display() const { return display_; }  // e.g. ":17"
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class ChildProcess {
+public:
+    // extraEnvironment entries are NAME=value, or NAME alone to remove NAME. Standard error
+    // goes to stderrPath when it is not empty.
+    ChildProcess(const std::string& program, const std::string& workingFolder,
+                 const std::vector<std::string>& extraEnvironment,
+                 const std::string& stderrPath = "");
+    ~ChildProcess();  // kills the child if it still runs
+    bool started() const { return pid_ > 0; }
+    // The exit code, or nullopt when the child did not end by itself within the time
+    // (or ended by a signal).
+    std::optional<int> waitForExit(int timeoutMs);
+    bool running();
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+struct Geometry {
+    int x = 0;  // of the window's client area on the root window
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class X11Client {
+public:
+    explicit X11Client(const std::string& display);
+    ~X11Client();
+    bool connected() const { return display_ != nullptr; }
+
+    // The first mapped top-level window whose title is `title`, waiting up to timeoutMs.
+    std::optional<XWindow> waitForWindow(const std::string& title, int timeoutMs);
+    std::string title(XWindow w);
+    Geometry geometry(XWindow w);
+    // The window's client area as 0xRRGGBB pixels, rows top to bottom.
+    std::vector<uint32_t> capture(XWindow w, const Geometry& g);
+    // Sends WM_PROTOCOLS / WM_DELETE_WINDOW, the close request of a window manager.
+    void requestClose(XWindow w);
+
+private:
+    _XDisplay* display_ = nullptr;
+};
+
+// Writes pixels (0xRRGGBB) as a binary PPM.
+bool writePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
+
+}  // namespace e2e
