@@ -1,0 +1,30 @@
+// dxTriangulo.cpp: building a coloured triangle vertex by vertex.
+// Needs: dxTriangulo.h.
+//   [X] SetVertex then SetColor per vertex; SetColor finishes the vertex
+//   [X] refusal only when the vertex count is above the last index
+#include "shapes/dxTriangulo.h"
+
+dxTriangulo::dxTriangulo(DWORD flags) : vertices_{} {
+    flags_ = flags;
+    lastIndex_ = 2;
+}
+
+void* dxTriangulo::GetVertices() { return vertices_; }
+
+HRESULT dxTriangulo::IsComplete() { return vertexCount_ == lastIndex_ + 1 ? S_OK : E_FAIL; }
+
+HRESULT dxTriangulo::SetVertex(float x, float y, float z) {
+    if (!HasCurrentVertex()) return E_FAIL;
+    dxVerticeColor& vertex = vertices_[vertexCount_];
+    vertex.x = x;
+    vertex.y = y;
+    vertex.z = z;
+    return S_OK;
+}
+
+HRESULT dxTriangulo::SetColor(BYTE r, BYTE g, BYTE b) {
+    if (!HasCurrentVertex()) return E_FAIL;
+    vertices_[vertexCount_].color = D3DCOLOR_XRGB(r, g, b);
+    ++vertexCount_;
+    return S_OK;
+}
