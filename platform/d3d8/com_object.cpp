@@ -1,0 +1,94 @@
+// com_object.cpp: reference counts, the live-object count and the kept failures.
+// Needs: com_object.h.
+//   [X] Release at zero outside references releases the owner last, after this object is done
+//   [X] a Release with no outside reference left is ignored instead of freeing a bound object
+#include "com_object.h"
+
+#include <cstddef>
+
+namespace d3d8 {
+namespace {
+
+// The layer runs on the application's one thread (the device is never made multithreaded);
+// thread_local keeps test threads, if any, apart.
+thread_local Err lastGlobal = Err::None;
+long live = 0;
+
+struct Row {
+    Err id;
+    const char* name;
+    HRESULT result;
+    const char* reason;
+};
+
+constexpr Row kTable[] = {
+#define D3D8_ERROR(id, result, reason) {Err::id, #id, result, reason},
+#include "errors.def"
+#undef D3D8_ERROR
+};
+
+}  // namespace
+
+Failure describe(Err id) {
+    const auto index = static_cast<size_t>(id);
+    if (index >= sizeof kTable / sizeof kTable[0]) return {};
+    return {kTable[index].id, kTable[index].name, kTable[index].result, kTable[index].reason};
+}
+
+Failure lastFailure(IUnknown* object) {
+    const Object* o = dynamic_cast<const Object*>(object);
+    return o ? o->lastFailure() : Failure{};
+}
+
+Failure lastFailure() { return describe(lastGlobal); }
+
+long liveObjects() { return live; }
+
+HRESULT failGlobal(Err id) {
+    lastGlobal = id;
+    return describe(id).result;
+}
+
+Object::Object(IUnknown* owner) : owner_(owner) {
+    if (owner_) owner_->AddRef();
+    ++live;
+}
+
+Object::~Object() {
+    // Still held from outside only when a derived constructor threw: give the owner back.
+    if (refs_ > bindings_ && owner_) owner_->Release();
+    --live;
+}
+
+ULONG Object::addRef() {
+    if (refs_ == bindings_ && owner_) owner_->AddRef();  // first outside reference again
+    return ++refs_;
+}
+
+ULONG Object::release() {
+    if (refs_ == bindings_) return refs_;  // no outside reference to give back
+    const ULONG n = --refs_;
+    IUnknown* const owner = n == bindings_ ? owner_ : nullptr;
+    if (n == 0) delete this;
+    // Last: releasing the owner may free it, and a device frees what it still binds, this too.
+    if (owner) owner->Release();
+    return n;
+}
+
+void Object::bind() {
+    ++refs_;
+    ++bindings_;
+}
+
+void Object::unbind() {
+    if (bindings_ == 0) return;
+    --bindings_;
+    if (--refs_ == 0) delete this;
+}
+
+HRESULT Object::fail(Err id) {
+    last_ = id;
+    return failGlobal(id);
+}
+
+}  // namespace d3d8

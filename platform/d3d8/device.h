@@ -1,0 +1,146 @@
+// device.h: IDirect3DDevice8, the software device: validates, keeps state, hands draws to raster::.
+// Needs: com_object.h, render_state.h, surface.h, texture.h, vertex_buffer.h, raster/raster.h,
+// window/window.h. Implemented in device.cpp (lifetime, resources, surfaces), device_state.cpp
+// (transforms, viewport, states, bindings) and device_draw.cpp (scenes, Clear, DrawPrimitive,
+// Present).
+//
+// WHAT IT DOES
+//   One windowed device on one window: an X8R8G8B8 back buffer and, with
+//   EnableAutoDepthStencil, a D16 depth buffer of the same size. Every method checks its
+//   arguments and the device's state, records a refusal (diagnostics.h) and returns its
+//   D3DERR_*; a valid draw becomes one raster::DrawCall. Present stretches the back buffer
+//   onto the window's current client area.
+//
+// IT DOES NOT
+//   do full screen, more than one back buffer, swap chains, Reset, lost devices, index buffers,
+//   shader programs, lights and materials, multitexturing below stage 0 (stages 1..7 keep their
+//   states and textures but are not drawn), point and line primitives.
+//
+// STATE AND DIRTY BITS
+//   Set* calls only store the state and mark what it feeds (kDirty*). DrawPrimitive brings the
+//   cached raster::DrawCall up to date for what is marked, then clears the marks.
+//
+// REFERENCES
+//   The device holds a reference on its IDirect3D8 while it lives. Textures set on stages and
+//   the buffer on stream 0 are held by binding references (com_object.h): they count in the
+//   object's reference count, are dropped on replacement or unbinding, and when the device is
+//   freed. Resources and surfaces hold a reference on the device while the application holds
+//   them, so the device outlives everything the application still has.
+//
+// SUPPORTED
+//   primitives        TRIANGLELIST YES  TRIANGLESTRIP YES  others ---
+//   vertex formats    XYZ  XYZ|DIFFUSE  XYZ|TEX1  XYZ|DIFFUSE|TEX1  YES; others ---
+//   texture formats   A8R8G8B8 X8R8G8B8 YES; others ---
+//   Clear             TARGET ZBUFFER YES  STENCIL --- (D16 has none)
+//   Present           null rectangles YES  rectangles, dirty regions ---
+//                     destination window override YES (a live window)
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "com_object.h"
+#include "raster/raster.h"
+#include "render_state.h"
+#include "surface.h"
+#include "texture.h"
+#include "vertex_buffer.h"
+
+namespace d3d8 {
+
+class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevice8> {
+public:
+    // params has been validated and completed (back buffer size and count filled in) by
+    // IDirect3D8::CreateDevice; window is the live window the device presents into.
+    static HRESULT create(IDirect3D8* d3d, Object& reporter, HWND window,
+                          const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags,
+                          IDirect3DDevice8** out);
+
+    HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** ppD3D8) override;
+    HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect,
+                                      HWND hDestWindowOverride, const RGNDATA* pDirtyRegion) override;
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,
+                                            IDirect3DSurface8** ppBackBuffer) override;
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
+                                            D3DFORMAT Format, D3DPOOL Pool,
+                                            IDirect3DTexture8** ppTexture) override;
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                                 IDirect3DVertexBuffer8** ppVertexBuffer) override;
+    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) override;
+    HRESULT STDMETHODCALLTYPE BeginScene() override;
+    HRESULT STDMETHODCALLTYPE EndScene() override;
+    HRESULT STDMETHODCALLTYPE Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color,
+                                    float Z, DWORD Stencil) override;
+    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
+    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
+    HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT8* pViewport) override;
+    HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT8* pViewport) override;
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+    HRESULT STDMETHODCALLTYPE GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) override;
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) override;
+    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
+                                                   DWORD* pValue) override;
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
+                                                   DWORD Value) override;
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                                            UINT PrimitiveCount) override;
+    HRESULT STDMETHODCALLTYPE SetVertexShader(DWORD Handle) override;
+    HRESULT STDMETHODCALLTYPE GetVertexShader(DWORD* pHandle) override;
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData,
+                                              UINT Stride) override;
+    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData,
+                                              UINT* pStride) override;
+
+private:
+    // What a Set* call invalidates in the cached draw description.
+    enum : uint32_t {
+        kDirtyTransforms = 1u << 0,  // world 0, view, projection
+        kDirtyViewport = 1u << 1,
+        kDirtyRenderStates = 1u << 2,
+        kDirtyStage0 = 1u << 3,      // stage 0 states
+        kDirtyTexture = 1u << 4,     // the texture on stage 0
+        kDirtyTargets = 1u << 5,     // the back and depth buffers (set once)
+        kDirtyAll = 0xffffffffu,
+    };
+
+    static constexpr size_t kWorldMatrices = 256;  // D3DTS_WORLDMATRIX(0..255)
+
+    Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags);
+    ~Device() override;
+
+    D3DMATRIX* transformSlot(D3DTRANSFORMSTATETYPE state);
+    void updateDerived();  // brings call_ up to date with the marked state
+    bool targetsLocked() const { return color_.locked || depth_.locked; }
+    raster::ColorBuffer colorBuffer();
+    raster::DepthBuffer depthBuffer();
+
+    IDirect3D8* d3d_;
+    HWND window_;
+    D3DPRESENT_PARAMETERS params_;
+
+    std::vector<uint32_t> colorBits_;
+    std::vector<uint16_t> depthBits_;  // empty without an automatic depth buffer
+    Image color_;
+    Image depth_;
+    Surface* colorSurface_ = nullptr;  // cached, not owned
+    Surface* depthSurface_ = nullptr;
+
+    bool inScene_ = false;
+    D3DMATRIX view_;
+    D3DMATRIX projection_;
+    D3DMATRIX world_[kWorldMatrices];
+    D3DMATRIX textureTransform_[kStageCount];
+    D3DVIEWPORT8 viewport_;
+    DWORD renderStates_[kRenderStateCount];
+    DWORD stageStates_[kStageCount][kStageStateCount];
+    Texture* textures_[kStageCount] = {};  // binding references
+    VertexBuffer* stream_ = nullptr;       // binding reference
+    UINT stride_ = 0;
+    DWORD fvf_ = 0;
+
+    uint32_t dirty_ = kDirtyAll;
+    raster::DrawCall call_;
+};
+
+}  // namespace d3d8

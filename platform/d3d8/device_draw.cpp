@@ -1,0 +1,158 @@
+// device_draw.cpp: scenes, Clear, DrawPrimitive and Present.
+// Needs: device.h, vertex_format.h, window/window.h.
+//   [X] BeginScene inside a scene and EndScene outside one: D3DERR_INVALIDCALL
+//   [X] Clear: Count 0 clears the whole viewport; Count > 0 needs rectangles, each clipped
+//       to the viewport; TARGET and ZBUFFER (z in [0, 1]); STENCIL, ZBUFFER without a depth
+//       buffer, no flag or unknown flags refused
+//   [X] DrawPrimitive: TRIANGLELIST and TRIANGLESTRIP inside a scene, with a vertex format, a
+//       bound and unlocked stream whose stride holds a vertex and whose buffer holds every
+//       vertex the primitives read (checked in 64 bits); PrimitiveCount 0 refused
+//   [X] the cached raster::DrawCall is brought up to date only for what Set* calls marked
+//   [X] Present(null, null, null, null): the back buffer stretched onto the window's current
+//       client area, then shown; rectangles and dirty regions refused (DISCARD swap effect)
+//   [X] Present to a minimised window, an empty client area or a window with no frame to give:
+//       D3D_OK and nothing drawn; to a destroyed window: D3DERR_INVALIDCALL; never a lost device
+#include "device.h"
+#include "vertex_format.h"
+#include "window/window.h"
+
+namespace d3d8 {
+namespace {
+
+raster::Viewport toRaster(const D3DVIEWPORT8& v) {
+    return {static_cast<int>(v.X), static_cast<int>(v.Y), static_cast<int>(v.Width),
+            static_cast<int>(v.Height), v.MinZ, v.MaxZ};
+}
+
+}  // namespace
+
+HRESULT Device::BeginScene() {
+    if (inScene_) return fail(Err::NestedBeginScene);
+    inScene_ = true;
+    return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+    if (!inScene_) return fail(Err::EndWithoutBegin);
+    inScene_ = false;
+    return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                      DWORD /*Stencil: there is no stencil buffer*/) {
+    constexpr DWORD kKnown = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+    if (Count > 0 && !pRects) return fail(Err::NullClearRects);
+    if (Flags == 0 || (Flags & ~kKnown)) return fail(Err::BadClearFlags);
+    if (Flags & D3DCLEAR_STENCIL) return fail(Err::NoStencil);
+    if (Flags & D3DCLEAR_ZBUFFER) {
+        if (depthBits_.empty()) return fail(Err::NoDepthBuffer);
+        if (!(Z >= 0.0f && Z <= 1.0f)) return fail(Err::BadClearZ);  // NaN too
+    }
+    if (targetsLocked()) return fail(Err::TargetLocked);
+    raster::ColorBuffer color = colorBuffer();
+    raster::DepthBuffer depth = depthBuffer();
+    raster::clear((Flags & D3DCLEAR_TARGET) ? &color : nullptr,
+                  (Flags & D3DCLEAR_ZBUFFER) ? &depth : nullptr, toRaster(viewport_),
+                  Count > 0 ? pRects : nullptr, Count, Color, Z);
+    return D3D_OK;
+}
+
+void Device::updateDerived() {
+    if (dirty_ & kDirtyTransforms) {
+        call_.world = world_[0];
+        call_.view = view_;
+        call_.projection = projection_;
+    }
+    if (dirty_ & kDirtyViewport) call_.viewport = toRaster(viewport_);
+    if (dirty_ & kDirtyRenderStates) {
+        const DWORD* rs = renderStates_;
+        raster::RenderState& s = call_.state;
+        s.fillMode = rs[D3DRS_FILLMODE];
+        s.cullMode = rs[D3DRS_CULLMODE];
+        s.shadeMode = rs[D3DRS_SHADEMODE];
+        s.zEnable = rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+        s.zFunc = rs[D3DRS_ZFUNC];
+        s.zWrite = rs[D3DRS_ZWRITEENABLE] != FALSE;
+        s.lastPixel = rs[D3DRS_LASTPIXEL] != FALSE;
+        s.clipping = rs[D3DRS_CLIPPING] != FALSE;
+        s.lighting = rs[D3DRS_LIGHTING] != FALSE;
+        s.alphaBlend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
+        s.srcBlend = rs[D3DRS_SRCBLEND];
+        s.destBlend = rs[D3DRS_DESTBLEND];
+        s.alphaTest = rs[D3DRS_ALPHATESTENABLE] != FALSE;
+        s.alphaFunc = rs[D3DRS_ALPHAFUNC];
+        s.alphaRef = rs[D3DRS_ALPHAREF];
+        s.textureFactor = rs[D3DRS_TEXTUREFACTOR];
+        s.ambient = rs[D3DRS_AMBIENT];
+    }
+    if (dirty_ & kDirtyStage0) {
+        const DWORD* ts = stageStates_[0];
+        raster::StageState& s = call_.stage0;
+        s.colorOp = ts[D3DTSS_COLOROP];
+        s.colorArg1 = ts[D3DTSS_COLORARG1];
+        s.colorArg2 = ts[D3DTSS_COLORARG2];
+        s.alphaOp = ts[D3DTSS_ALPHAOP];
+        s.alphaArg1 = ts[D3DTSS_ALPHAARG1];
+        s.alphaArg2 = ts[D3DTSS_ALPHAARG2];
+        s.addressU = ts[D3DTSS_ADDRESSU];
+        s.addressV = ts[D3DTSS_ADDRESSV];
+        s.borderColor = ts[D3DTSS_BORDERCOLOR];
+        s.magFilter = ts[D3DTSS_MAGFILTER];
+        s.minFilter = ts[D3DTSS_MINFILTER];
+        s.mipFilter = ts[D3DTSS_MIPFILTER];
+        s.maxMipLevel = ts[D3DTSS_MAXMIPLEVEL];
+    }
+    if (dirty_ & kDirtyTexture) call_.texture = textures_[0] ? &textures_[0]->rasterTexture() : nullptr;
+    if (dirty_ & kDirtyTargets) {
+        call_.color = colorBuffer();
+        call_.depth = depthBuffer();
+    }
+    dirty_ = 0;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
+    if (!inScene_) return fail(Err::DrawOutsideScene);
+    if (PrimitiveType != D3DPT_TRIANGLELIST && PrimitiveType != D3DPT_TRIANGLESTRIP)
+        return fail(Err::BadPrimitiveType);
+    if (PrimitiveCount == 0) return fail(Err::NoPrimitives);
+    if (fvf_ == 0) return fail(Err::NoVertexFormat);
+    if (!stream_) return fail(Err::NoStream);
+    if (stream_->locked()) return fail(Err::StreamLocked);
+    const UINT vertexSize = fvfSize(fvf_);
+    if (stride_ < vertexSize) return fail(Err::StrideTooSmall);
+    // The last byte read belongs to vertex StartVertex + n - 1; all in 64 bits (< 2^65 / 2^32).
+    const uint64_t n = PrimitiveType == D3DPT_TRIANGLELIST ? uint64_t{PrimitiveCount} * 3
+                                                             : uint64_t{PrimitiveCount} + 2;
+    const uint64_t end = (uint64_t{StartVertex} + n - 1) * stride_ + vertexSize;
+    if (end > stream_->size()) return fail(Err::VerticesOutsideBuffer);
+    if (textures_[0] && textures_[0]->anyLevelLocked()) return fail(Err::TextureLocked);
+    if (targetsLocked()) return fail(Err::TargetLocked);
+
+    updateDerived();
+    call_.type = PrimitiveType;
+    call_.primitiveCount = PrimitiveCount;
+    call_.vertices = stream_->data() + uint64_t{StartVertex} * stride_;
+    call_.stride = stride_;
+    call_.fvf = fvf_;
+    raster::draw(call_);
+    return D3D_OK;
+}
+
+HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                        const RGNDATA* pDirtyRegion) {
+    if (pSourceRect || pDestRect || pDirtyRegion) return fail(Err::PresentRectsNeedCopy);
+    window::Window* target = window::Window::fromHandle(hDestWindowOverride ? hDestWindowOverride : window_);
+    if (!target) return fail(hDestWindowOverride ? Err::PresentOverrideNotWindow : Err::PresentWindowGone);
+    if (color_.locked) return fail(Err::TargetLocked);
+    if (target->minimized()) return D3D_OK;
+    const window::Size size = target->clientSize();
+    if (size.width <= 0 || size.height <= 0) return D3D_OK;
+    window::Surface frame;
+    if (!target->beginFrame(frame)) return D3D_OK;
+    if (frame.pixels && frame.width > 0 && frame.height > 0 && frame.pitch >= frame.width)
+        raster::present(colorBuffer(), {frame.pixels, frame.width, frame.height, frame.pitch});
+    target->endFrame();
+    return D3D_OK;
+}
+
+}  // namespace d3d8

@@ -1,0 +1,162 @@
+// device_state.cpp: the device's transforms, viewport, render and stage states and bindings.
+// Needs: device.h, vertex_format.h.
+//   [X] transforms VIEW, PROJECTION, TEXTURE0..7 and WORLDMATRIX(0..255), identity at first
+//   [X] a viewport must lie inside the back buffer, MinZ and MaxZ inside [0, 1]
+//   [X] render and stage states: unknown numbers and out-of-range values refused; Get returns
+//       what was Set
+//   [X] SetTexture on stages 0..7 binds (holds a reference), replaces (drops the old one)
+//       or, with null, unbinds; GetTexture AddRefs what it returns
+//   [X] SetStreamSource on stream 0 only, likewise; GetStreamSource AddRefs
+//   [X] a texture or buffer of another device, or not of this layer, is refused
+//   [X] SetVertexShader takes the fixed-function formats XYZ [| DIFFUSE] [| TEX1]
+//   [X] each Set marks what it feeds in the cached draw description; nothing else is rebuilt
+#include <cstdint>
+#include <utility>
+
+#include "device.h"
+#include "vertex_format.h"
+
+namespace d3d8 {
+
+D3DMATRIX* Device::transformSlot(D3DTRANSFORMSTATETYPE state) {
+    const auto s = static_cast<DWORD>(state);
+    if (s == D3DTS_VIEW) return &view_;
+    if (s == D3DTS_PROJECTION) return &projection_;
+    if (s >= D3DTS_TEXTURE0 && s <= D3DTS_TEXTURE7) return &textureTransform_[s - D3DTS_TEXTURE0];
+    if (s >= D3DTS_WORLD && s < D3DTS_WORLD + kWorldMatrices) return &world_[s - D3DTS_WORLD];
+    return nullptr;
+}
+
+HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
+    D3DMATRIX* slot = transformSlot(State);
+    if (!slot) return fail(Err::BadTransformState);
+    if (!pMatrix) return fail(Err::NullPointer);
+    *slot = *pMatrix;
+    if (slot == &view_ || slot == &projection_ || slot == &world_[0]) dirty_ |= kDirtyTransforms;
+    return D3D_OK;
+}
+
+HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
+    const D3DMATRIX* slot = transformSlot(State);
+    if (!slot) return fail(Err::BadTransformState);
+    if (!pMatrix) return fail(Err::NullPointer);
+    *pMatrix = *slot;
+    return D3D_OK;
+}
+
+HRESULT Device::SetViewport(const D3DVIEWPORT8* pViewport) {
+    if (!pViewport) return fail(Err::NullPointer);
+    const D3DVIEWPORT8& v = *pViewport;
+    if (uint64_t{v.X} + v.Width > color_.width || uint64_t{v.Y} + v.Height > color_.height)
+        return fail(Err::ViewportOutsideTarget);
+    const auto unit = [](float z) { return z >= 0.0f && z <= 1.0f; };  // false for NaN
+    if (!unit(v.MinZ) || !unit(v.MaxZ)) return fail(Err::BadViewportDepth);
+    viewport_ = v;
+    dirty_ |= kDirtyViewport;
+    return D3D_OK;
+}
+
+HRESULT Device::GetViewport(D3DVIEWPORT8* pViewport) {
+    if (!pViewport) return fail(Err::NullPointer);
+    *pViewport = viewport_;
+    return D3D_OK;
+}
+
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
+    const auto s = static_cast<DWORD>(State);
+    if (!isRenderState(s)) return fail(Err::BadRenderState);
+    if (!isRenderStateValue(s, Value)) return fail(Err::BadRenderStateValue);
+    renderStates_[s] = Value;
+    dirty_ |= kDirtyRenderStates;
+    return D3D_OK;
+}
+
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
+    const auto s = static_cast<DWORD>(State);
+    if (!isRenderState(s)) return fail(Err::BadRenderState);
+    if (!pValue) return fail(Err::NullPointer);
+    *pValue = renderStates_[s];
+    return D3D_OK;
+}
+
+HRESULT Device::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
+    if (!ppTexture) return fail(Err::NullPointer);
+    *ppTexture = nullptr;
+    if (Stage >= kStageCount) return fail(Err::BadStage);
+    if (Texture* texture = textures_[Stage]) {
+        texture->AddRef();
+        *ppTexture = texture;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
+    if (Stage >= kStageCount) return fail(Err::BadStage);
+    Texture* texture = nullptr;
+    if (pTexture) {
+        texture = dynamic_cast<Texture*>(pTexture);
+        if (!texture || texture->device() != this) return fail(Err::ForeignTexture);
+        texture->bind();  // before the old one goes: it may be the same texture
+    }
+    if (Texture* old = std::exchange(textures_[Stage], texture)) old->unbind();
+    if (Stage == 0) dirty_ |= kDirtyTexture;
+    return D3D_OK;
+}
+
+HRESULT Device::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
+    if (Stage >= kStageCount) return fail(Err::BadStage);
+    const auto t = static_cast<DWORD>(Type);
+    if (!isStageState(t)) return fail(Err::BadStageState);
+    if (!pValue) return fail(Err::NullPointer);
+    *pValue = stageStates_[Stage][t];
+    return D3D_OK;
+}
+
+HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
+    if (Stage >= kStageCount) return fail(Err::BadStage);
+    const auto t = static_cast<DWORD>(Type);
+    if (!isStageState(t)) return fail(Err::BadStageState);
+    if (!isStageStateValue(t, Value)) return fail(Err::BadStageStateValue);
+    stageStates_[Stage][t] = Value;
+    if (Stage == 0) dirty_ |= kDirtyStage0;
+    return D3D_OK;
+}
+
+HRESULT Device::SetVertexShader(DWORD Handle) {
+    if (!isDrawableFvf(Handle)) return fail(Err::BadVertexShader);
+    fvf_ = Handle;
+    return D3D_OK;
+}
+
+HRESULT Device::GetVertexShader(DWORD* pHandle) {
+    if (!pHandle) return fail(Err::NullPointer);
+    *pHandle = fvf_;
+    return D3D_OK;
+}
+
+HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) {
+    if (StreamNumber != 0) return fail(Err::BadStream);
+    VertexBuffer* buffer = nullptr;
+    if (pStreamData) {
+        buffer = dynamic_cast<VertexBuffer*>(pStreamData);
+        if (!buffer || buffer->device() != this) return fail(Err::ForeignVertexBuffer);
+        buffer->bind();
+    }
+    if (VertexBuffer* old = std::exchange(stream_, buffer)) old->unbind();
+    stride_ = Stride;
+    return D3D_OK;
+}
+
+HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData, UINT* pStride) {
+    if (ppStreamData) *ppStreamData = nullptr;
+    if (!ppStreamData || !pStride) return fail(Err::NullPointer);
+    if (StreamNumber != 0) return fail(Err::BadStream);
+    if (stream_) {
+        stream_->AddRef();
+        *ppStreamData = stream_;
+    }
+    *pStride = stride_;
+    return D3D_OK;
+}
+
+}  // namespace d3d8
