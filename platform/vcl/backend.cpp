@@ -1,0 +1,23 @@
+// backend.cpp: the installed backend, the built-in memory backend until one is installed.
+// Needs: backend.h, memory_backend.h.
+#include "backend.h"
+
+#include "memory_backend.h"
+
+namespace vcl {
+namespace {
+
+Backend* installed = nullptr;
+
+Backend& builtIn() {
+    static MemoryBackend memory;
+    return memory;
+}
+
+}  // namespace
+
+Backend& backend() { return installed ? *installed : builtIn(); }
+
+void installBackend(Backend* b) { installed = b; }
+
+}  // namespace vcl

@@ -1,0 +1,141 @@
+// sdl2_backend.cpp: SDL's video start, window creation, event translation, message box, display.
+// Needs: sdl2_backend.h, sdl2_window.h, SDL2.
+#include "sdl2_backend.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "sdl2_window.h"
+
+namespace vcl::sdl2 {
+namespace {
+
+const char* kWindowData = "vcl.form";  // SDL window data key -> SdlFormWindow*
+
+// Starts SDL's video once; raises Exception when there is no display.
+void startVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw Exception(AnsiString("cannot open a window: no display (") + SDL_GetError() + ")");
+}
+
+SdlFormWindow* formWindowOf(Uint32 windowId) {
+    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    return w ? static_cast<SdlFormWindow*>(SDL_GetWindowData(w, kWindowData)) : nullptr;
+}
+
+// Our event for an SDL event; false for events the framework does not handle.
+bool translate(const SDL_Event& in, Event& out) {
+    if (in.type == SDL_QUIT) {
+        out = {Event::Type::Quit, nullptr};
+        return true;
+    }
+    if (in.type != SDL_WINDOWEVENT) return false;
+    SdlFormWindow* w = formWindowOf(in.window.windowID);
+    if (!w) return false;
+    out = {};
+    out.window = w->handle();
+    switch (in.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED: out.type = Event::Type::Paint; return true;
+        case SDL_WINDOWEVENT_SHOWN: out.type = Event::Type::Shown; return true;
+        case SDL_WINDOWEVENT_HIDDEN: out.type = Event::Type::Hidden; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out.type = Event::Type::Resized;
+            out.x = in.window.data1;
+            out.y = in.window.data2;
+            return true;
+        case SDL_WINDOWEVENT_MOVED:
+            out.type = Event::Type::Moved;
+            out.x = in.window.data1;
+            out.y = in.window.data2;
+            return true;
+        case SDL_WINDOWEVENT_MINIMIZED: out.type = Event::Type::Minimized; return true;
+        case SDL_WINDOWEVENT_RESTORED: out.type = Event::Type::Restored; return true;
+        case SDL_WINDOWEVENT_CLOSE: out.type = Event::Type::Close; return true;
+        default: return false;  // RESIZED comes with SIZE_CHANGED; focus and pointer events unused
+    }
+}
+
+bool headlessDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+class SdlBackend final : public Backend {
+public:
+    std::unique_ptr<FormWindow> createWindow(const WindowSpec& spec) override {
+        startVideo();
+        SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), spec.clientX, spec.clientY, spec.clientWidth,
+                                         spec.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!w) throw Exception(AnsiString("cannot open a window: ") + SDL_GetError());
+        auto made = std::make_unique<SdlFormWindow>(w);
+        SDL_SetWindowData(w, kWindowData, made.get());
+        return made;
+    }
+
+    bool pollEvent(Event& out) override {
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (translate(e, out)) return true;
+        return false;
+    }
+
+    bool waitEvent(Event& out) override {
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+        SDL_Event e;
+        while (SDL_WaitEvent(&e))
+            if (translate(e, out)) return true;
+        return false;  // SDL cannot wait any more
+    }
+
+    bool showMessageBox(const AnsiString& title, const AnsiString& text) override {
+        if (headlessDriver()) return false;
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+    }
+
+    void shutdown() override {
+        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+};
+
+class SdlDisplay final : public window::Display {
+public:
+    // Zeros when there is no display.
+    window::DisplayMode mode() const override {
+        try {
+            startVideo();
+        } catch (const Exception&) {
+            return {};
+        }
+        SDL_DisplayMode m{};
+        if (SDL_GetCurrentDisplayMode(0, &m) != 0 && SDL_GetDesktopDisplayMode(0, &m) != 0) return {};
+        // Bits per pixel as stored: XRGB8888 is 32 (SDL_BITSPERPIXEL would say 24).
+        return {m.w, m.h, m.refresh_rate, static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8};
+    }
+};
+
+}  // namespace
+
+Backend& backend() {
+    static SdlBackend sdl;
+    return sdl;
+}
+
+void install() {
+    static SdlDisplay display;
+    installBackend(&backend());
+    window::setDisplay(&display);
+}
+
+SDL_Window* sdlWindow(HWND handle) {
+    TForm* form = formOfWindow(handle);
+    if (!form || !form->formWindow()) return nullptr;
+    auto* w = dynamic_cast<SdlFormWindow*>(form->formWindow());
+    return w ? w->sdl() : nullptr;
+}
+
+}  // namespace vcl::sdl2

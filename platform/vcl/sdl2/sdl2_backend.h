@@ -1,0 +1,36 @@
+// sdl2_backend.h: the form framework's windows, events, message box and display on SDL2.
+// Needs: backend.h. SDL types are only forward-declared here; every SDL call is in this folder.
+//
+//  [X] Forms on SDL windows (resizable, hidden until shown), made at the client size; borders
+//      from SDL_GetWindowBordersSize (zeros where the window system reports none).
+//  [X] Frames through SDL_GetWindowSurface, fetched again for every frame; written in place
+//      when it is XRGB8888, else through a scratch frame converted on endFrame.
+//  [X] EXPOSED -> Paint, SHOWN, HIDDEN, SIZE_CHANGED -> Resized, MOVED, MINIMIZED, RESTORED,
+//      CLOSE; SDL_QUIT -> Quit.
+//  [X] window::Display from SDL_GetCurrentDisplayMode (desktop mode as fallback).
+//  [X] Message boxes with SDL_ShowSimpleMessageBox; none under the offscreen or dummy driver,
+//      so a headless run never waits on a box nobody sees.
+//  [X] No display: "cannot open a window: no display (<SDL's reason>)".
+//  [ ] High-DPI windows (pixel size != window size) are not asked for.
+#pragma once
+
+#include "vcl/backend.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace vcl::sdl2 {
+
+// The SDL2 backend (SDL's video starts on first use and stops at shutdown).
+Backend& backend();
+// Installs it, and its window::Display, for everything that follows.
+void install();
+
+// The SDL window of a form window made by this backend, or null (for tests).
+SDL_Window* sdlWindow(HWND handle);
+
+// Copies an X8R8G8B8 frame into `target`, converting to its pixel format; false when SDL
+// cannot (the sizes must match).
+bool copyFrame(const window::Surface& frame, SDL_Surface* target);
+
+}  // namespace vcl::sdl2

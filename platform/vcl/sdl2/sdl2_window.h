@@ -1,0 +1,58 @@
+// sdl2_window.h: a form's window on an SDL_Window: the window::Window the device draws through.
+// Needs: backend.h. SDL types forward-declared.
+//
+//  [X] clientSize from SDL_GetWindowSize (the client area with high-DPI off).
+//  [X] minimized from SDL_GetWindowFlags.
+//  [X] beginFrame: the window surface fetched again (a resize invalidates it), in place when
+//      XRGB8888, else a scratch frame; false while minimised, empty, or without a surface.
+//  [X] endFrame: convert when needed, then SDL_UpdateWindowSurface.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vcl/backend.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace vcl::sdl2 {
+
+class SdlSurfaceWindow final : public window::Window {
+public:
+    explicit SdlSurfaceWindow(SDL_Window* w) : window_(w) {}
+    window::Size clientSize() const override;
+    bool minimized() const override;
+    bool beginFrame(window::Surface& out) override;
+    void endFrame() override;
+
+private:
+    SDL_Window* window_;
+    SDL_Surface* target_ = nullptr;  // the surface of the frame being written
+    bool inPlace_ = false;
+    std::vector<uint32_t> scratch_;
+    window::Surface frame_;
+};
+
+class SdlFormWindow final : public FormWindow {
+public:
+    // Takes ownership of the SDL window.
+    explicit SdlFormWindow(SDL_Window* w);
+    ~SdlFormWindow() override;
+
+    window::Window& window() override { return surface_; }
+    void show() override;
+    void hide() override;
+    void setCaption(const AnsiString& caption) override;
+    void setClientPosition(int x, int y) override;
+    void setClientSize(int width, int height) override;
+    Borders borders() override;
+
+    SDL_Window* sdl() const { return window_; }
+
+private:
+    SDL_Window* window_;
+    SdlSurfaceWindow surface_;
+};
+
+}  // namespace vcl::sdl2

@@ -1,0 +1,43 @@
+// vcl_main.cpp: the process entry of a framework program: units, WinMain, and the end.
+// Needs: vcl.h, backend.h, sdl2/sdl2_backend.h (the window system a real program runs on).
+//
+//  [X] The SDL2 backend installed before anything runs; Application->Title = the program's name.
+//  [X] Unit initialisations before WinMain, finalisations after it (reverse order).
+//  [X] The forms and windows destroyed after the finalisations; WinMain's result returned.
+//  [X] An exception escaping a unit or WinMain is shown with ShowException; the result is 1.
+#include <string>
+
+#include "backend.h"
+#include "sdl2/sdl2_backend.h"
+#include "vcl.h"
+
+int main(int argc, char** argv) {
+    vcl::sdl2::install();
+    if (argc > 0 && argv[0]) {
+        const std::string path = argv[0];
+        Application->Title = AnsiString(path.substr(path.find_last_of('/') + 1));
+    }
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+
+    int result = 1;
+    try {
+        vcl::initializeUnits();
+        constexpr int kShowDefault = 10;  // SW_SHOWDEFAULT
+        result = WinMain(nullptr, nullptr, commandLine.data(), kShowDefault);
+    } catch (...) {
+        Application->HandleException(nullptr);
+        result = 1;
+    }
+    try {
+        vcl::finalizeUnits();
+    } catch (...) {
+        Application->HandleException(nullptr);
+        result = 1;
+    }
+    vcl::finalizeApplication();
+    return result;
+}
