@@ -137,6 +137,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <ostream>
@@ -584,7 +585,10 @@ public:
         requires std::is_base_of_v<V, T>
     void CreateForm(vcl::ClassRef<T> InstanceClass, V** Reference) {
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned form class");
+        // Zeroed, as the VCL's instances are: with OldCreateOrder, OnCreate runs before the
+        // derived constructor and finds its members zero rather than garbage.
         void* storage = ::operator new(sizeof(T));
+        std::memset(storage, 0, sizeof(T));
         T* instance = static_cast<T*>(storage);
         *Reference = instance;
         vcl::beginConstruction(InstanceClass.meta);

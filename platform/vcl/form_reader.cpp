@@ -80,9 +80,11 @@ public:
     Token take() {
         peek();
         peeked_ = false;
+        if (next_.kind != Token::Kind::End) lastLine_ = next_.line;
         return next_;
     }
     int line() const { return line_; }
+    int lastLine() const { return lastLine_; }  // of the last token taken
 
 private:
     char at(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
@@ -225,6 +227,7 @@ private:
     std::string_view text_;
     size_t pos_ = 0;
     int line_ = 1;
+    int lastLine_ = 1;
     Token next_;
     bool peeked_ = false;
 };
@@ -328,13 +331,13 @@ Value parseValue(Lexer& lexer, const std::string& property, int line) {
                 while (true) {
                     const Token member = lexer.take();
                     if (!isPlainName(member))
-                        throw ReadError(member.kind == Token::Kind::End ? lexer.line() : member.line,
+                        throw ReadError(member.kind == Token::Kind::End ? lexer.lastLine() : member.line,
                                         "expected a set member, not " + describe(member));
                     v.members.push_back(member.text);
                     const Token after = lexer.take();
                     if (isSymbol(after, ']')) return v;
                     if (!isSymbol(after, ','))
-                        throw ReadError(after.kind == Token::Kind::End ? lexer.line() : after.line,
+                        throw ReadError(after.kind == Token::Kind::End ? lexer.lastLine() : after.line,
                                         "expected ',' or ']' in the set, not " + describe(after));
                 }
             }
@@ -353,7 +356,7 @@ void parseBody(Lexer& lexer, Object& object) {
     while (true) {
         const Token& next = lexer.peek();
         if (next.kind == Token::Kind::End)
-            throw ReadError(lexer.line(), "missing 'end' of object '" + object.name + "' (begun on line " +
+            throw ReadError(lexer.lastLine(), "missing 'end' of object '" + object.name + "' (begun on line " +
                                               std::to_string(object.line) + ")");
         if (isKeyword(next, "end")) {
             lexer.take();

@@ -67,6 +67,11 @@ FormDescriptionRegistrar::FormDescriptionRegistrar(const char* fileName, const c
 }
 
 void registerFormDescription(const std::string& fileName, const std::string& text) {
+    for (Stored& stored : descriptions())
+        if (stored.fileName == fileName) {
+            stored.text = text;
+            return;
+        }
     descriptions().push_back({fileName, text});
 }
 

@@ -23,7 +23,8 @@ struct FormDescription {
 // there is none or more than one.
 FormDescription findFormDescription(std::string_view className);
 
-// Registers a description at run time (tests; programs use vcl_embed_form).
+// Registers a description at run time, in place of an earlier one of the same file name
+// (tests; programs use vcl_embed_form).
 void registerFormDescription(const std::string& fileName, const std::string& text);
 
 }  // namespace vcl
