@@ -1,10 +1,180 @@
 // pipeline.cpp: one DrawPrimitive call through the stages, in order.
-// Needs: raster.h.
-//   [ ] everything: placeholder that draws nothing
+// Needs: every stage header of this folder.
+//   [X] per draw, once: target and scissor, vertex layout, World * View * Projection, clip
+//       volume, viewport mapping, texture view, the span functions for the depth state
+//   [X] per primitive: fetch, transform (a four-vertex cache serves strips and fans), flat
+//       shading, clip, divide and map, cull by the clipped polygon's winding, then fill:
+//       SOLID spans, WIREFRAME edges as lines (culled first), POINT vertices
+//   [X] affine interpolation when the polygon's w are all equal (exact), else perspective
+//   [X] no allocation, no per-pixel indirect call (one span function call per row)
+#include "clip.h"
+#include "combine.h"
+#include "draw_context.h"
 #include "raster.h"
+#include "raster_triangle.h"
+#include "raster_wire.h"
+#include "setup.h"
+#include "shade.h"
+#include "span.h"
+#include "transform.h"
+#include "vertex_fetch.h"
 
 namespace raster {
+namespace {
 
-void draw(const DrawCall&) {}
+// The last few transformed vertices, by stream index.
+class VertexCache {
+public:
+    template <class Make>
+    const ClipVertex& get(uint64_t index, Make&& make) {
+        for (int i = 0; i < kSize; ++i)
+            if (valid_[i] && index_[i] == index) return vertex_[i];
+        const int slot = next_;
+        next_ = (next_ + 1) % kSize;
+        index_[slot] = index;
+        valid_[slot] = true;
+        vertex_[slot] = make(index);
+        return vertex_[slot];
+    }
+
+private:
+    static constexpr int kSize = 4;
+    uint64_t index_[kSize] = {};
+    bool valid_[kSize] = {};
+    ClipVertex vertex_[kSize];
+    int next_ = 0;
+};
+
+void copyColor(ClipVertex& to, const ClipVertex& from) {
+    to.r = from.r;
+    to.g = from.g;
+    to.b = from.b;
+    to.a = from.a;
+}
+
+bool sameColor(const ClipVertex& p, const ClipVertex& q) {
+    return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+}
+
+struct Drawer {
+    const DrawCall& call;
+    DrawContext ctx;
+    VertexLayout layout;
+    VertexStage stage;
+    ClipVolume volume;
+    ViewportMap map;
+    SpanSet spans;
+    VertexCache cache;
+
+    ClipVertex vertex(uint64_t index) {
+        return cache.get(index, [this](uint64_t i) {
+            return transformVertex(stage, fetchVertex(call.vertices, layout, i));
+        });
+    }
+
+    void point(const ClipVertex& v) {
+        if (pointVisible(v)) rasterPoint(ctx, toScreen(v, map, true));
+    }
+
+    void line(ClipVertex a, ClipVertex b) {
+        if (!clipLine(a, b, volume)) return;
+        rasterLine(ctx, toScreen(a, map, true), toScreen(b, map, true), call.state.lastPixel);
+    }
+
+    void triangle(ClipVertex a, ClipVertex b, ClipVertex c) {
+        // Flat shading: the whole triangle takes its first vertex's colour.
+        if (call.state.shadeMode == D3DSHADE_FLAT) {
+            copyColor(b, a);
+            copyColor(c, a);
+        }
+        const bool colorConstant = sameColor(a, b) && sameColor(a, c);
+
+        // Clip to the volume: a convex polygon of up to kMaxClipVertices.
+        ClipVertex poly[kMaxClipVertices];
+        const int n = clipTriangle(a, b, c, volume, poly);
+        if (n < 3) return;
+
+        // Equal w everywhere: affine interpolation is exactly perspective-correct.
+        bool affine = !ctx.generalOnly;
+        for (int i = 1; i < n; ++i) affine = affine && poly[i].w == poly[0].w;
+
+        // Divide by w, map to the viewport, snap to the 24.8 grid.
+        ScreenVertex sv[kMaxClipVertices];
+        for (int i = 0; i < n; ++i) sv[i] = toScreen(poly[i], map, !affine);
+
+        // Cull by the winding of the whole clipped polygon; no area draws nothing.
+        int64_t area = 0;
+        for (int i = 1; i + 1 < n; ++i) area += winding(sv[0], sv[i], sv[i + 1]);
+        if (area == 0 || culled(call.state.cullMode, area)) return;
+
+        if (call.state.fillMode == D3DFILL_WIREFRAME) {  // the three edges, each clipped as a line
+            line(a, b);
+            line(b, c);
+            line(c, a);
+            return;
+        }
+        if (call.state.fillMode == D3DFILL_POINT) {
+            point(a);
+            point(b);
+            point(c);
+            return;
+        }
+
+        // Solid: what the combiner needs for this triangle, then the polygon as a fan.
+        const uint32_t color = packColor(a.r, a.g, a.b, a.a);
+        const CombinePlan plan = planCombine(ctx.stage, ctx.tfactor, ctx.tex.levels != nullptr,
+                                             ctx.tex.alphaOr, colorConstant, color);
+        for (int i = 1; i + 1 < n; ++i) {
+            // A fan triangle turned against the polygon is a rounding sliver: skip it.
+            const int64_t w = winding(sv[0], sv[i], sv[i + 1]);
+            if (w == 0 || (w > 0) != (area > 0)) continue;
+            Triangle tri;
+            if (!setupTriangle(sv[0], sv[i], sv[i + 1], affine, tri)) continue;
+            tri.colorConstant = colorConstant;
+            tri.color = color;
+            const SpanFn fn = pickSpan(spans, ctx, tri, plan);
+            const SpanJob job{&ctx, &tri, plan};
+            rasterTriangle(tri, ctx.box, [&](int y, int x0, int x1) { fn(job, y, x0, x1); });
+        }
+    }
+};
+
+}  // namespace
+
+void draw(const DrawCall& call) {
+    // Per-draw state: where pixels go and what the stages need, derived once.
+    Drawer d{call, {}, {}, {}, {}, {}, {}, {}};
+    if (!call.vertices || !makeDrawContext(call, d.ctx)) return;
+    const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
+    if (vertexCount == 0) return;
+    d.layout = vertexLayout(call.fvf, call.stride);
+    d.stage = vertexStageFor(call);
+    d.volume = clipVolumeFor(call.viewport);
+    d.map = viewportMapFor(call.viewport);
+    d.spans = chooseSpans(d.ctx);
+
+    const bool flat = call.state.shadeMode == D3DSHADE_FLAT;
+    switch (call.type) {
+        case D3DPT_POINTLIST:
+            for (uint64_t i = 0; i < vertexCount; ++i) d.point(d.vertex(i));
+            break;
+        case D3DPT_LINELIST:
+        case D3DPT_LINESTRIP:
+            for (uint64_t k = 0; k < call.primitiveCount; ++k) {
+                const uint64_t i = call.type == D3DPT_LINELIST ? 2 * k : k;
+                ClipVertex a = d.vertex(i), b = d.vertex(i + 1);
+                if (flat) copyColor(b, a);
+                d.line(a, b);
+            }
+            break;
+        default:  // triangle list, strip, fan
+            for (uint64_t k = 0; k < call.primitiveCount; ++k) {
+                uint64_t idx[3];
+                triangleIndices(call.type, k, idx);
+                d.triangle(d.vertex(idx[0]), d.vertex(idx[1]), d.vertex(idx[2]));
+            }
+            break;
+    }
+}
 
 }  // namespace raster

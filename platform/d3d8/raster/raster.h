@@ -119,6 +119,10 @@ struct DrawCall {
 
     ColorBuffer color;
     DepthBuffer depth;
+
+    // For tests: send every pixel through the general span function with perspective-correct
+    // interpolation, as if no specialised path existed. The image must not change.
+    bool generalPathOnly = false;
 };
 
 // Renders the call's primitives in order.

@@ -1,0 +1,131 @@
+// clip.cpp: clipping of triangles, lines and points against the clip volume and the guard band.
+// Needs: clip.h.
+//   [X] Sutherland-Hodgman over seven planes: z >= 0, z <= w, w >= kMinW, and the guard band
+//   [X] trivial accept and trivial reject by outcodes before any interpolation
+//   [X] non-finite vertices drop the primitive
+#include "clip.h"
+
+#include <cmath>
+
+namespace raster {
+namespace {
+
+// w must stay positive for the divide; anything this small is already far past the guard band
+// in x and y, so the exact value does not show.
+constexpr double kMinW = 1e-30;
+constexpr int kPlaneCount = 7;
+
+bool finite(const ClipVertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w) &&
+           std::isfinite(v.s) && std::isfinite(v.t);
+}
+
+// Signed distance to plane p; inside when >= 0.
+double distance(const ClipVertex& v, int p, const ClipVolume& c) {
+    switch (p) {
+        case 0: return v.z;
+        case 1: return v.w - v.z;
+        case 2: return v.w - kMinW;
+        case 3: return v.x - c.xLo * v.w;
+        case 4: return c.xHi * v.w - v.x;
+        case 5: return v.y - c.yLo * v.w;
+        default: return c.yHi * v.w - v.y;
+    }
+}
+
+unsigned outcode(const ClipVertex& v, const ClipVolume& c) {
+    unsigned code = 0;
+    for (int p = 0; p < kPlaneCount; ++p)
+        if (distance(v, p, c) < 0) code |= 1u << p;
+    return code;
+}
+
+// The point where the edge from `in` (inside) to `out` (outside) meets the plane.
+ClipVertex intersect(const ClipVertex& in, double dIn, const ClipVertex& out, double dOut) {
+    const double t = dIn / (dIn - dOut);  // in [0, 1): dIn >= 0 > dOut
+    auto lerp = [t](double a, double b) { return a + t * (b - a); };
+    ClipVertex v;
+    v.x = lerp(in.x, out.x);
+    v.y = lerp(in.y, out.y);
+    v.z = lerp(in.z, out.z);
+    v.w = lerp(in.w, out.w);
+    v.s = lerp(in.s, out.s);
+    v.t = lerp(in.t, out.t);
+    v.r = lerp(in.r, out.r);
+    v.g = lerp(in.g, out.g);
+    v.b = lerp(in.b, out.b);
+    v.a = lerp(in.a, out.a);
+    return v;
+}
+
+}  // namespace
+
+ClipVolume clipVolumeFor(const Viewport& vp) {
+    // Screen x = X + (1 + x/w) * W/2 must stay within [-kGuardPixels, kGuardPixels].
+    ClipVolume c;
+    const double halfW = vp.width > 0 ? vp.width * 0.5 : 0.5;
+    const double halfH = vp.height > 0 ? vp.height * 0.5 : 0.5;
+    c.xLo = (-kGuardPixels - vp.x) / halfW - 1.0;
+    c.xHi = (kGuardPixels - vp.x) / halfW - 1.0;
+    c.yLo = 1.0 - (kGuardPixels - vp.y) / halfH;  // screen y grows as clip y falls
+    c.yHi = 1.0 - (-kGuardPixels - vp.y) / halfH;
+    return c;
+}
+
+int clipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                 const ClipVolume& volume, ClipVertex out[kMaxClipVertices]) {
+    if (!finite(a) || !finite(b) || !finite(c)) return 0;
+    const unsigned ca = outcode(a, volume), cb = outcode(b, volume), cc = outcode(c, volume);
+    if (ca & cb & cc) return 0;  // all three outside one plane
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    if ((ca | cb | cc) == 0) return 3;  // all inside
+
+    ClipVertex buffer[kMaxClipVertices];
+    ClipVertex* src = out;
+    ClipVertex* dst = buffer;
+    int count = 3;
+    const unsigned crossed = ca | cb | cc;
+    for (int p = 0; p < kPlaneCount && count > 0; ++p) {
+        if (!(crossed & (1u << p))) continue;
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            const ClipVertex& cur = src[i];
+            const ClipVertex& next = src[(i + 1) % count];
+            const double dc = distance(cur, p, volume), dn = distance(next, p, volume);
+            if (dc >= 0) dst[n++] = cur;
+            if ((dc >= 0) != (dn >= 0)) dst[n++] = dc >= 0 ? intersect(cur, dc, next, dn)
+                                                           : intersect(next, dn, cur, dc);
+        }
+        count = n;
+        ClipVertex* t = src;
+        src = dst;
+        dst = t;
+    }
+    if (count < 3) return 0;
+    if (src != out)
+        for (int i = 0; i < count; ++i) out[i] = src[i];
+    return count;
+}
+
+bool clipLine(ClipVertex& a, ClipVertex& b, const ClipVolume& volume) {
+    if (!finite(a) || !finite(b)) return false;
+    const unsigned ca = outcode(a, volume), cb = outcode(b, volume);
+    if (ca & cb) return false;
+    for (int p = 0; p < kPlaneCount; ++p) {
+        if (!((ca | cb) & (1u << p))) continue;
+        const double da = distance(a, p, volume), db = distance(b, p, volume);
+        if (da < 0 && db < 0) return false;
+        if (da < 0) a = intersect(b, db, a, da);
+        else if (db < 0) b = intersect(a, da, b, db);
+    }
+    return true;
+}
+
+bool pointVisible(const ClipVertex& p) {
+    return finite(p) && p.w > kMinW && p.z >= 0 && p.z <= p.w && p.x >= -p.w && p.x <= p.w &&
+           p.y >= -p.w && p.y <= p.w;
+}
+
+}  // namespace raster

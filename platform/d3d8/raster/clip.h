@@ -1,0 +1,45 @@
+// clip.h: clipping of triangles, lines and points against the clip volume and the guard band.
+// Needs: transform.h (ClipVertex). Implemented in clip.cpp.
+//   [X] volume 0 <= z <= w (z starts at 0, not -w), and w > 0 (vertices behind the eye)
+//   [X] x and y against a guard band far outside the viewport (the viewport edges themselves
+//       are scissored per pixel, which looks the same as clipping there)
+//   [X] a vertex with any non-finite coordinate or texture coordinate drops its primitive
+//   [X] new vertices interpolate every attribute linearly in clip space (perspective-correct)
+//   [X] an edge shared by two triangles is cut at the same point in both (always interpolated
+//       from its inside end to its outside end), so clipped neighbours stay watertight
+//   [X] points are kept or dropped whole
+#pragma once
+
+#include "raster.h"
+#include "transform.h"
+
+namespace raster {
+
+// Screen positions are kept within +-kGuardPixels of the origin; see numeric.h for why this
+// bound keeps every fixed-point product inside 64 bits. Render targets up to kMaxTargetSize
+// pixels on a side therefore always lie inside the band.
+inline constexpr double kGuardPixels = 32768.0;
+inline constexpr int kMaxTargetSize = 16384;
+
+// A triangle clipped by all seven planes has at most 3 + 7 vertices.
+inline constexpr int kMaxClipVertices = 10;
+
+// The guard band as clip-space planes: xLo * w <= x <= xHi * w, yLo * w <= y <= yHi * w (NDC units).
+struct ClipVolume {
+    double xLo = -1, xHi = 1, yLo = -1, yHi = 1;
+};
+
+ClipVolume clipVolumeFor(const Viewport& viewport);
+
+// Clips the triangle (a, b, c) to the volume; writes the convex polygon, in the same winding,
+// to out and returns its vertex count: 0 when nothing is left or a vertex is not finite.
+int clipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                 const ClipVolume& volume, ClipVertex out[kMaxClipVertices]);
+
+// Clips the segment in place; false when nothing is left or an end is not finite.
+bool clipLine(ClipVertex& a, ClipVertex& b, const ClipVolume& volume);
+
+// True when the point lies inside the true clip volume (-w <= x, y <= w, 0 <= z <= w, w > 0).
+bool pointVisible(const ClipVertex& p);
+
+}  // namespace raster

@@ -1,0 +1,100 @@
+// combine.cpp: the once-per-triangle analysis of the stage-0 combiner.
+// Needs: combine.h.
+//   [X] nothing read from the texture and one diffuse for the triangle: one constant colour
+//   [X] the colour is the texel itself (SELECTARG of TEXTURE, or MODULATE of TEXTURE with
+//       opaque white), the alpha the texel's or a constant: a masked texel copy
+//   [X] no texture read and the colour is the diffuse itself: plain Gouraud
+#include "combine.h"
+
+namespace raster {
+namespace {
+
+struct Analysis {
+    const StageState& st;
+    uint32_t tfactor;
+    bool hasTexture;
+    bool diffuseConstant;
+    uint32_t diffuse;
+
+    uint32_t select(uint32_t arg) const { return arg & D3DTA_SELECTMASK; }
+    bool readsTexture(uint32_t arg) const { return hasTexture && select(arg) == D3DTA_TEXTURE; }
+    bool readsDiffuse(uint32_t arg) const {
+        return !diffuseConstant && (select(arg) == D3DTA_DIFFUSE || select(arg) == D3DTA_CURRENT);
+    }
+    bool varies(uint32_t arg) const { return readsTexture(arg) || readsDiffuse(arg); }
+
+    // The argument's value when it is the same at every pixel of the triangle.
+    uint32_t constant(uint32_t arg) const {
+        CombineInputs in;
+        in.diffuse = diffuse;
+        in.tfactor = tfactor;
+        return combineArgument(arg, in);  // texel: white without a texture
+    }
+    // mask: the channels that matter (0x00FFFFFF colour, 0xFF000000 alpha).
+    bool white(uint32_t arg, uint32_t mask) const { return !varies(arg) && (constant(arg) & mask) == mask; }
+
+    // Does the operation read anything that changes across the triangle?
+    bool opVaries(uint32_t op, uint32_t a1, uint32_t a2) const {
+        if (op == D3DTOP_SELECTARG1) return varies(a1);
+        if (op == D3DTOP_SELECTARG2) return varies(a2);
+        if ((op == D3DTOP_BLENDDIFFUSEALPHA || op == D3DTOP_BLENDCURRENTALPHA) && !diffuseConstant) return true;
+        if ((op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) && hasTexture) return true;
+        return varies(a1) || varies(a2);
+    }
+
+    // The result is exactly one argument kind, unmodified: `sel` is TEXTURE or DIFFUSE.
+    bool passes(uint32_t op, uint32_t a1, uint32_t a2, uint32_t mask, bool texture) const {
+        auto is = [&](uint32_t arg) {
+            if (arg & (D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) return false;
+            return texture ? readsTexture(arg) : readsDiffuse(arg);
+        };
+        if (op == D3DTOP_SELECTARG1) return is(a1);
+        if (op == D3DTOP_SELECTARG2) return is(a2);
+        if (op == D3DTOP_MODULATE) return (is(a1) && white(a2, mask)) || (is(a2) && white(a1, mask));
+        return false;
+    }
+};
+
+}  // namespace
+
+CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture, uint32_t alphaOr,
+                        bool diffuseConstant, uint32_t diffuse) {
+    const Analysis an{st, tfactor, hasTexture, diffuseConstant, diffuse};
+    const bool colorOff = st.colorOp == D3DTOP_DISABLE;
+    const bool alphaOff = colorOff || st.alphaOp == D3DTOP_DISABLE;
+    const bool colorVaries = colorOff ? !diffuseConstant : an.opVaries(st.colorOp, st.colorArg1, st.colorArg2);
+    const bool alphaVaries = alphaOff ? !diffuseConstant : an.opVaries(st.alphaOp, st.alphaArg1, st.alphaArg2);
+
+    CombinePlan plan;
+    if (!colorVaries && !alphaVaries) {
+        CombineInputs in;
+        in.diffuse = diffuse;
+        in.tfactor = tfactor;
+        plan.kind = CombineKind::Constant;
+        plan.value = combineStage0(st, in);
+        return plan;
+    }
+    if (!colorOff && an.passes(st.colorOp, st.colorArg1, st.colorArg2, 0x00ffffffu, true)) {
+        if (!alphaOff && an.passes(st.alphaOp, st.alphaArg1, st.alphaArg2, 0xff000000u, true)) {
+            plan.kind = CombineKind::TexelCopy;
+            plan.andMask = 0xffffffffu;
+            plan.orMask = alphaOr;
+            return plan;
+        }
+        if (!alphaVaries) {
+            CombineInputs in;
+            in.diffuse = diffuse;
+            in.tfactor = tfactor;
+            plan.kind = CombineKind::TexelCopy;
+            plan.andMask = 0x00ffffffu;
+            plan.orMask = combineStage0(st, in) & 0xff000000u;
+            return plan;
+        }
+    }
+    const bool colorDiffuse = colorOff || an.passes(st.colorOp, st.colorArg1, st.colorArg2, 0x00ffffffu, false);
+    const bool alphaDiffuse = alphaOff || an.passes(st.alphaOp, st.alphaArg1, st.alphaArg2, 0xff000000u, false);
+    if (colorDiffuse && alphaDiffuse) plan.kind = CombineKind::Gouraud;
+    return plan;
+}
+
+}  // namespace raster

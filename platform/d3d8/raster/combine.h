@@ -1,0 +1,122 @@
+// combine.h: the texture stage 0 combiner: arguments, modifiers and operations, per pixel, and
+// the once-per-triangle analysis that lets simple setups skip it.
+// Needs: raster.h. Implemented here (inline, called per pixel) and in combine.cpp.
+//   [X] arguments DIFFUSE, CURRENT (= diffuse at stage 0), TEXTURE (opaque white when no
+//       texture is bound), TFACTOR; SPECULAR and TEMP read as 0 (no specular, no temp register)
+//   [X] modifiers COMPLEMENT (1 - x) then ALPHAREPLICATE (alpha into r, g, b)
+//   [X] DISABLE on the colour: colour and alpha are the diffuse (the cascade stops at stage 0);
+//       DISABLE on the alpha: alpha is the diffuse alpha
+//   [X] SELECTARG1, SELECTARG2, MODULATE (round(a * b / 255)), MODULATE2X, MODULATE4X, ADD,
+//       ADDSIGNED, ADDSIGNED2X, SUBTRACT, ADDSMOOTH, BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA,
+//       BLENDFACTORALPHA, BLENDCURRENTALPHA, BLENDTEXTUREALPHAPM, the four MODULATE*_ADD* ops
+//   [ ] PREMODULATE, BUMPENVMAP*, DOTPRODUCT3, MULTIPLYADD, LERP: behave as SELECTARG1
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "raster.h"
+
+namespace raster {
+
+struct CombineInputs {
+    uint32_t diffuse = 0xffffffffu;  // the interpolated vertex colour, 0xAARRGGBB
+    uint32_t texel = 0xffffffffu;    // the sampled texel; opaque white without a texture
+    uint32_t tfactor = 0xffffffffu;  // D3DRS_TEXTUREFACTOR
+};
+
+inline uint32_t channel(uint32_t c, int shift) { return (c >> shift) & 0xffu; }
+
+// round(a * b / 255) for a, b in [0, 255].
+inline uint32_t mul255(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
+
+inline uint32_t combineArgument(uint32_t arg, const CombineInputs& in) {
+    uint32_t v;
+    switch (arg & D3DTA_SELECTMASK) {
+        case D3DTA_DIFFUSE:
+        case D3DTA_CURRENT: v = in.diffuse; break;
+        case D3DTA_TEXTURE: v = in.texel; break;
+        case D3DTA_TFACTOR: v = in.tfactor; break;
+        default: v = 0; break;  // SPECULAR, TEMP
+    }
+    if (arg & D3DTA_COMPLEMENT) v = ~v;
+    if (arg & D3DTA_ALPHAREPLICATE) {
+        const uint32_t a = v >> 24;
+        v = (a << 24) | (a << 16) | (a << 8) | a;
+    }
+    return v;
+}
+
+// One channel of an operation; x, y are the two arguments' channel, the full colours are given
+// for the operations that read alphas.
+inline uint32_t combineChannel(uint32_t op, uint32_t x, uint32_t y, uint32_t arg1, const CombineInputs& in,
+                               bool alphaChannel) {
+    auto blend = [&](uint32_t f) { return mul255(x, f) + mul255(y, 255 - f); };
+    const int sx = static_cast<int>(x), sy = static_cast<int>(y);
+    switch (op) {
+        case D3DTOP_SELECTARG2: return y;
+        case D3DTOP_MODULATE: return mul255(x, y);
+        case D3DTOP_MODULATE2X: return std::min<uint32_t>(255, (x * y * 2 + 127) / 255);
+        case D3DTOP_MODULATE4X: return std::min<uint32_t>(255, (x * y * 4 + 127) / 255);
+        case D3DTOP_ADD: return std::min<uint32_t>(255, x + y);
+        case D3DTOP_ADDSIGNED: return static_cast<uint32_t>(std::clamp(sx + sy - 128, 0, 255));
+        case D3DTOP_ADDSIGNED2X: return static_cast<uint32_t>(std::clamp(2 * (sx + sy - 128), 0, 255));
+        case D3DTOP_SUBTRACT: return static_cast<uint32_t>(std::max(sx - sy, 0));
+        case D3DTOP_ADDSMOOTH: return std::min<uint32_t>(255, x + mul255(y, 255 - x));
+        case D3DTOP_BLENDDIFFUSEALPHA: return std::min<uint32_t>(255, blend(in.diffuse >> 24));
+        case D3DTOP_BLENDTEXTUREALPHA: return std::min<uint32_t>(255, blend(in.texel >> 24));
+        case D3DTOP_BLENDFACTORALPHA: return std::min<uint32_t>(255, blend(in.tfactor >> 24));
+        case D3DTOP_BLENDCURRENTALPHA: return std::min<uint32_t>(255, blend(in.diffuse >> 24));
+        case D3DTOP_BLENDTEXTUREALPHAPM: return std::min<uint32_t>(255, x + mul255(y, 255 - (in.texel >> 24)));
+        case D3DTOP_MODULATEALPHA_ADDCOLOR:
+            return alphaChannel ? x : std::min<uint32_t>(255, x + mul255(arg1 >> 24, y));
+        case D3DTOP_MODULATECOLOR_ADDALPHA:
+            return alphaChannel ? x : std::min<uint32_t>(255, mul255(x, y) + (arg1 >> 24));
+        case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+            return alphaChannel ? x : std::min<uint32_t>(255, x + mul255(255 - (arg1 >> 24), y));
+        case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+            return alphaChannel ? x : std::min<uint32_t>(255, mul255(255 - x, y) + (arg1 >> 24));
+        default: return x;  // SELECTARG1 and the unsupported operations
+    }
+}
+
+// The stage-0 output colour 0xAARRGGBB.
+inline uint32_t combineStage0(const StageState& st, const CombineInputs& in) {
+    if (st.colorOp == D3DTOP_DISABLE) return in.diffuse;
+    const uint32_t c1 = combineArgument(st.colorArg1, in), c2 = combineArgument(st.colorArg2, in);
+    uint32_t out = 0;
+    if (st.colorOp == D3DTOP_SELECTARG1) out = c1 & 0x00ffffffu;
+    else if (st.colorOp == D3DTOP_SELECTARG2) out = c2 & 0x00ffffffu;
+    else
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= combineChannel(st.colorOp, channel(c1, shift), channel(c2, shift), c1, in, false) << shift;
+    uint32_t alpha;
+    if (st.alphaOp == D3DTOP_DISABLE) {
+        alpha = in.diffuse >> 24;
+    } else {
+        const uint32_t a1 = combineArgument(st.alphaArg1, in), a2 = combineArgument(st.alphaArg2, in);
+        alpha = combineChannel(st.alphaOp, a1 >> 24, a2 >> 24, a1, in, true);
+    }
+    return out | (alpha << 24);
+}
+
+// What a triangle's pixels need from the combiner, decided once per triangle.
+enum class CombineKind {
+    Constant,   // every pixel has the same colour: `value`
+    TexelCopy,  // colour = (texel & andMask) | orMask
+    Gouraud,    // colour and alpha = the interpolated diffuse, no texture read
+    General,    // anything else: run combineStage0 per pixel
+};
+
+struct CombinePlan {
+    CombineKind kind = CombineKind::General;
+    uint32_t value = 0;
+    uint32_t andMask = 0xffffffffu, orMask = 0;
+};
+
+// hasTexture: a texture is bound on stage 0; alphaOr: 0xFF000000 when its texels have no alpha.
+// diffuseConstant: the whole triangle has the diffuse `diffuse`.
+CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture, uint32_t alphaOr,
+                        bool diffuseConstant, uint32_t diffuse);
+
+}  // namespace raster

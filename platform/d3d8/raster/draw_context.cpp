@@ -1,0 +1,66 @@
+// draw_context.cpp: the state of one draw, derived once from the DrawCall.
+// Needs: draw_context.h, clip.h (kMaxTargetSize).
+//   [X] scissor from viewport and buffers; depth use; fast-path eligibility
+#include "draw_context.h"
+
+#include <algorithm>
+
+#include "clip.h"
+
+namespace raster {
+namespace {
+
+bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+int log2Of(int v) {
+    int n = 0;
+    while ((1 << n) < v) ++n;
+    return n;
+}
+
+}  // namespace
+
+bool makeDrawContext(const DrawCall& call, DrawContext& ctx) {
+    if (!call.color.pixels || call.color.width <= 0 || call.color.height <= 0) return false;
+    const Viewport& vp = call.viewport;
+    if (vp.width <= 0 || vp.height <= 0) return false;
+
+    ctx.color = call.color.pixels;
+    ctx.colorPitch = call.color.pitch;
+    Scissor& box = ctx.box;
+    box.x0 = std::max(vp.x, 0);
+    box.y0 = std::max(vp.y, 0);
+    box.x1 = static_cast<int>(std::min<int64_t>({int64_t{vp.x} + vp.width, call.color.width, kMaxTargetSize}));
+    box.y1 = static_cast<int>(std::min<int64_t>({int64_t{vp.y} + vp.height, call.color.height, kMaxTargetSize}));
+    if (call.depth.values && call.state.zEnable) {
+        ctx.depth = call.depth.values;
+        ctx.depthPitch = call.depth.pitch;
+        box.x1 = std::min(box.x1, call.depth.width);
+        box.y1 = std::min(box.y1, call.depth.height);
+    }
+    if (box.empty()) return false;
+
+    ctx.zFunc = call.state.zFunc;
+    ctx.zWrite = call.state.zWrite;
+    ctx.tex = textureViewFor(call.texture, call.stage0);
+    ctx.stage = call.stage0;
+    ctx.tfactor = call.state.textureFactor;
+    ctx.alphaTest = call.state.alphaTest;
+    ctx.alphaFunc = call.state.alphaFunc;
+    ctx.alphaRef = call.state.alphaRef;
+    ctx.blend = call.state.alphaBlend;
+    ctx.srcBlend = call.state.srcBlend;
+    ctx.destBlend = call.state.destBlend;
+    ctx.generalOnly = call.generalPathOnly;
+
+    if (ctx.tex.levels) {
+        const TextureLevel& top = ctx.tex.levels[0];
+        ctx.fastTexel = !ctx.tex.needsLod && ctx.tex.magFilter != D3DTEXF_LINEAR &&
+                        ctx.tex.addressU == D3DTADDRESS_WRAP && ctx.tex.addressV == D3DTADDRESS_WRAP &&
+                        powerOfTwo(top.width) && powerOfTwo(top.height);
+        ctx.texShiftW = log2Of(top.width);
+    }
+    return true;
+}
+
+}  // namespace raster

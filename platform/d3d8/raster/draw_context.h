@@ -1,0 +1,48 @@
+// draw_context.h: the state of one draw, derived once from the DrawCall before any vertex is
+// read: where pixels go, the depth test, the texture and the combiner, alpha test and blending.
+// Needs: raster.h, raster_triangle.h (Scissor), sample.h (TextureView). Implemented in
+// draw_context.cpp.
+//   [X] scissor = viewport within the colour buffer (and the depth buffer when it is used),
+//       and within kMaxTargetSize; an empty scissor draws nothing
+//   [X] depth used only with a depth buffer and ZENABLE; ZWRITEENABLE decides the write
+//   [X] the specialised span functions are allowed only without alpha test and blending
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "raster.h"
+#include "raster_triangle.h"
+#include "sample.h"
+
+namespace raster {
+
+struct DrawContext {
+    uint32_t* color = nullptr;  // pixel (x, y) at color[y * colorPitch + x]
+    ptrdiff_t colorPitch = 0;
+    uint16_t* depth = nullptr;  // null: no depth test and no depth write
+    ptrdiff_t depthPitch = 0;
+    Scissor box;                // every written pixel lies inside
+
+    uint32_t zFunc = D3DCMP_LESSEQUAL;
+    bool zWrite = true;
+
+    TextureView tex;            // tex.levels null: no texture
+    StageState stage;
+    uint32_t tfactor = 0xffffffffu;
+
+    bool alphaTest = false;
+    uint32_t alphaFunc = D3DCMP_ALWAYS, alphaRef = 0;
+    bool blend = false;
+    uint32_t srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
+
+    bool generalOnly = false;   // DrawCall::generalPathOnly: no specialised span, no affine shortcut
+    bool fastTexel = false;     // level 0 can be point-sampled by the fixed-point texel copy:
+                                // point filter, no LOD, WRAP both ways, power-of-two sides
+    int texShiftW = 0;          // log2 of level 0's width (fastTexel)
+};
+
+// False when nothing can be drawn (no colour buffer, empty scissor).
+bool makeDrawContext(const DrawCall& call, DrawContext& ctx);
+
+}  // namespace raster

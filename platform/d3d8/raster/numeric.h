@@ -1,0 +1,69 @@
+// numeric.h: the rasterizer's number helpers: safe float-to-integer conversion, floor division,
+// and exact incremental floor quotients for edge and line stepping.
+// Needs: nothing but the standard library.
+//   [X] float -> integer conversions clamp first (out-of-range conversion is undefined), NaN -> low
+//   [X] floor division of signed 64-bit values by a positive divisor
+//   [X] FloorStepper: q = floor(n / d) kept exact while n grows by a fixed step, no division per step
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace raster {
+
+// Sub-pixel precision of screen positions: 8 fractional bits (1/256 pixel). With positions kept
+// inside the guard band (|coordinate| <= 2^15 pixels, so 2^23 in fixed point), every edge and
+// line product stays below 2^50 and fits a signed 64-bit integer with room to spare.
+inline constexpr int kSubPixelBits = 8;
+inline constexpr int64_t kSubPixel = int64_t{1} << kSubPixelBits;  // 256 units per pixel
+
+// v clamped to [lo, hi] and rounded to nearest (halves away from zero); NaN gives lo.
+inline int64_t roundClamped(double v, double lo, double hi) {
+    if (!(v >= lo)) return static_cast<int64_t>(lo);  // also NaN
+    if (v > hi) return static_cast<int64_t>(hi);
+    return std::llround(v);
+}
+
+// floor(v) clamped to [lo, hi]; NaN gives lo.
+inline int64_t floorClamped(double v, double lo, double hi) {
+    if (!(v >= lo)) return static_cast<int64_t>(lo);
+    if (v > hi) return static_cast<int64_t>(hi);
+    return static_cast<int64_t>(std::floor(v));
+}
+
+// floor(n / d) for d > 0 (C++ division truncates toward zero).
+inline int64_t floorDiv(int64_t n, int64_t d) {
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// ceil(n / d) for d > 0.
+inline int64_t ceilDiv(int64_t n, int64_t d) { return -floorDiv(-n, d); }
+
+// Keeps q = floor(n / d) for n = n0 + k * step, k = 0, 1, 2...: one add and one compare per step.
+// d > 0; |n| and |step| below 2^62.
+struct FloorStepper {
+    int64_t q = 0;   // current floor(n / d)
+    int64_t r = 0;   // remainder, 0 <= r < d
+    int64_t d = 1;   // divisor, > 0
+    int64_t qs = 0;  // floor(step / d)
+    int64_t rs = 0;  // step - qs * d, 0 <= rs < d
+
+    void init(int64_t n, int64_t divisor, int64_t step) {
+        d = divisor;
+        q = floorDiv(n, d);
+        r = n - q * d;
+        qs = floorDiv(step, d);
+        rs = step - qs * d;
+    }
+    void next() {
+        q += qs;
+        r += rs;
+        if (r >= d) {
+            r -= d;
+            ++q;
+        }
+    }
+};
+
+}  // namespace raster

@@ -1,0 +1,131 @@
+// setup.cpp: primitive assembly, the divide by w, the viewport mapping, culling, and the plane
+// equations that the span functions interpolate.
+// Needs: setup.h, clip.h (guard band size).
+//   [X] strip triangle k odd read as (k, k+2, k+1); fan triangle k as (k+1, k+2, 0)
+//   [X] fixed-point snap with clamping (no out-of-range float -> int conversion)
+//   [X] planes from the snapped positions, in double
+#include "setup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "clip.h"
+
+namespace raster {
+
+uint64_t vertexCountFor(D3DPRIMITIVETYPE type, uint64_t count) {
+    if (count == 0) return 0;
+    switch (type) {
+        case D3DPT_POINTLIST: return count;
+        case D3DPT_LINELIST: return 2 * count;
+        case D3DPT_LINESTRIP: return count + 1;
+        case D3DPT_TRIANGLELIST: return 3 * count;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN: return count + 2;
+        default: return 0;
+    }
+}
+
+void triangleIndices(D3DPRIMITIVETYPE type, uint64_t k, uint64_t out[3]) {
+    if (type == D3DPT_TRIANGLESTRIP) {
+        out[0] = k;
+        out[1] = (k & 1) ? k + 2 : k + 1;
+        out[2] = (k & 1) ? k + 1 : k + 2;
+    } else if (type == D3DPT_TRIANGLEFAN) {
+        out[0] = k + 1;  // (0, k+1, k+2) rotated: same winding
+        out[1] = k + 2;
+        out[2] = 0;
+    } else {
+        out[0] = 3 * k;
+        out[1] = 3 * k + 1;
+        out[2] = 3 * k + 2;
+    }
+}
+
+ViewportMap viewportMapFor(const Viewport& vp) {
+    ViewportMap map;
+    map.kx = vp.width * 0.5;
+    map.ky = -vp.height * 0.5;
+    map.ox = vp.x + map.kx;
+    map.oy = vp.y - map.ky;
+    map.oz = vp.minZ;
+    map.kz = static_cast<double>(vp.maxZ) - vp.minZ;
+    return map;
+}
+
+ScreenVertex toScreen(const ClipVertex& v, const ViewportMap& map, bool perspective) {
+    constexpr double kLimit = kGuardPixels * kSubPixel;  // the guard band, in fixed point
+    const double q = 1.0 / v.w;
+    ScreenVertex out;
+    out.x = roundClamped((map.ox + v.x * q * map.kx) * kSubPixel, -kLimit, kLimit);
+    out.y = roundClamped((map.oy + v.y * q * map.ky) * kSubPixel, -kLimit, kLimit);
+    out.z = std::clamp(map.oz + v.z * q * map.kz, 0.0, 1.0);
+    const double k = perspective ? q : 1.0;
+    out.q = k;
+    out.s = v.s * k;
+    out.t = v.t * k;
+    out.r = v.r * k;
+    out.g = v.g * k;
+    out.b = v.b * k;
+    out.a = v.a * k;
+    return out;
+}
+
+namespace {
+
+struct PlaneBasis {
+    double x0, y0;          // vertex 0 in pixels
+    double d1x, d1y, d2x, d2y;  // vertex 1 and 2 relative to vertex 0
+    double invArea;         // 1 / ((d1x * d2y) - (d2x * d1y))
+};
+
+Plane planeOf(const PlaneBasis& b, double a0, double a1, double a2) {
+    Plane p;
+    const double e1 = a1 - a0, e2 = a2 - a0;
+    p.dx = (e1 * b.d2y - e2 * b.d1y) * b.invArea;
+    p.dy = (e2 * b.d1x - e1 * b.d2x) * b.invArea;
+    p.c = a0 - p.dx * b.x0 - p.dy * b.y0;
+    return p;
+}
+
+}  // namespace
+
+bool setupTriangle(const ScreenVertex& a, const ScreenVertex& b0, const ScreenVertex& c0,
+                   bool affine, Triangle& out) {
+    int64_t area2 = winding(a, b0, c0);
+    if (area2 == 0) return false;
+    const bool swap = area2 < 0;
+    const ScreenVertex& b = swap ? c0 : b0;
+    const ScreenVertex& c = swap ? b0 : c0;
+    if (swap) area2 = -area2;
+
+    const ScreenVertex* v[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        out.x[i] = v[i]->x;
+        out.y[i] = v[i]->y;
+    }
+    constexpr double kInv = 1.0 / kSubPixel;
+    PlaneBasis basis;
+    basis.x0 = a.x * kInv;
+    basis.y0 = a.y * kInv;
+    basis.d1x = (b.x - a.x) * kInv;
+    basis.d1y = (b.y - a.y) * kInv;
+    basis.d2x = (c.x - a.x) * kInv;
+    basis.d2y = (c.y - a.y) * kInv;
+    basis.invArea = 1.0 / (static_cast<double>(area2) * (kInv * kInv));
+
+    out.affine = affine;
+    out.z = planeOf(basis, a.z, b.z, c.z);
+    out.q = affine ? Plane{1.0, 0.0, 0.0} : planeOf(basis, a.q, b.q, c.q);
+    out.s = planeOf(basis, a.s, b.s, c.s);
+    out.t = planeOf(basis, a.t, b.t, c.t);
+    out.r = planeOf(basis, a.r, b.r, c.r);
+    out.g = planeOf(basis, a.g, b.g, c.g);
+    out.b = planeOf(basis, a.b, b.b, c.b);
+    out.a = planeOf(basis, a.a, b.a, c.a);
+    out.stMax = std::max({std::fabs(a.s), std::fabs(b.s), std::fabs(c.s), std::fabs(a.t),
+                          std::fabs(b.t), std::fabs(c.t)});
+    return true;
+}
+
+}  // namespace raster

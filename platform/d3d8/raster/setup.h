@@ -1,0 +1,86 @@
+// setup.h: primitive assembly, the divide by w, the viewport mapping, culling, and the plane
+// equations that the span functions interpolate.
+// Needs: raster.h, transform.h, numeric.h. Implemented in setup.cpp.
+//   [X] TRIANGLELIST (3k, 3k+1, 3k+2); TRIANGLESTRIP (k, k+1, k+2) with every odd-indexed
+//       triangle taken as (k, k+2, k+1) so all share the first one's winding;
+//       TRIANGLEFAN (k+1, k+2, 0): the fan's winding, led by the vertex that flat shading uses
+//   [X] LINELIST, LINESTRIP and POINTLIST vertex indices
+//   [X] viewport: sx = X + (1 + x/w) * W/2, sy = Y + (1 - y/w) * H/2, sz = MinZ + (z/w)(MaxZ - MinZ)
+//   [X] positions snapped to 1/256 pixel (kSubPixelBits), pixel centres at integer coordinates
+//   [X] winding (x1-x0)(y2-y0) - (x2-x0)(y1-y0) > 0 is clockwise with y down; CULL_CW culls
+//       clockwise, CULL_CCW counter-clockwise, NONE nothing; zero area draws nothing
+//   [X] planes: depth affine in screen space; 1/w and attribute/w for perspective-correct
+//       interpolation, or the attributes themselves when all three w are equal (then affine
+//       interpolation is exactly the perspective-correct result)
+#pragma once
+
+#include <cstdint>
+
+#include "numeric.h"
+#include "raster.h"
+#include "transform.h"
+
+namespace raster {
+
+// Number of vertices `count` primitives of `type` read; 0 for an unknown type.
+uint64_t vertexCountFor(D3DPRIMITIVETYPE type, uint64_t count);
+
+// Vertices of triangle k of a list, strip or fan, in drawing order (the first leads flat shading).
+void triangleIndices(D3DPRIMITIVETYPE type, uint64_t k, uint64_t out[3]);
+
+// The viewport mapping, from NDC (x/w, y/w, z/w) to pixels and depth.
+struct ViewportMap {
+    double ox = 0, oy = 0;  // screen position of NDC (0, 0): X + W/2, Y + H/2
+    double kx = 1, ky = 1;  // pixels per NDC unit: W/2, -H/2
+    double oz = 0, kz = 1;  // depth: MinZ + (z/w) * (MaxZ - MinZ)
+};
+
+ViewportMap viewportMapFor(const Viewport& viewport);
+
+// A vertex on the screen, ready for the plane equations.
+struct ScreenVertex {
+    int64_t x = 0, y = 0;   // pixels in 24.8 fixed point, |x|, |y| <= kGuardPixels * 256
+    double z = 0;           // depth in [MinZ, MaxZ], a subset of [0, 1]
+    double q = 1;           // 1/w, or 1 when interpolating affinely
+    double s = 0, t = 0;    // texel coordinates (times q)
+    double r = 0, g = 0, b = 0, a = 0;  // diffuse in [0, 255] (times q)
+};
+
+// Divides by w and maps to the screen. perspective: attributes are multiplied by q = 1/w;
+// otherwise they are copied and q is 1. w > 0 and x/w, y/w inside the guard band (clip).
+ScreenVertex toScreen(const ClipVertex& v, const ViewportMap& map, bool perspective);
+
+// Twice the signed area in 1/65536 pixel^2: > 0 clockwise on screen (y down).
+inline int64_t winding(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+}
+
+// True when the cull mode removes a triangle of this winding.
+inline bool culled(uint32_t cullMode, int64_t area2) {
+    return (cullMode == D3DCULL_CW && area2 > 0) || (cullMode == D3DCULL_CCW && area2 < 0);
+}
+
+// value(x, y) = c + dx * x + dy * y, x and y in pixels.
+struct Plane {
+    double c = 0, dx = 0, dy = 0;
+    double at(double x, double y) const { return c + dx * x + dy * y; }
+};
+
+// A triangle ready to rasterize: clockwise, positive area.
+struct Triangle {
+    int64_t x[3] = {}, y[3] = {};  // 24.8 fixed point, clockwise on screen
+    bool affine = true;            // planes hold attributes; else attribute * q, with q = 1/w
+    Plane z;                       // depth in [0, 1], always affine in screen space
+    Plane q;                       // 1/w (the constant 1 when affine)
+    Plane s, t;                    // texel coordinates at level 0
+    Plane r, g, b, a;              // diffuse, [0, 255]
+    double stMax = 0;              // largest |s| or |t| over the three vertices (when affine)
+    bool colorConstant = false;    // set by the caller: the whole triangle has one diffuse colour
+    uint32_t color = 0;            // that colour, 0xAARRGGBB
+};
+
+// Orders (a, b, c) clockwise and fills the planes; false when the area is zero.
+bool setupTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                   bool affine, Triangle& out);
+
+}  // namespace raster

@@ -1,0 +1,50 @@
+// span.h: the span functions, which shade the pixels [x0, x1) of one row of one triangle, and
+// the choice among them, made once per draw (depth variant) and once per triangle (what the
+// combiner needs).
+// Needs: draw_context.h, setup.h (Triangle), combine.h (CombinePlan). Implemented in span.cpp.
+//   [X] general: any state, perspective-correct, per pixel in double (shade.h)
+//   [X] constant colour: any w (depth is affine in screen space anyway)
+//   [X] texel copy: affine (equal w), point sampled level 0, WRAP, power-of-two texture, texel
+//       coordinates stepped in 24.40 fixed point (error below 2^-27 texel over a span of 16384)
+//   [X] Gouraud: affine, colour channels stepped in 32.32 fixed point
+//   [X] each fast function built for: no depth, LESSEQUAL with write, any function (run time)
+//   [X] depth stepped in 32.32 fixed point of D16 units, rounded as quantiseDepth rounds
+//   [X] no alpha test and no blending in the fast functions: those draws use the general one
+#pragma once
+
+#include "combine.h"
+#include "draw_context.h"
+#include "setup.h"
+
+namespace raster {
+
+struct SpanJob {
+    const DrawContext* ctx = nullptr;
+    const Triangle* tri = nullptr;
+    CombinePlan plan;
+};
+
+// Shades pixels x0 <= x < x1 of row y; the span lies inside ctx->box.
+using SpanFn = void (*)(const SpanJob& job, int y, int x0, int x1);
+
+struct SpanSet {
+    SpanFn constant = nullptr;
+    SpanFn texelCopy = nullptr;
+    SpanFn gouraud = nullptr;
+    SpanFn general = nullptr;
+};
+
+// Texel coordinates below this size (at all three vertices) fit the 24.40 fixed point of the
+// texel copy with a margin.
+inline constexpr double kFastTexelLimit = 524288.0;  // 2^19: 2^59 in 24.40, sums stay in 64 bits
+
+// Once per draw: the depth variant of every fast function.
+SpanSet chooseSpans(const DrawContext& ctx);
+
+// Once per triangle: the function for this triangle's plan.
+SpanFn pickSpan(const SpanSet& set, const DrawContext& ctx, const Triangle& tri, const CombinePlan& plan);
+
+// The general function alone (lines and points use shade.h directly).
+void spanGeneral(const SpanJob& job, int y, int x0, int x1);
+
+}  // namespace raster

@@ -1,0 +1,37 @@
+// vertex_fetch.h: reads one fixed-function vertex of stream 0 into a plain struct.
+// Needs: raster.h (D3DFVF_* codes). Implemented in vertex_fetch.cpp.
+//   [X] layout in declaration order: position (XYZ, 12 bytes), then NORMAL, PSIZE, DIFFUSE,
+//       SPECULAR when present (skipped or read), then texture coordinate set 0 (u, v)
+//   [X] no DIFFUSE in the format: diffuse reads as 0xFFFFFFFF (opaque white)
+//   [X] no texture coordinates: u = v = 0
+//   [X] unaligned reads (memcpy), any bit pattern accepted; the values are judged later (clip)
+//   [ ] XYZRHW (pre-transformed) and blend weights: the device does not pass them
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "raster.h"
+
+namespace raster {
+
+// Byte offsets inside one vertex, worked out once per draw.
+struct VertexLayout {
+    uint32_t stride = 0;      // bytes from one vertex to the next
+    int diffuseOffset = -1;   // -1: no diffuse colour in the format
+    int texOffset = -1;       // -1: no texture coordinates
+};
+
+// A vertex as stored: position in model space, colour 0xAARRGGBB, texture coordinates.
+struct InVertex {
+    float x = 0, y = 0, z = 0;
+    uint32_t diffuse = 0xffffffffu;
+    float u = 0, v = 0;
+};
+
+VertexLayout vertexLayout(uint32_t fvf, uint32_t stride);
+
+// Vertex `index` of the stream (the device has checked it lies inside the buffer).
+InVertex fetchVertex(const uint8_t* vertices, const VertexLayout& layout, uint64_t index);
+
+}  // namespace raster

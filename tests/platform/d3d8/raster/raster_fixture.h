@@ -1,0 +1,141 @@
+// raster_fixture.h: small render targets with canary borders, and vertex helpers that place
+// vertices at exact screen positions, for the rasterizer tests.
+//
+// With World = View = Projection = identity, clip = (x, y, z, 1) and the viewport maps
+// sx = (1 + x) * W/2, sy = (1 - y) * H/2. ScreenVertex() inverts this, so a test writes pixel
+// coordinates (pixel (i, j) has its centre at (i, j)) and depths in [0, 1] directly. For
+// sizes that are powers of two the conversion is exact in float.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/raster/raster.h"
+
+namespace rastertest {
+
+inline constexpr uint32_t kCanary = 0xDEADBEEFu;
+inline constexpr uint16_t kDepthCanary = 0xBEEF;
+inline constexpr uint32_t kBackground = 0xFF000000u;  // opaque black
+inline constexpr int kBorder = 5;
+
+// x, y, z, diffuse, u, v: D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1.
+struct Vertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+inline constexpr uint32_t kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// A colour and a depth buffer of w x h with a kBorder-pixel canary frame around each.
+class Target {
+public:
+    Target(int w, int h) : w_(w), h_(h), pitch_(w + 2 * kBorder),
+        color_(static_cast<size_t>(pitch_) * (h + 2 * kBorder), kCanary),
+        depth_(static_cast<size_t>(pitch_) * (h + 2 * kBorder), kDepthCanary) {
+        fill(kBackground, 65535);
+    }
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+    void fill(uint32_t argb, uint16_t z) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                color(x, y) = argb;
+                depth(x, y) = z;
+            }
+    }
+    uint32_t& color(int x, int y) { return color_[index(x, y)]; }
+    uint16_t& depth(int x, int y) { return depth_[index(x, y)]; }
+
+    raster::ColorBuffer colorBuffer() {
+        return {&color_[index(0, 0)], w_, h_, pitch_};
+    }
+    raster::DepthBuffer depthBuffer() {
+        return {&depth_[index(0, 0)], w_, h_, pitch_};
+    }
+
+    // True when no canary of either frame was overwritten.
+    bool bordersIntact() const {
+        for (int y = -kBorder; y < h_ + kBorder; ++y)
+            for (int x = -kBorder; x < w_ + kBorder; ++x) {
+                if (x >= 0 && x < w_ && y >= 0 && y < h_) continue;
+                if (color_[index(x, y)] != kCanary || depth_[index(x, y)] != kDepthCanary) return false;
+            }
+        return true;
+    }
+
+    // Pixels that differ from the background.
+    int drawnCount() const {
+        int n = 0;
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) n += color_[index(x, y)] != kBackground;
+        return n;
+    }
+    bool drawn(int x, int y) const { return color_[index(x, y)] != kBackground; }
+
+    // One character per pixel: '#' drawn, '.' background; rows separated by '\n'.
+    std::string mask() const {
+        std::string s;
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x) s += drawn(x, y) ? '#' : '.';
+            s += '\n';
+        }
+        return s;
+    }
+
+private:
+    size_t index(int x, int y) const {
+        return static_cast<size_t>(y + kBorder) * pitch_ + static_cast<size_t>(x + kBorder);
+    }
+    int w_, h_, pitch_;
+    std::vector<uint32_t> color_;
+    std::vector<uint16_t> depth_;
+};
+
+inline D3DMATRIX identity() {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+// A vertex at screen position (sx, sy) and depth z of a w x h viewport at the origin.
+inline Vertex screenVertex(int w, int h, double sx, double sy, double z, uint32_t color = 0xFFFFFFFFu,
+                           float u = 0, float v = 0) {
+    return {static_cast<float>(sx / (w * 0.5) - 1.0), static_cast<float>(1.0 - sy / (h * 0.5)),
+            static_cast<float>(z), color, u, v};
+}
+
+// A draw of `vertices` into the target with identity transforms, no culling, solid fill,
+// depth LESSEQUAL with write, stage 0 showing the diffuse colour (SELECTARG1 DIFFUSE).
+inline raster::DrawCall makeCall(Target& t, const std::vector<Vertex>& vertices, D3DPRIMITIVETYPE type,
+                                 uint32_t primitiveCount, bool generalPathOnly = false) {
+    raster::DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.vertices = reinterpret_cast<const uint8_t*>(vertices.data());
+    call.stride = sizeof(Vertex);
+    call.fvf = kFvf;
+    call.world = call.view = call.projection = identity();
+    call.viewport = {0, 0, t.width(), t.height(), 0.0f, 1.0f};
+    call.state.cullMode = D3DCULL_NONE;
+    call.state.lighting = false;
+    call.stage0.colorOp = D3DTOP_SELECTARG1;
+    call.stage0.colorArg1 = D3DTA_DIFFUSE;
+    call.stage0.alphaOp = D3DTOP_SELECTARG1;
+    call.stage0.alphaArg1 = D3DTA_DIFFUSE;
+    call.color = t.colorBuffer();
+    call.depth = t.depthBuffer();
+    call.generalPathOnly = generalPathOnly;
+    return call;
+}
+
+// Which path the parameterised suites run: the specialised span functions where they apply,
+// or everything through the general one.
+enum class Path { Fast, General };
+inline bool general(Path p) { return p == Path::General; }
+inline std::string pathName(Path p) { return p == Path::Fast ? "FastPaths" : "GeneralPath"; }
+
+}  // namespace rastertest
