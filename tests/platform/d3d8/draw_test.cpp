@@ -1,0 +1,199 @@
+// Scenes and DrawPrimitive's checks: every refused draw is an invalid call that draws nothing
+// and never reads outside the vertex buffer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device_fixture.h"
+
+namespace {
+
+using d3d8::Err;
+using d3d8test::DeviceTest;
+
+using Scenes = DeviceTest;
+
+TEST_F(Scenes, BeginAndEndAlternate) {
+    EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::EndWithoutBegin);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::NestedBeginScene);
+    ASSERT_EQ(device->EndScene(), D3D_OK);  // the nested call did not end or restart the scene
+    EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+}
+
+// Four XYZ|TEX1 vertices (20 bytes each): an 80-byte buffer on stream 0 with stride 20, inside
+// a scene, as the program draws its square.
+class DrawChecks : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        ASSERT_EQ(device->CreateVertexBuffer(80, 0, kFvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
+        const float square[4][5] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
+        BYTE* data = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, square, sizeof square);
+        ASSERT_EQ(vb->Unlock(), D3D_OK);
+        ASSERT_EQ(device->SetStreamSource(0, vb, 20), D3D_OK);
+        ASSERT_EQ(device->SetVertexShader(kFvf), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
+    void TearDown() override {
+        device->EndScene();
+        if (vb) vb->Release();
+        DeviceTest::TearDown();
+    }
+
+    static constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_TEX1;
+    IDirect3DVertexBuffer8* vb = nullptr;
+};
+
+TEST_F(DrawChecks, ValidDrawsSucceed) {
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);  // vertices 0..3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);   // 0..2
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3D_OK);   // 1..3, the last ones
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 1), D3D_OK);
+}
+
+struct DrawRefusal {
+    const char* name;
+    D3DPRIMITIVETYPE type;
+    UINT start;
+    UINT count;
+    Err error;
+};
+
+class DrawRefusals : public DrawChecks, public ::testing::WithParamInterface<DrawRefusal> {};
+
+TEST_P(DrawRefusals, AreInvalidCalls) {
+    EXPECT_EQ(device->DrawPrimitive(GetParam().type, GetParam().start, GetParam().count), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), GetParam().error);
+}
+
+const DrawRefusal kDrawRefusals[] = {
+    {"PointList", D3DPT_POINTLIST, 0, 1, Err::BadPrimitiveType},
+    {"LineList", D3DPT_LINELIST, 0, 1, Err::BadPrimitiveType},
+    {"LineStrip", D3DPT_LINESTRIP, 0, 1, Err::BadPrimitiveType},
+    {"TriangleFan", D3DPT_TRIANGLEFAN, 0, 1, Err::BadPrimitiveType},
+    {"Type0", static_cast<D3DPRIMITIVETYPE>(0), 0, 1, Err::BadPrimitiveType},
+    {"Type7", static_cast<D3DPRIMITIVETYPE>(7), 0, 1, Err::BadPrimitiveType},
+    {"NoPrimitives", D3DPT_TRIANGLELIST, 0, 0, Err::NoPrimitives},
+    {"ListOfTwoNeedsSixVertices", D3DPT_TRIANGLELIST, 0, 2, Err::VerticesOutsideBuffer},
+    {"StripOfThreeNeedsFiveVertices", D3DPT_TRIANGLESTRIP, 0, 3, Err::VerticesOutsideBuffer},
+    {"ListStartingAtTheThirdVertex", D3DPT_TRIANGLELIST, 2, 1, Err::VerticesOutsideBuffer},
+    {"StartPastTheEnd", D3DPT_TRIANGLESTRIP, 4, 1, Err::VerticesOutsideBuffer},
+    {"StartNearTwoTo32", D3DPT_TRIANGLELIST, 0xffffffffu, 1, Err::VerticesOutsideBuffer},  // start + 2 wraps
+    {"CountNearTwoTo32", D3DPT_TRIANGLESTRIP, 0, 0xfffffffeu, Err::VerticesOutsideBuffer},  // count + 2 wraps
+    {"ListCountTimesThreeWraps", D3DPT_TRIANGLELIST, 0, 0x55555556u, Err::VerticesOutsideBuffer},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bad, DrawRefusals, ::testing::ValuesIn(kDrawRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrawChecks, OutsideAScene) {
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::DrawOutsideScene);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+}
+
+TEST_F(DrawChecks, WithoutAStream) {
+    ASSERT_EQ(device->SetStreamSource(0, nullptr, 0), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::NoStream);
+}
+
+TEST_F(DrawChecks, WithALockedStreamUntilEveryLockIsUndone) {
+    BYTE* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::StreamLocked);
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+}
+
+TEST_F(DrawChecks, WithAStrideSmallerThanAVertex) {
+    ASSERT_EQ(device->SetStreamSource(0, vb, 16), D3D_OK);  // the coloured vertex's stride
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::StrideTooSmall);
+    ASSERT_EQ(device->SetStreamSource(0, vb, 0), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::StrideTooSmall);
+}
+
+TEST_F(DrawChecks, TheLastVertexNeedsOnlyItsOwnBytesNotAWholeStride) {
+    // Stride 24 over 80 bytes: vertex i occupies [24 i, 24 i + 20). Vertex 2 ends at 68, vertex
+    // 3 would end at 92: a list of one triangle fits, a strip of two does not.
+    ASSERT_EQ(device->SetStreamSource(0, vb, 24), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::VerticesOutsideBuffer);
+}
+
+TEST_F(DrawChecks, AHugeStrideDoesNotWrapAround) {
+    // 1 * 0x80000000 + 20 is far beyond 80 bytes, though it is 20 modulo 2^31 * 2.
+    ASSERT_EQ(device->SetStreamSource(0, vb, 0x80000000u), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::VerticesOutsideBuffer);
+}
+
+TEST_F(DrawChecks, WithALockedTextureOnStage0) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(2, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::TextureLocked);
+    ASSERT_EQ(texture->UnlockRect(2), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    texture->Release();
+}
+
+TEST_F(DrawChecks, WithALockedBackBufferOrDepthBuffer) {
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::TargetLocked);
+    ASSERT_EQ(back->UnlockRect(), D3D_OK);
+    back->Release();
+
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    ASSERT_EQ(depth->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::TargetLocked);
+    ASSERT_EQ(depth->UnlockRect(), D3D_OK);
+    depth->Release();
+}
+
+TEST(DrawWithoutFormat, ANewDeviceHasNoVertexFormatToDrawWith) {
+    window::MemoryWindow window(8, 8);
+    IDirect3D8* d3d = Direct3DCreate8(220);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
+              D3D_OK);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(80, 0, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, vb, 20), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d8::lastFailure(device).id, Err::NoVertexFormat);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    vb->Release();
+    device->Release();
+    d3d->Release();
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// Present: the back buffer shown in the device's window, copied or stretched to the window's
+// current client area; windows with nothing to show; destroyed windows; refused arguments.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "device_fixture.h"
+
+namespace {
+
+using d3d8::Err;
+using d3d8test::DeviceTest;
+
+constexpr uint32_t kRgb = 0x00ffffff;
+
+// Pixel (x, y) of the test pattern: its own coordinates, so any misplaced pixel shows.
+uint32_t pattern(int x, int y) { return 0xff000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x); }
+
+std::vector<uint32_t> patternImage(int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = pattern(x, y);
+    return pixels;
+}
+
+class PresentTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        d3d8test::writeBackBuffer(device, patternImage(kWidth, kHeight), kWidth);
+    }
+    HRESULT present() { return device->Present(nullptr, nullptr, nullptr, nullptr); }
+
+    // Every window pixel (X, Y) shows back buffer pixel source(X, Y).
+    template <class Source>
+    void expectFrame(const window::MemoryWindow& shown, Source source) {
+        const window::Size size = shown.clientSize();
+        int wrong = 0;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                const auto [sx, sy] = source(x, y);
+                if ((shown.pixel(x, y) & kRgb) != (pattern(sx, sy) & kRgb) && wrong++ < 5)
+                    ADD_FAILURE() << "window pixel (" << x << ", " << y << ") shows " << std::hex << shown.pixel(x, y)
+                                  << ", expected back buffer pixel (" << std::dec << sx << ", " << sy << ")";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+};
+
+TEST_F(PresentTest, SameSizeShowsTheBackBufferPixelForPixel) {
+    ASSERT_EQ(present(), D3D_OK);
+    EXPECT_EQ(window.framesShown(), 1);
+    expectFrame(window, [](int x, int y) { return std::pair{x, y}; });
+}
+
+TEST_F(PresentTest, ADoubledWindowShowsEachPixelAsA2x2Block) {
+    // Window pixel X has its centre at X + 0.5, which is (X + 0.5) / 2 = X / 2 + 0.25 in the
+    // back buffer: inside pixel X div 2, never on an edge.
+    window.setClientSize(2 * kWidth, 2 * kHeight);
+    ASSERT_EQ(present(), D3D_OK);
+    expectFrame(window, [](int x, int y) { return std::pair{x / 2, y / 2}; });
+    EXPECT_EQ(window.pixel(0, 0) & kRgb, pattern(0, 0) & kRgb);
+    EXPECT_EQ(window.pixel(1, 1) & kRgb, pattern(0, 0) & kRgb);
+    EXPECT_EQ(window.pixel(2, 1) & kRgb, pattern(1, 0) & kRgb);
+    EXPECT_EQ(window.pixel(127, 95) & kRgb, pattern(63, 47) & kRgb);
+}
+
+TEST_F(PresentTest, ATripledWindowShowsEachPixelAsA3x3Block) {
+    // Centres at (X + 0.5) / 3: k + 1/6, k + 1/2, k + 5/6 for X = 3k, 3k + 1, 3k + 2.
+    window.setClientSize(3 * kWidth, 3 * kHeight);
+    ASSERT_EQ(present(), D3D_OK);
+    expectFrame(window, [](int x, int y) { return std::pair{x / 3, y / 3}; });
+}
+
+TEST_F(PresentTest, AMinimisedWindowShowsNothingAndSucceeds) {
+    window.setMinimized(true);
+    EXPECT_EQ(present(), D3D_OK);
+    EXPECT_EQ(window.framesShown(), 0);
+    window.setMinimized(false);
+    EXPECT_EQ(present(), D3D_OK);
+    EXPECT_EQ(window.framesShown(), 1);
+}
+
+TEST_F(PresentTest, AnEmptyClientAreaShowsNothingAndSucceeds) {
+    window.setClientSize(0, 0);
+    EXPECT_EQ(present(), D3D_OK);
+    window.setClientSize(10, 0);
+    EXPECT_EQ(present(), D3D_OK);
+    EXPECT_EQ(window.framesShown(), 0);
+    window.setClientSize(kWidth, kHeight);  // restored: the same back buffer shows again
+    ASSERT_EQ(present(), D3D_OK);
+    expectFrame(window, [](int x, int y) { return std::pair{x, y}; });
+}
+
+TEST_F(PresentTest, ADestinationOverrideShowsTheFrameInThatWindow) {
+    window::MemoryWindow other(kWidth, kHeight);
+    ASSERT_EQ(device->Present(nullptr, nullptr, other.handle(), nullptr), D3D_OK);
+    EXPECT_EQ(other.framesShown(), 1);
+    EXPECT_EQ(window.framesShown(), 0);
+    expectFrame(other, [](int x, int y) { return std::pair{x, y}; });
+}
+
+TEST_F(PresentTest, ADestroyedOverrideIsRefused) {
+    HWND stale = nullptr;
+    {
+        window::MemoryWindow gone(8, 8);
+        stale = gone.handle();
+    }
+    EXPECT_EQ(device->Present(nullptr, nullptr, stale, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::PresentOverrideNotWindow);
+    EXPECT_EQ(window.framesShown(), 0);
+}
+
+TEST_F(PresentTest, RectanglesAndDirtyRegionsNeedTheCopySwapEffect) {
+    const RECT r{0, 0, 8, 8};
+    int region = 0;
+    EXPECT_EQ(device->Present(&r, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::PresentRectsNeedCopy);
+    EXPECT_EQ(device->Present(nullptr, &r, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, reinterpret_cast<const RGNDATA*>(&region)), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::PresentRectsNeedCopy);
+    EXPECT_EQ(window.framesShown(), 0);
+}
+
+TEST_F(PresentTest, ALockedBackBufferIsNotShown) {
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(present(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::TargetLocked);
+    ASSERT_EQ(back->UnlockRect(), D3D_OK);
+    back->Release();
+    EXPECT_EQ(present(), D3D_OK);
+}
+
+TEST_F(PresentTest, EveryPresentShowsAFrame) {
+    ASSERT_EQ(present(), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffffff, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(present(), D3D_OK);
+    EXPECT_EQ(window.framesShown(), 2);
+    EXPECT_EQ(window.pixel(5, 5) & kRgb, kRgb);
+}
+
+// A window that is neither minimised nor empty but has no surface to give.
+class NoSurfaceWindow final : public window::Window {
+public:
+    window::Size clientSize() const override { return {16, 16}; }
+    bool minimized() const override { return false; }
+    bool beginFrame(window::Surface&) override { return false; }
+    void endFrame() override { ++ends; }
+    int ends = 0;
+};
+
+TEST(PresentWindows, AWindowWithoutASurfaceShowsNothingAndSucceeds) {
+    NoSurfaceWindow window;
+    IDirect3D8* d3d = Direct3DCreate8(220);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
+              D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(window.ends, 0);
+    device->Release();
+    d3d->Release();
+}
+
+TEST(PresentWindows, ADestroyedDeviceWindowIsRefusedAndNothingBreaks) {
+    auto window = std::make_unique<window::MemoryWindow>(16, 16);
+    IDirect3D8* d3d = Direct3DCreate8(220);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window->handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
+              D3D_OK);
+    window.reset();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d8::lastFailure(device).id, Err::PresentWindowGone);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);  // the device lives on
+    window::MemoryWindow other(16, 16);
+    EXPECT_EQ(device->Present(nullptr, nullptr, other.handle(), nullptr), D3D_OK);
+    EXPECT_EQ(other.framesShown(), 1);
+    device->Release();
+    d3d->Release();
+}
+
+TEST(PresentWindows, AThirdSizeWindowShowsTheMiddlePixelOfEach3x3Block) {
+    // A 60 x 48 back buffer on a 20 x 16 window: window pixel X has its centre at
+    // (X + 0.5) * 3 = 3X + 1.5, the centre of back buffer pixel 3X + 1.
+    window::MemoryWindow window(20, 16);
+    IDirect3D8* d3d = Direct3DCreate8(220);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
+    pp.BackBufferWidth = 60;
+    pp.BackBufferHeight = 48;
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
+              D3D_OK);
+    d3d8test::writeBackBuffer(device, patternImage(60, 48), 60);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(window.pixel(x, y) & kRgb, pattern(3 * x + 1, 3 * y + 1) & kRgb) << x << ", " << y;
+    device->Release();
+    d3d->Release();
+}
+
+}  // namespace
