@@ -1,0 +1,16 @@
+// bmp_decode.h: Windows bitmap files (.bmp, .dib) to RGBA texels, read by our own code.
+// Needs: image_decode.h. stb_image is not used for BMP: it accepts files whose pixel rows are
+// cut short (reading zeros for the missing bytes) and reads palette entries the file never
+// stored; this decoder refuses both.
+#pragma once
+
+#include <span>
+
+#include "d3dx8/image_decode.h"
+
+namespace d3dx8 {
+
+// The bytes start with "BM". Ok fills `out`; any other result leaves it untouched.
+DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out);
+
+}  // namespace d3dx8

@@ -1,0 +1,101 @@
+// image_decode.h: image files to RGBA texels plus a description of the file, with size limits.
+// Needs: d3dx8.h (D3DFORMAT, D3DXIMAGE_FILEFORMAT), rgba_image.h. Implemented in
+// image_decode.cpp (the only user of stb_image), bmp_decode.cpp, pnm_decode.cpp
+// and file_format.cpp.
+//
+// WHAT IT DOES
+//   readImageFile reads a whole file into memory, the name passed to the C library unchanged.
+//   decodeImage turns the bytes into an RgbaImage (row 0 at the top, R G B A bytes) and an
+//   ImageDescription: the size, the format the file stores its pixels in, the file type and
+//   whether the picture has an alpha channel.
+//
+// IT DOES NOT
+//   scale, key or convert the picture (texture_loader and resample do that), print anything,
+//   or read more than the limits below allow.
+//
+// FILE TYPES
+//   BMP    YES  1, 4, 8 (palette), 16, 24, 32 bits; bottom-up and top-down; BI_RGB,
+//               BI_BITFIELDS and BI_ALPHABITFIELDS; core, info and V2 to V5 headers
+//   BMP    ---  RLE4/RLE8 compression, embedded JPEG/PNG, OS/2 2.x headers, 2 and 64 bits
+//   PNG    YES  every colour type and bit depth (16-bit channels are cut to 8)
+//   JPEG   YES  baseline and progressive     ---  arithmetic coding, 12-bit
+//   TGA    YES  true colour, grey, palette, RLE or not
+//   PPM    YES  binary P5 (grey) and P6 (colour), 8 and 16 bits, any maximum value
+//   PPM    ---  ASCII P1-P3, P4 bitmaps, P7
+//   GIF    YES  first frame only
+//   HDR    YES  Radiance RGBE, tone mapped to 8 bits (gamma 2.2)
+//   PSD    YES  composited image; PIC (Softimage) YES
+//   DDS    ---
+//
+// ERRORS
+//   Every function returns a DecodeResult and leaves its outputs untouched unless it is Ok.
+//   The size limits are checked from the file's header before any pixel memory is allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "d3dx8.h"
+#include "d3dx8/rgba_image.h"
+
+namespace d3dx8 {
+
+// Limits on what the loader accepts: a file larger than kMaxFileBytes is not read; an image
+// wider or taller than kMaxImageDimension, or whose RGBA texels would take more than
+// kMaxImageBytes, is refused from its header; a texture whose top level would take more than
+// kMaxTextureBytes as RGBA texels is not filled (the device is asked first, and refuses sizes
+// beyond its own limit). No single decoder allocation may exceed kMaxDecoderAllocation (16-bit
+// channels and intermediate rows need up to about three times the final size).
+inline constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;         // 256 MiB
+inline constexpr uint32_t kMaxImageDimension = 16384;                  // texels
+inline constexpr uint64_t kMaxImageBytes = uint64_t{256} << 20;        // 256 MiB = 64 Mi texels
+inline constexpr uint64_t kMaxTextureBytes = uint64_t{256} << 20;      // 256 MiB = 8192 x 8192
+inline constexpr uint64_t kMaxDecoderAllocation = uint64_t{1} << 30;  // 1 GiB
+
+// File types D3DX 8 has no value for. HDR takes the value D3DX 9 gives it; the others take
+// values of this layer's own, above the range D3DX uses.
+inline constexpr D3DXIMAGE_FILEFORMAT kFileFormatHdr = static_cast<D3DXIMAGE_FILEFORMAT>(7);
+inline constexpr D3DXIMAGE_FILEFORMAT kFileFormatGif = static_cast<D3DXIMAGE_FILEFORMAT>(0x100);
+inline constexpr D3DXIMAGE_FILEFORMAT kFileFormatPsd = static_cast<D3DXIMAGE_FILEFORMAT>(0x101);
+inline constexpr D3DXIMAGE_FILEFORMAT kFileFormatPic = static_cast<D3DXIMAGE_FILEFORMAT>(0x102);
+
+enum class DecodeResult {
+    Ok,
+    Unreadable,     // missing, not a regular file, or a read error
+    FileTooLarge,   // more than kMaxFileBytes
+    UnknownFormat,  // no decoder recognises the bytes (an empty file included)
+    Unsupported,    // a known file type in a variant that is not read (RLE BMP, ...)
+    Corrupt,        // a bad header or value, or data cut short
+    ImageTooLarge,  // beyond kMaxImageDimension or kMaxImageBytes
+    OutOfMemory,
+};
+
+struct ImageDescription {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // How the file stores its pixels: D3DFMT_R8G8B8 (24-bit), D3DFMT_X8R8G8B8 or
+    // D3DFMT_A8R8G8B8 (32-bit without or with alpha), D3DFMT_P8 (palette), D3DFMT_L8 (grey),
+    // D3DFMT_A8L8 (grey and alpha), or one of the 16-bit formats for 16-bit BMPs.
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    D3DXIMAGE_FILEFORMAT fileFormat = D3DXIFF_BMP;
+    bool hasAlpha = false;  // the file has an alpha channel, or its texels are not all opaque
+};
+
+struct DecodedImage {
+    ImageDescription description;
+    RgbaImage pixels;  // opaque files decode with alpha 255
+};
+
+// Reads the whole file named `path` (passed to fopen unchanged) into `bytes`.
+DecodeResult readImageFile(const char* path, std::vector<uint8_t>& bytes);
+
+// Decodes the bytes of an image file of any of the types above.
+DecodeResult decodeImage(std::span<const uint8_t> file, DecodedImage& out);
+
+// Refuses sizes beyond the limits: width and height 1..kMaxImageDimension and
+// width * height * 4 <= kMaxImageBytes. Zero sizes are Corrupt.
+DecodeResult checkImageSize(uint64_t width, uint64_t height);
+
+}  // namespace d3dx8

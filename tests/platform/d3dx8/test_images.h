@@ -1,0 +1,283 @@
+// test_images.h: small image files written byte by byte for the D3DX tests, and a temporary
+// folder to put them in.
+// Needs: stb_image_write.h (libstb-dev) for PNG, JPEG and HDR; everything else is written here
+// from the file layouts, independently of the decoders under test.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace testimg {
+
+using Bytes = std::vector<uint8_t>;
+
+// 0xAARRGGBB, as a texture texel.
+using Argb = uint32_t;
+
+inline void put8(Bytes& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+inline void put16(Bytes& b, uint32_t v) { put8(b, v); put8(b, v >> 8); }
+inline void put32(Bytes& b, uint32_t v) { put16(b, v); put16(b, v >> 16); }
+inline void put32be(Bytes& b, uint32_t v) { put8(b, v >> 24); put8(b, v >> 16); put8(b, v >> 8); put8(b, v); }
+inline void putText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+
+inline uint8_t red(Argb c) { return static_cast<uint8_t>(c >> 16); }
+inline uint8_t green(Argb c) { return static_cast<uint8_t>(c >> 8); }
+inline uint8_t blue(Argb c) { return static_cast<uint8_t>(c); }
+inline uint8_t alpha(Argb c) { return static_cast<uint8_t>(c >> 24); }
+
+// ---------------------------------------------------------------------------------------------
+// BMP: 14-byte file header, info header, masks, palette, rows padded to 4 bytes.
+// ---------------------------------------------------------------------------------------------
+struct Bmp {
+    int32_t width = 0;
+    int32_t height = 0;  // as stored: positive = rows bottom-up, negative = top-down
+    uint16_t bits = 24;
+    uint32_t headerSize = 40;
+    uint32_t compression = 0;
+    std::vector<uint32_t> masks = {};  // after a 40-byte header; inside a longer one at byte 40
+    std::vector<Argb> palette = {};  // written B G R 0 (B G R for a 12-byte header)
+    uint32_t colorsUsed = 0;
+    // One value per pixel, picture row 0 (the top) first: a palette index, a 16/32-bit pixel
+    // value, or 0x00RRGGBB for 24 bits.
+    std::vector<uint32_t> values = {};
+};
+
+inline Bytes writeBmp(const Bmp& bmp) {
+    const uint32_t w = static_cast<uint32_t>(bmp.width);
+    const uint32_t h = static_cast<uint32_t>(bmp.height < 0 ? -bmp.height : bmp.height);
+    const bool topDown = bmp.height < 0;
+    const uint32_t stride = (w * bmp.bits + 31) / 32 * 4;
+    const bool masksAfterHeader = bmp.headerSize == 40 && !bmp.masks.empty();
+    const uint32_t entry = bmp.headerSize == 12 ? 3 : 4;
+    const uint32_t offset = 14 + bmp.headerSize +
+                            (masksAfterHeader ? 4 * static_cast<uint32_t>(bmp.masks.size()) : 0) +
+                            entry * static_cast<uint32_t>(bmp.palette.size());
+    Bytes b;
+    putText(b, "BM");
+    put32(b, offset + stride * h);
+    put32(b, 0);
+    put32(b, offset);
+    put32(b, bmp.headerSize);
+    if (bmp.headerSize == 12) {
+        put16(b, w);
+        put16(b, h);
+        put16(b, 1);
+        put16(b, bmp.bits);
+    } else {
+        put32(b, static_cast<uint32_t>(bmp.width));
+        put32(b, static_cast<uint32_t>(bmp.height));
+        put16(b, 1);
+        put16(b, bmp.bits);
+        put32(b, bmp.compression);
+        put32(b, stride * h);
+        put32(b, 2835);
+        put32(b, 2835);
+        put32(b, bmp.colorsUsed);
+        put32(b, 0);
+        for (uint32_t at = 40; at < bmp.headerSize; at += 4) {
+            const size_t i = (at - 40) / 4;
+            put32(b, !masksAfterHeader && i < bmp.masks.size() ? bmp.masks[i] : 0);
+        }
+        if (masksAfterHeader)
+            for (uint32_t m : bmp.masks) put32(b, m);
+    }
+    for (Argb c : bmp.palette) {
+        put8(b, blue(c));
+        put8(b, green(c));
+        put8(b, red(c));
+        if (entry == 4) put8(b, 0);
+    }
+    for (uint32_t r = 0; r < h; ++r) {
+        const uint32_t y = topDown ? r : h - 1 - r;
+        Bytes row(stride, 0);
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t v = bmp.values[y * w + x];
+            switch (bmp.bits) {
+                case 1: row[x / 8] |= static_cast<uint8_t>(v << (7 - x % 8)); break;
+                case 4: row[x / 2] |= static_cast<uint8_t>(v << (x % 2 ? 0 : 4)); break;
+                case 8: row[x] = static_cast<uint8_t>(v); break;
+                case 16: row[2 * x] = v & 0xFF; row[2 * x + 1] = (v >> 8) & 0xFF; break;
+                case 24:
+                    row[3 * x] = blue(v);
+                    row[3 * x + 1] = green(v);
+                    row[3 * x + 2] = red(v);
+                    break;
+                case 32:
+                    for (int k = 0; k < 4; ++k) row[4 * x + k] = (v >> (8 * k)) & 0xFF;
+                    break;
+            }
+        }
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGA: 18-byte header, id, colour map, pixels (B G R [A]) or RLE packets.
+// ---------------------------------------------------------------------------------------------
+struct Tga {
+    uint8_t imageType = 2;  // 1 palette, 2 true colour, 3 grey; +8 RLE
+    uint16_t width = 0, height = 0;
+    uint8_t bits = 24;
+    uint8_t descriptor = 0;  // bit 5: rows top-down; low 4 bits: alpha bits
+    std::string id = {};
+    std::vector<Argb> palette = {};  // 24-bit entries
+    Bytes data = {};  // pixels or packets exactly as stored
+};
+
+inline Bytes writeTga(const Tga& t) {
+    Bytes b;
+    put8(b, static_cast<uint32_t>(t.id.size()));
+    put8(b, t.palette.empty() ? 0 : 1);
+    put8(b, t.imageType);
+    put16(b, 0);
+    put16(b, static_cast<uint32_t>(t.palette.size()));
+    put8(b, t.palette.empty() ? 0 : 24);
+    put16(b, 0);
+    put16(b, 0);
+    put16(b, t.width);
+    put16(b, t.height);
+    put8(b, t.bits);
+    put8(b, t.descriptor);
+    putText(b, t.id);
+    for (Argb c : t.palette) {
+        put8(b, blue(c));
+        put8(b, green(c));
+        put8(b, red(c));
+    }
+    b.insert(b.end(), t.data.begin(), t.data.end());
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PNG written by hand (stored deflate blocks), for colour types stb_image_write does not make.
+// ---------------------------------------------------------------------------------------------
+inline uint32_t crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+inline void putChunk(Bytes& b, const char* type, const Bytes& data) {
+    put32be(b, static_cast<uint32_t>(data.size()));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    b.insert(b.end(), typed.begin(), typed.end());
+    put32be(b, crc32(typed.data(), typed.size()));
+}
+
+// `scanlines`: each row's filter byte (0) and samples, as the PNG stores them unfiltered.
+inline Bytes writePng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType,
+                      const Bytes& scanlines, const std::vector<Argb>& palette = {},
+                      const Bytes& transparency = {}) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    put32be(ihdr, width);
+    put32be(ihdr, height);
+    ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, 0});
+    putChunk(b, "IHDR", ihdr);
+    if (!palette.empty()) {
+        Bytes plte;
+        for (Argb c : palette) plte.insert(plte.end(), {red(c), green(c), blue(c)});
+        putChunk(b, "PLTE", plte);
+    }
+    if (!transparency.empty()) putChunk(b, "tRNS", transparency);
+    Bytes z = {0x78, 0x01, 0x01};  // zlib header; one final stored block
+    put16(z, static_cast<uint32_t>(scanlines.size()));
+    put16(z, ~static_cast<uint32_t>(scanlines.size()) & 0xFFFF);
+    z.insert(z.end(), scanlines.begin(), scanlines.end());
+    uint32_t s1 = 1, s2 = 0;
+    for (uint8_t v : scanlines) {
+        s1 = (s1 + v) % 65521;
+        s2 = (s2 + s1) % 65521;
+    }
+    put32be(z, s2 << 16 | s1);
+    putChunk(b, "IDAT", z);
+    putChunk(b, "IEND", {});
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// stb_image_write into memory: PNG (lossless), JPEG (lossy), HDR.
+// ---------------------------------------------------------------------------------------------
+inline void appendTo(void* context, void* data, int size) {
+    auto* out = static_cast<Bytes*>(context);
+    const auto* p = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), p, p + size);
+}
+
+// `samples`: width * height * channels bytes, row 0 at the top.
+inline Bytes stbPng(int width, int height, int channels, const Bytes& samples) {
+    Bytes out;
+    stbi_write_png_to_func(appendTo, &out, width, height, channels, samples.data(),
+                           width * channels);
+    return out;
+}
+
+inline Bytes stbJpeg(int width, int height, const Bytes& rgb, int quality = 100) {
+    Bytes out;
+    stbi_write_jpg_to_func(appendTo, &out, width, height, 3, rgb.data(), quality);
+    return out;
+}
+
+inline Bytes stbHdr(int width, int height, const std::vector<float>& rgb) {
+    Bytes out;
+    stbi_write_hdr_to_func(appendTo, &out, width, height, 3, rgb.data());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A fresh folder under the system's temporary directory, removed with everything in it.
+// ---------------------------------------------------------------------------------------------
+class TempDir {
+public:
+    TempDir() {
+        std::random_device random;
+        for (;;) {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("d3dx8_test_" + std::to_string(::getpid()) + "_" +
+                     std::to_string(random()));
+            if (std::filesystem::create_directory(path_)) break;
+        }
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Writes the bytes to a file of that name in the folder and returns its full name.
+    std::string write(const std::string& name, const Bytes& bytes) const {
+        const std::filesystem::path file = path_ / name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return file.string();
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace testimg
