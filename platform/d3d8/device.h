@@ -14,7 +14,7 @@
 // IT DOES NOT
 //   do full screen, more than one back buffer, swap chains, Reset, lost devices, index buffers,
 //   shader programs, lights and materials, multitexturing below stage 0 (stages 1..7 keep their
-//   states and textures but are not drawn), point and line primitives.
+//   states and textures but are not drawn), point sprites and point sizes.
 //
 // STATE AND DIRTY BITS
 //   Set* calls only store the state and mark what it feeds (kDirty*). DrawPrimitive brings the
@@ -28,7 +28,7 @@
 //   them, so the device outlives everything the application still has.
 //
 // SUPPORTED
-//   primitives        TRIANGLELIST YES  TRIANGLESTRIP YES  others ---
+//   primitives        POINTLIST LINELIST LINESTRIP TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES
 //   vertex formats    XYZ  XYZ|DIFFUSE  XYZ|TEX1  XYZ|DIFFUSE|TEX1  YES; others ---
 //   texture formats   A8R8G8B8 X8R8G8B8 YES; others ---
 //   Clear             TARGET ZBUFFER YES  STENCIL --- (D16 has none)

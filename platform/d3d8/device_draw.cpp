@@ -4,7 +4,7 @@
 //   [X] Clear: Count 0 clears the whole viewport; Count > 0 needs rectangles, each clipped
 //       to the viewport; TARGET and ZBUFFER (z in [0, 1]); STENCIL, ZBUFFER without a depth
 //       buffer, no flag or unknown flags refused
-//   [X] DrawPrimitive: TRIANGLELIST and TRIANGLESTRIP inside a scene, with a vertex format, a
+//   [X] DrawPrimitive: point, line and triangle lists, strips and fans inside a scene, with a vertex format, a
 //       bound and unlocked stream whose stride holds a vertex and whose buffer holds every
 //       vertex the primitives read (checked in 64 bits); PrimitiveCount 0 refused
 //   [X] the cached raster::DrawCall is brought up to date only for what Set* calls marked
@@ -18,6 +18,17 @@
 
 namespace d3d8 {
 namespace {
+
+// Vertices that count primitives of a type read (count > 0, type a D3DPT_*).
+uint64_t verticesRead(D3DPRIMITIVETYPE type, UINT count) {
+    switch (type) {
+    case D3DPT_POINTLIST: return count;
+    case D3DPT_LINELIST: return 2 * uint64_t{count};
+    case D3DPT_LINESTRIP: return uint64_t{count} + 1;
+    case D3DPT_TRIANGLELIST: return 3 * uint64_t{count};
+    default: return uint64_t{count} + 2;  // strips and fans
+    }
+}
 
 raster::Viewport toRaster(const D3DVIEWPORT8& v) {
     return {static_cast<int>(v.X), static_cast<int>(v.Y), static_cast<int>(v.Width),
@@ -112,19 +123,18 @@ void Device::updateDerived() {
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
     if (!inScene_) return fail(Err::DrawOutsideScene);
-    if (PrimitiveType != D3DPT_TRIANGLELIST && PrimitiveType != D3DPT_TRIANGLESTRIP)
-        return fail(Err::BadPrimitiveType);
+    if (PrimitiveType < D3DPT_POINTLIST || PrimitiveType > D3DPT_TRIANGLEFAN) return fail(Err::BadPrimitiveType);
     if (PrimitiveCount == 0) return fail(Err::NoPrimitives);
     if (fvf_ == 0) return fail(Err::NoVertexFormat);
     if (!stream_) return fail(Err::NoStream);
     if (stream_->locked()) return fail(Err::StreamLocked);
     const UINT vertexSize = fvfSize(fvf_);
     if (stride_ < vertexSize) return fail(Err::StrideTooSmall);
-    // The last byte read belongs to vertex StartVertex + n - 1; all in 64 bits (< 2^65 / 2^32).
-    const uint64_t n = PrimitiveType == D3DPT_TRIANGLELIST ? uint64_t{PrimitiveCount} * 3
-                                                             : uint64_t{PrimitiveCount} + 2;
-    const uint64_t end = (uint64_t{StartVertex} + n - 1) * stride_ + vertexSize;
-    if (end > stream_->size()) return fail(Err::VerticesOutsideBuffer);
+    // The last vertex read is StartVertex + n - 1 (below 2^35). Past the buffer's byte count it
+    // cannot fit (stride >= 12); below it (at most 2^28), index * stride fits in 64 bits.
+    const uint64_t last = uint64_t{StartVertex} + verticesRead(PrimitiveType, PrimitiveCount) - 1;
+    if (last >= stream_->size() || last * stride_ + vertexSize > stream_->size())
+        return fail(Err::VerticesOutsideBuffer);
     if (textures_[0] && textures_[0]->anyLevelLocked()) return fail(Err::TextureLocked);
     if (targetsLocked()) return fail(Err::TargetLocked);
 

@@ -56,6 +56,11 @@ TEST_F(DrawChecks, ValidDrawsSucceed) {
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);   // 0..2
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3D_OK);   // 1..3, the last ones
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 1), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);   // 0..3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, 0, 4), D3D_OK);     // 0..3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, 3, 1), D3D_OK);     // 3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 0, 2), D3D_OK);      // 0..3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, 0, 3), D3D_OK);     // 0..3
 }
 
 struct DrawRefusal {
@@ -74,12 +79,16 @@ TEST_P(DrawRefusals, AreInvalidCalls) {
 }
 
 const DrawRefusal kDrawRefusals[] = {
-    {"PointList", D3DPT_POINTLIST, 0, 1, Err::BadPrimitiveType},
-    {"LineList", D3DPT_LINELIST, 0, 1, Err::BadPrimitiveType},
-    {"LineStrip", D3DPT_LINESTRIP, 0, 1, Err::BadPrimitiveType},
-    {"TriangleFan", D3DPT_TRIANGLEFAN, 0, 1, Err::BadPrimitiveType},
+    {"PointListOfFive", D3DPT_POINTLIST, 0, 5, Err::VerticesOutsideBuffer},
+    {"LineListOfThree", D3DPT_LINELIST, 0, 3, Err::VerticesOutsideBuffer},
+    {"LineStripOfFour", D3DPT_LINESTRIP, 0, 4, Err::VerticesOutsideBuffer},
+    {"TriangleFanOfThree", D3DPT_TRIANGLEFAN, 0, 3, Err::VerticesOutsideBuffer},
+    {"LastPointPlusOne", D3DPT_POINTLIST, 4, 1, Err::VerticesOutsideBuffer},
+    {"PointsNearTwoTo32", D3DPT_POINTLIST, 1, 0xffffffffu, Err::VerticesOutsideBuffer},
+    {"LineListCountTimesTwoWraps", D3DPT_LINELIST, 0, 0x80000001u, Err::VerticesOutsideBuffer},
     {"Type0", static_cast<D3DPRIMITIVETYPE>(0), 0, 1, Err::BadPrimitiveType},
     {"Type7", static_cast<D3DPRIMITIVETYPE>(7), 0, 1, Err::BadPrimitiveType},
+    {"Type0NoPrimitives", static_cast<D3DPRIMITIVETYPE>(0), 0, 0, Err::BadPrimitiveType},
     {"NoPrimitives", D3DPT_TRIANGLELIST, 0, 0, Err::NoPrimitives},
     {"ListOfTwoNeedsSixVertices", D3DPT_TRIANGLELIST, 0, 2, Err::VerticesOutsideBuffer},
     {"StripOfThreeNeedsFiveVertices", D3DPT_TRIANGLESTRIP, 0, 3, Err::VerticesOutsideBuffer},
@@ -140,6 +149,19 @@ TEST_F(DrawChecks, AHugeStrideDoesNotWrapAround) {
     // 1 * 0x80000000 + 20 is far beyond 80 bytes, though it is 20 modulo 2^31 * 2.
     ASSERT_EQ(device->SetStreamSource(0, vb, 0x80000000u), D3D_OK);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::VerticesOutsideBuffer);
+}
+
+TEST_F(DrawChecks, HugeStartCountAndStrideTogetherDoNotWrapAround) {
+    // The last vertex, 0xffffffff + 3 * 0xffffffff - 1, times the stride is about 2^66.
+    ASSERT_EQ(device->SetStreamSource(0, vb, 0xffffffffu), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0xffffffffu, 0xffffffffu), D3DERR_INVALIDCALL);
+    EXPECT_EQ(lastError(), Err::VerticesOutsideBuffer);
+    // A list of 0xaaaaaaab triangles reads 3 * 0xaaaaaaab = 2^33 + 1 vertices, the last being
+    // 2^33; at stride 2^31 it starts at byte 2^64, which is 0 modulo 2^64: taken in 64 bits the
+    // end would be 20 and look inside the 80-byte buffer.
+    ASSERT_EQ(device->SetStreamSource(0, vb, 0x80000000u), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0xaaaaaaabu), D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::VerticesOutsideBuffer);
 }
 
