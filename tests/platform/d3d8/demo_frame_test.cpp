@@ -1,0 +1,304 @@
+// End to end through the device: the demo scene's frame at 870 x 640 on a MemoryWindow, drawn
+// with the calls the program makes, checked against the projection worked out by hand. The
+// frame is also written as a binary PPM (demo_frame.ppm in the build folder) for people to see.
+//
+// The scene: world identity; view LookAtLH from eye (0, 0, -4) to the origin, +y up; projection
+// PerspectiveFovLH(pi/4, 870/640, 0.1, 1000); a square of XYZ|TEX1 vertices (-1,-1,0, 0,0),
+// (-1,1,0, 0,1), (1,-1,0, 1,0), (1,1,0, 1,1) drawn as a strip of two; lighting off, stage 0
+// SELECTARG1 of TEXTURE with alpha disabled, no culling, solid fill, white clear.
+//
+// Where it lands, worked out by hand:
+//   view: x = (1,0,0), y = (0,1,0), z = (0,0,1), translation (0, 0, 4): the square sits at
+//     view depth 4, so w = 4 at every corner and the mapping is affine.
+//   yScale = cot(pi/8) = 1 + sqrt 2 = 2.414214; xScale = yScale * 640 / 870 = 1.775974.
+//   NDC half-height = yScale / 4 = 0.603553; half-width = xScale / 4 = 0.443994.
+//   sx = (1 + x_ndc) * 870 / 2, sy = (1 - y_ndc) * 640 / 2, pixel centres at integers:
+//     left edge sx = 435 * 0.556006 = 241.863, right edge 628.137: columns 242 .. 628;
+//     top edge sy = 320 * 0.396447 = 126.863, bottom edge 513.137: rows 127 .. 513.
+//   No pixel centre lies on an edge, so the top-left rule decides nothing here.
+//   u runs 0 -> 1 from the left edge to the right edge, v runs 0 -> 1 from the bottom edge up
+//   to the top: the image's top row (v = 0) lies along the square's lower edge on screen, its
+//   left column along the left edge. Point sampling takes texel (floor(256 u), floor(256 v)).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "d3dx8.h"
+#include "device_fixture.h"
+
+#ifndef DEMO_BINARY_DIR
+#define DEMO_BINARY_DIR "."
+#endif
+
+namespace {
+
+constexpr int kW = 870;
+constexpr int kH = 640;
+constexpr uint32_t kRgb = 0x00ffffff;
+constexpr uint32_t kWhite = 0x00ffffff;
+
+// Texel (i, j) of the test texture (column i, row j from the top): its own coordinates in red
+// and green, blue 0x55, so no texel is white and every texel is different.
+uint32_t texel(int i, int j) { return 0xff000055u | static_cast<uint32_t>(i) << 16 | static_cast<uint32_t>(j) << 8; }
+
+struct Vertex {
+    float x, y, z, u, v;
+};
+
+// The square's screen edges and the texel every pixel should show, from the derivation above
+// (computed in double, independent of the rasterizer).
+struct Expected {
+    double left, right, top, bottom;  // pixel-centre coordinates of the square's edges
+
+    static Expected demo() {
+        const double yScale = 1.0 / std::tan(M_PI / 8.0);
+        const double xScale = yScale / (870.0 / 640.0);
+        const double hx = xScale / 4.0, hy = yScale / 4.0;
+        return {(1.0 - hx) * kW / 2.0, (1.0 + hx) * kW / 2.0, (1.0 - hy) * kH / 2.0, (1.0 + hy) * kH / 2.0};
+    }
+    bool covers(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
+    double u(int x) const { return (x - left) / (right - left); }
+    double v(int y) const { return (bottom - y) / (bottom - top); }
+    // True when the pixel's texel is decided by less than a thousandth of a texel.
+    bool nearTexelEdge(int x, int y) const {
+        const double tu = u(x) * 256.0, tv = v(y) * 256.0;
+        return std::fabs(tu - std::round(tu)) < 1e-3 || std::fabs(tv - std::round(tv)) < 1e-3;
+    }
+    uint32_t color(int x, int y) const {
+        if (!covers(x, y)) return kWhite;
+        return texel(static_cast<int>(std::floor(u(x) * 256.0)), static_cast<int>(std::floor(v(y) * 256.0)));
+    }
+};
+
+class DemoFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        live_ = d3d8::liveObjects();
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DDISPLAYMODE mode{};
+        ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferFormat = mode.Format;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D16;
+        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.handle(),
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
+                  D3D_OK);
+
+        // The texture as the loader makes it: 256 x 256, full chain, dynamic, default pool.
+        ASSERT_EQ(device->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture),
+                  D3D_OK);
+        fillTexture(texture, texel);
+
+        const Vertex square[4] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
+        ASSERT_EQ(device->CreateVertexBuffer(sizeof square, 0, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT, &vb), D3D_OK);
+        BYTE* data = nullptr;
+        ASSERT_EQ(vb->Lock(0, sizeof square, &data, 0), D3D_OK);
+        std::memcpy(data, square, sizeof square);
+        vb->Unlock();
+
+        D3DXMATRIX view, projection;
+        const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 870.0f / 640.0f, 0.1f, 1000.0f);
+        ASSERT_EQ(device->SetTransform(D3DTS_VIEW, &view), D3D_OK);
+        ASSERT_EQ(device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+    }
+
+    void TearDown() override {
+        if (vb) vb->Release();
+        if (texture) texture->Release();
+        if (device) {
+            EXPECT_EQ(device->Release(), 0u);
+        }
+        if (d3d) {
+            EXPECT_EQ(d3d->Release(), 0u);
+        }
+        EXPECT_EQ(d3d8::liveObjects(), live_);
+    }
+
+    template <class F>
+    static void fillTexture(IDirect3DTexture8* t, F f) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int j = 0; j < 256; ++j) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch);
+            for (int i = 0; i < 256; ++i) row[i] = f(i, j);
+        }
+        t->UnlockRect(0);
+    }
+
+    // The paint handler's frame: Clear, one scene as the batch draws it, Present.
+    void drawFrame(DWORD cull = D3DCULL_NONE) {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->SetStreamSource(0, vb, sizeof(Vertex)), D3D_OK);
+        ASSERT_EQ(device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
+        ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+        D3DXMATRIX world;
+        D3DXMatrixIdentity(&world);
+        ASSERT_EQ(device->SetTransform(D3DTS_WORLD, &world), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE), D3D_OK);
+        ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE), D3D_OK);
+        ASSERT_EQ(device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID), D3D_OK);
+        ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, cull), D3D_OK);
+        ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+
+    // Compares the shown frame with expect(x, y) except where skip(x, y); reports the first few
+    // differences and returns their number.
+    template <class Want, class Skip>
+    int differences(Want want, Skip skip) {
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                if (skip(x, y)) continue;
+                const uint32_t got = window.pixel(x, y) & kRgb, expected = want(x, y) & kRgb;
+                if (got != expected && wrong++ < 8)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected "
+                                  << expected;
+            }
+        return wrong;
+    }
+
+    window::MemoryWindow window{kW, kH};
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    IDirect3DTexture8* texture = nullptr;
+    IDirect3DVertexBuffer8* vb = nullptr;
+
+private:
+    long live_ = 0;
+};
+
+void writePpm(const window::MemoryWindow& window, const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t p = window.pixel(x, y);
+            const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                          static_cast<unsigned char>(p)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
+}
+
+TEST_F(DemoFrame, TheSquareCoversColumns242To628AndRows127To513) {
+    drawFrame();
+    writePpm(window, std::string(DEMO_BINARY_DIR) + "/demo_frame.ppm");
+    const Expected e = Expected::demo();
+    ASSERT_NEAR(e.left, 241.863, 1e-3);
+    ASSERT_NEAR(e.top, 126.863, 1e-3);
+    // The first and last covered row and column, checked along the middle of the square.
+    for (int y : {127, 320, 513}) {
+        EXPECT_EQ(window.pixel(241, y) & kRgb, kWhite) << y;
+        EXPECT_NE(window.pixel(242, y) & kRgb, kWhite) << y;
+        EXPECT_NE(window.pixel(628, y) & kRgb, kWhite) << y;
+        EXPECT_EQ(window.pixel(629, y) & kRgb, kWhite) << y;
+    }
+    for (int x : {242, 435, 628}) {
+        EXPECT_EQ(window.pixel(x, 126) & kRgb, kWhite) << x;
+        EXPECT_NE(window.pixel(x, 127) & kRgb, kWhite) << x;
+        EXPECT_NE(window.pixel(x, 513) & kRgb, kWhite) << x;
+        EXPECT_EQ(window.pixel(x, 514) & kRgb, kWhite) << x;
+    }
+}
+
+TEST_F(DemoFrame, TheImagesTopRowLiesAlongTheLowerEdgeAndItsLeftColumnOnTheLeft) {
+    drawFrame();
+    // Corners of the square on screen and the texel each shows: u = 0.000355 at column 242,
+    // 0.999645 at 628; v = 0.000355 at row 513, 0.999645 at row 127.
+    EXPECT_EQ(window.pixel(242, 513) & kRgb, texel(0, 0) & kRgb);      // lower left: image top left
+    EXPECT_EQ(window.pixel(628, 513) & kRgb, texel(255, 0) & kRgb);    // lower right: image top right
+    EXPECT_EQ(window.pixel(242, 127) & kRgb, texel(0, 255) & kRgb);    // upper left: image bottom left
+    EXPECT_EQ(window.pixel(628, 127) & kRgb, texel(255, 255) & kRgb);  // upper right: image bottom right
+}
+
+TEST_F(DemoFrame, EveryPixelShowsItsTexelOrTheWhiteBackground) {
+    drawFrame();
+    const Expected e = Expected::demo();
+    EXPECT_EQ(differences([&](int x, int y) { return e.color(x, y); },
+                          [&](int x, int y) { return e.covers(x, y) && e.nearTexelEdge(x, y); }),
+              0);
+}
+
+TEST_F(DemoFrame, TheSquareIsWrittenAtItsDepth) {
+    drawFrame();
+    // z_clip / w at view depth 4: (zf / (zf - zn) * 4 - zn * zf / (zf - zn)) / 4
+    //   = (4000 - 100) / 999.9 / 4 = 0.975098, stored as D16 near 0.975098 * 65535 = 63903.
+    const double z = (1000.0 / 999.9 * 4.0 - 0.1 * 1000.0 / 999.9) / 4.0;
+    const std::vector<uint16_t> depth = d3d8test::readDepthBuffer(device);
+    ASSERT_EQ(depth.size(), static_cast<size_t>(kW * kH));
+    EXPECT_NEAR(depth[320 * kW + 435], z * 65535.0, 1.0);
+    EXPECT_NEAR(depth[127 * kW + 242], z * 65535.0, 1.0);
+    EXPECT_EQ(depth[126 * kW + 242], 65535);  // outside: the cleared far plane
+}
+
+TEST_F(DemoFrame, ClockwiseCullingRemovesTheSquareWhoseTrianglesAreBothClockwise) {
+    // Strip triangle 0 is (v0, v1, v2) = (241.9, 513.1), (241.9, 126.9), (628.1, 513.1):
+    // (x1 - x0)(y2 - y0) - (x2 - x0)(y1 - y0) = 0 - 386.3 * -386.3 > 0, clockwise; triangle 1
+    // is drawn as (v1, v3, v2), clockwise too.
+    drawFrame(D3DCULL_CCW);  // the default culls counter-clockwise ones: the square stays
+    EXPECT_NE(window.pixel(435, 320) & kRgb, kWhite);
+    drawFrame(D3DCULL_CW);
+    EXPECT_EQ(differences([](int, int) { return kWhite; }, [](int, int) { return false; }), 0);
+    EXPECT_EQ(window.framesShown(), 2);
+}
+
+TEST_F(DemoFrame, StateChangedBetweenDrawsReachesTheNextDraw) {
+    drawFrame();
+    // Another texture, a viewport over the left half and a world shift: each must be seen.
+    IDirect3DTexture8* red = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &red), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(red->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch)[i] = 0xffff0000;
+    red->UnlockRect(0);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, red), D3D_OK);
+    red->Release();  // the binding keeps it
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(window.pixel(435, 320) & kRgb, 0xff0000u);
+    EXPECT_EQ(window.pixel(241, 320) & kRgb, kWhite);
+
+    // World translation by x = +1 and a viewport over the left 600 columns: the viewport
+    // mapping becomes sx = (1 + x_ndc) * 600 / 2, and the shifted square spans x_ndc 0 ..
+    // 2 * 0.443994, so sx 300 .. 566.40. Column 300 lies exactly on the square's left edge,
+    // which the top-left rule includes; rows stay 127 .. 513.
+    D3DXMATRIX shift;
+    D3DXMatrixTranslation(&shift, 1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(device->SetTransform(D3DTS_WORLD, &shift), D3D_OK);
+    const D3DVIEWPORT8 left{0, 0, 600, kH, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&left), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(window.pixel(299, 320) & kRgb, kWhite);
+    EXPECT_EQ(window.pixel(300, 320) & kRgb, 0xff0000u);
+    EXPECT_EQ(window.pixel(566, 320) & kRgb, 0xff0000u);
+    EXPECT_EQ(window.pixel(567, 320) & kRgb, kWhite);
+    EXPECT_EQ(window.pixel(300, 127) & kRgb, 0xff0000u);
+    EXPECT_EQ(window.pixel(300, 126) & kRgb, kWhite);
+    EXPECT_EQ(window.pixel(700, 320) & kRgb, kWhite);  // outside the viewport
+}
+
+}  // namespace
