@@ -74,7 +74,7 @@ Outcome run(const std::vector<std::string>& set, const std::vector<std::string>&
 }
 
 TEST(Program, RunsUnitsAroundWinMainAndEndsAfterTheFirstPaintWithTheHook) {
-    const Outcome o = run({"SDL_VIDEODRIVER=offscreen", "VCL_EXIT_AFTER_FIRST_PAINT=1"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    const Outcome o = run({"SDL_VIDEODRIVER=dummy", "VCL_EXIT_AFTER_FIRST_PAINT=1"}, {"DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "init\ncreate handle 870x640\npaint\nend of WinMain\nfinal\n");
     EXPECT_EQ(o.err, "");

@@ -1,6 +1,7 @@
-// The SDL2 backend on the offscreen video driver: the window made at the outer size less the
-// borders SDL reports, frames written through the window surface and read back from it, the
-// surface fetched again after a resize, conversion into other pixel formats, and the loop.
+// The SDL2 backend on the dummy video driver (the offscreen one loads EGL, whose leaks the
+// sanitizers report): the window made at the outer size less the borders SDL reports, frames
+// written through the window surface and read back from it, the surface fetched again after a
+// resize, conversion into other pixel formats, and the loop.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -34,11 +35,11 @@ PUBLISHED_METHOD(TSdlForm, FormPaint)
 
 namespace {
 
-class OffscreenSdl : public ::testing::Test {
+class HeadlessSdl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // Before SDL starts: no X server is needed, and no message box could appear anywhere.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         vcl::sdl2::install();
@@ -92,7 +93,7 @@ protected:
     }
 };
 
-TEST_F(OffscreenSdl, WindowIsTheOuterSizeLessTheBordersSdlReports) {
+TEST_F(HeadlessSdl, WindowIsTheOuterSizeLessTheBordersSdlReports) {
     SDL_Window* w = sdl();
     ASSERT_NE(w, nullptr);
     int top = 0, left = 0, bottom = 0, right = 0;
@@ -110,13 +111,13 @@ TEST_F(OffscreenSdl, WindowIsTheOuterSizeLessTheBordersSdlReports) {
     EXPECT_EQ(client.height, height);
 }
 
-TEST_F(OffscreenSdl, APresentedFrameIsWhatTheWindowSurfaceHolds) {
+TEST_F(HeadlessSdl, APresentedFrameIsWhatTheWindowSurfaceHolds) {
     SdlForm->Show();
     Application->ProcessMessages();
     presentAndReadBack(870, 640);
 }
 
-TEST_F(OffscreenSdl, TheSurfaceIsFetchedAgainAfterAResize) {
+TEST_F(HeadlessSdl, TheSurfaceIsFetchedAgainAfterAResize) {
     SdlForm->Show();
     presentAndReadBack(870, 640);
     SdlForm->ClientWidth = 300;
@@ -126,14 +127,14 @@ TEST_F(OffscreenSdl, TheSurfaceIsFetchedAgainAfterAResize) {
     EXPECT_EQ(SdlForm->Width, 300);  // no borders on this driver
 }
 
-TEST_F(OffscreenSdl, RunPaintsOnShowAndEndsOnQuit) {
+TEST_F(HeadlessSdl, RunPaintsOnShowAndEndsOnQuit) {
     SdlForm->quitOnPaint = true;
     Application->Run();
     EXPECT_GE(SdlForm->paints, 1);
     EXPECT_TRUE(Application->Terminated);
 }
 
-TEST_F(OffscreenSdl, ACloseRequestOfTheMainWindowEndsRun) {
+TEST_F(HeadlessSdl, ACloseRequestOfTheMainWindowEndsRun) {
     SdlForm->Show();
     Application->ProcessMessages();
     SDL_Event close{};
@@ -146,7 +147,7 @@ TEST_F(OffscreenSdl, ACloseRequestOfTheMainWindowEndsRun) {
     EXPECT_FALSE(SdlForm->Visible);
 }
 
-TEST_F(OffscreenSdl, AnExposeAsksForAPaint) {
+TEST_F(HeadlessSdl, AnExposeAsksForAPaint) {
     SdlForm->Show();
     Application->ProcessMessages();
     const int before = SdlForm->paints;
@@ -159,17 +160,17 @@ TEST_F(OffscreenSdl, AnExposeAsksForAPaint) {
     EXPECT_EQ(SdlForm->paints, before + 1);
 }
 
-TEST_F(OffscreenSdl, TheDisplayReportsSdlsMode) {
+TEST_F(HeadlessSdl, TheDisplayReportsSdlsMode) {
     const window::DisplayMode mode = window::display().mode();  // starts SDL's video if need be
     SDL_DisplayMode m{};
     ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &m), 0);
     EXPECT_EQ(mode.width, m.w);
     EXPECT_EQ(mode.height, m.h);
     EXPECT_EQ(mode.refreshRate, m.refresh_rate);
-    EXPECT_EQ(mode.bitsPerPixel, 32);  // the offscreen desktop is XRGB8888
+    EXPECT_EQ(mode.bitsPerPixel, 32);  // the dummy desktop is XRGB8888
 }
 
-TEST_F(OffscreenSdl, NoMessageBoxOnAHeadlessDriverSoStandardErrorGetsTheMessage) {
+TEST_F(HeadlessSdl, NoMessageBoxOnAHeadlessDriverSoStandardErrorGetsTheMessage) {
     Application->Title = "demo";
     Exception e("shown on stderr");
     ::testing::internal::CaptureStderr();
