@@ -51,17 +51,23 @@
 //     PUBLISHED_METHOD(TForm1, FormCreate)
 //     PUBLISHED_METHOD(TForm1, FormPaint)
 //     __fastcall TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
-//     static void initUnit1() { ... }   static void finalUnit1() { ... }
+//     void __fastcall TForm1::FormCreate(TObject* Sender) { ... Form1->Handle ... }
+//     void __fastcall TForm1::FormPaint(TObject* Sender) { ... }
+//     static void initUnit1() { ... }   // the unit's initialization section
+//     static void finalUnit1() { ... }  // its finalization section
 //     VCL_UNIT(Unit1, initUnit1, finalUnit1)
 //
 //     // Project.cpp
-//     WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+//     int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 //         try {
 //             Application->Initialize();
 //             Application->CreateForm(__classid(TForm1), &Form1);
 //             Application->Run();
 //         } catch (Exception& exception) {
 //             Application->ShowException(&exception);
+//         } catch (...) {
+//             try { throw Exception(""); }
+//             catch (Exception& exception) { Application->ShowException(&exception); }
 //         }
 //         return 0;
 //     }
@@ -70,6 +76,11 @@
 //     add_executable(demo Unit1.cpp Project.cpp)
 //     vcl_embed_form(demo Unit1.dfm)
 //     target_link_libraries(demo PRIVATE vcl vcl_sdl2 vcl_main)
+//
+//   A unit's pair runs once per initializeUnits/finalizeUnits round; a unit that guards its
+//   globals with its own counter (as a Pascal unit's initialisation does) keeps working, since
+//   the framework calls each function exactly once. Static constructors of the program run
+//   earlier still, before main, and must not touch Application's forms.
 //
 //   C++Builder's `#pragma hdrstop`, `#pragma package(smart_init)` and `#pragma resource "*.dfm"`
 //   mean nothing here: leave them out (g++ warns about unknown pragmas); vcl_embed_form takes
@@ -467,7 +478,6 @@ public:
     void windowMoved(int clientX, int clientY);
     void windowMinimized();
     void windowRestored();
-    void windowDestroyed();
 
 protected:
     virtual void Paint();

@@ -219,9 +219,3 @@ void TForm::windowRestored() {
     updateBorders();
     invalid_ = true;
 }
-
-void TForm::windowDestroyed() {
-    delete window_;
-    window_ = nullptr;
-    visible_ = false;
-}
