@@ -1,11 +1,14 @@
 // clear.cpp: fills rectangles of the colour and depth buffers.
-// Needs: raster.h.
+// Needs: raster.h, depth.h (quantiseDepth).
 //   [X] rectangles intersected with the viewport and the buffers; none means the whole viewport
-//   [X] depth stored as D16: round(z * 65535), z clamped to [0, 1]
+//   [X] depth stored as D16: round(z * 65535), z clamped to [0, 1], NaN as 1 (the far plane)
+//   [X] whole rows of a buffer without padding are filled as one run (wide stores, no per-row
+//       start-up)
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 
+#include "depth.h"
 #include "raster.h"
 
 namespace raster {
@@ -20,9 +23,14 @@ Box intersect(Box a, Box b) {
 }
 
 template <typename T>
-void fill(T* base, int pitch, Box box, T value) {
-    for (int y = box.y0; y < box.y1; ++y) std::fill(base + static_cast<ptrdiff_t>(y) * pitch + box.x0,
-                                                    base + static_cast<ptrdiff_t>(y) * pitch + box.x1, value);
+void fill(T* base, int pitch, int width, Box box, T value) {
+    if (box.x0 == 0 && box.x1 == width && pitch == width) {  // one contiguous run
+        std::fill(base + static_cast<ptrdiff_t>(box.y0) * pitch, base + static_cast<ptrdiff_t>(box.y1) * pitch, value);
+        return;
+    }
+    for (int y = box.y0; y < box.y1; ++y)
+        std::fill(base + static_cast<ptrdiff_t>(y) * pitch + box.x0, base + static_cast<ptrdiff_t>(y) * pitch + box.x1,
+                  value);
 }
 
 }  // namespace
@@ -30,19 +38,18 @@ void fill(T* base, int pitch, Box box, T value) {
 void clear(ColorBuffer* color, DepthBuffer* depth, const Viewport& viewport, const D3DRECT* rects,
            uint32_t rectCount, uint32_t argb, float z) {
     const Box view{viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height};
-    const float zc = std::isnan(z) ? 1.0f : std::clamp(z, 0.0f, 1.0f);
-    const uint16_t d16 = static_cast<uint16_t>(std::lround(zc * 65535.0f));
+    const uint16_t d16 = quantiseDepth(std::isnan(z) ? 1.0 : std::clamp(static_cast<double>(z), 0.0, 1.0));
     const uint32_t count = rectCount == 0 ? 1 : rectCount;
     for (uint32_t i = 0; i < count; ++i) {
         Box box = view;
         if (rectCount != 0) box = intersect(box, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
         if (color && color->pixels) {
             const Box b = intersect(box, {0, 0, color->width, color->height});
-            if (b.x0 < b.x1 && b.y0 < b.y1) fill(color->pixels, color->pitch, b, argb);
+            if (b.x0 < b.x1 && b.y0 < b.y1) fill(color->pixels, color->pitch, color->width, b, argb);
         }
         if (depth && depth->values) {
             const Box b = intersect(box, {0, 0, depth->width, depth->height});
-            if (b.x0 < b.x1 && b.y0 < b.y1) fill(depth->values, depth->pitch, b, d16);
+            if (b.x0 < b.x1 && b.y0 < b.y1) fill(depth->values, depth->pitch, depth->width, b, d16);
         }
     }
 }

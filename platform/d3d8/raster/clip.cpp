@@ -40,21 +40,28 @@ unsigned outcode(const ClipVertex& v, const ClipVolume& c) {
     return code;
 }
 
-// The point where the edge from `in` (inside) to `out` (outside) meets the plane.
-ClipVertex intersect(const ClipVertex& in, double dIn, const ClipVertex& out, double dOut) {
-    const double t = dIn / (dIn - dOut);  // in [0, 1): dIn >= 0 > dOut
-    auto lerp = [t](double a, double b) { return a + t * (b - a); };
+// The point where the edge p-q meets the plane (dp, dq: their distances, of opposite signs).
+// Interpolated from the end nearer the plane, so a far end (1e30) costs no precision: the
+// error is that of the near end's coordinates. The choice depends only on the two ends and
+// the plane, never on the edge's direction, so two triangles sharing the edge agree.
+ClipVertex intersect(const ClipVertex& p, double dp, const ClipVertex& q, double dq) {
+    const bool fromP = std::fabs(dp) < std::fabs(dq) || (std::fabs(dp) == std::fabs(dq) && dp >= 0);
+    const ClipVertex& a = fromP ? p : q;
+    const ClipVertex& b = fromP ? q : p;
+    const double da = fromP ? dp : dq, db = fromP ? dq : dp;
+    const double t = da / (da - db);  // in [0, 0.5]
+    auto lerp = [t](double x, double y) { return x + t * (y - x); };
     ClipVertex v;
-    v.x = lerp(in.x, out.x);
-    v.y = lerp(in.y, out.y);
-    v.z = lerp(in.z, out.z);
-    v.w = lerp(in.w, out.w);
-    v.s = lerp(in.s, out.s);
-    v.t = lerp(in.t, out.t);
-    v.r = lerp(in.r, out.r);
-    v.g = lerp(in.g, out.g);
-    v.b = lerp(in.b, out.b);
-    v.a = lerp(in.a, out.a);
+    v.x = lerp(a.x, b.x);
+    v.y = lerp(a.y, b.y);
+    v.z = lerp(a.z, b.z);
+    v.w = lerp(a.w, b.w);
+    v.s = lerp(a.s, b.s);
+    v.t = lerp(a.t, b.t);
+    v.r = lerp(a.r, b.r);
+    v.g = lerp(a.g, b.g);
+    v.b = lerp(a.b, b.b);
+    v.a = lerp(a.a, b.a);
     return v;
 }
 
@@ -95,8 +102,7 @@ int clipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
             const ClipVertex& next = src[(i + 1) % count];
             const double dc = distance(cur, p, volume), dn = distance(next, p, volume);
             if (dc >= 0) dst[n++] = cur;
-            if ((dc >= 0) != (dn >= 0)) dst[n++] = dc >= 0 ? intersect(cur, dc, next, dn)
-                                                           : intersect(next, dn, cur, dc);
+            if ((dc >= 0) != (dn >= 0)) dst[n++] = intersect(cur, dc, next, dn);
         }
         count = n;
         ClipVertex* t = src;

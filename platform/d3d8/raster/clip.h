@@ -5,8 +5,9 @@
 //       are scissored per pixel, which looks the same as clipping there)
 //   [X] a vertex with any non-finite coordinate or texture coordinate drops its primitive
 //   [X] new vertices interpolate every attribute linearly in clip space (perspective-correct)
-//   [X] an edge shared by two triangles is cut at the same point in both (always interpolated
-//       from its inside end to its outside end), so clipped neighbours stay watertight
+//   [X] an edge shared by two triangles is cut at the same point in both (interpolated from
+//       the end nearer the plane, whichever way the edge runs), so clipped neighbours stay
+//       watertight; a far end (1e30) costs no precision
 //   [X] points are kept or dropped whole
 #pragma once
 

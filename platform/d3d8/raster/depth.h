@@ -54,12 +54,28 @@ struct DepthLessEqualWrite {  // the default state: D3DCMP_LESSEQUAL with ZWRITE
     bool write() const { return true; }
 };
 
-struct DepthAny {  // any function, write or not, decided at run time
+struct DepthAny {  // any function, write or not, decided at run time without a branch
     static constexpr bool kActive = true;
-    uint32_t func = D3DCMP_LESSEQUAL;
+    uint32_t passBits = 0b011;  // bit 0: passes when z < stored, bit 1: z == stored, bit 2: z > stored
     bool writes = true;
-    bool test(uint32_t z, uint32_t stored) const { return depthPasses(func, z, stored); }
+    bool test(uint32_t z, uint32_t stored) const {
+        return (passBits >> ((z >= stored) + (z > stored))) & 1u;
+    }
     bool write() const { return writes; }
 };
+
+// The passBits of a comparison function (unknown functions pass, as ALWAYS).
+inline uint32_t depthPassBits(uint32_t func) {
+    switch (func) {
+        case D3DCMP_NEVER: return 0b000;
+        case D3DCMP_LESS: return 0b001;
+        case D3DCMP_EQUAL: return 0b010;
+        case D3DCMP_LESSEQUAL: return 0b011;
+        case D3DCMP_GREATER: return 0b100;
+        case D3DCMP_NOTEQUAL: return 0b101;
+        case D3DCMP_GREATEREQUAL: return 0b110;
+        default: return 0b111;
+    }
+}
 
 }  // namespace raster

@@ -57,8 +57,10 @@ bool makeDrawContext(const DrawCall& call, DrawContext& ctx) {
         const TextureLevel& top = ctx.tex.levels[0];
         ctx.fastTexel = !ctx.tex.needsLod && ctx.tex.magFilter != D3DTEXF_LINEAR &&
                         ctx.tex.addressU == D3DTADDRESS_WRAP && ctx.tex.addressV == D3DTADDRESS_WRAP &&
-                        powerOfTwo(top.width) && powerOfTwo(top.height);
-        ctx.texShiftW = log2Of(top.width);
+                        powerOfTwo(top.width) && powerOfTwo(top.height) && top.width <= (1 << 20) &&
+                        top.height <= (1 << 20);
+        ctx.texBitsW = log2Of(top.width);
+        ctx.texBitsH = log2Of(top.height);
     }
     return true;
 }

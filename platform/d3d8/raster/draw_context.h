@@ -39,7 +39,7 @@ struct DrawContext {
     bool generalOnly = false;   // DrawCall::generalPathOnly: no specialised span, no affine shortcut
     bool fastTexel = false;     // level 0 can be point-sampled by the fixed-point texel copy:
                                 // point filter, no LOD, WRAP both ways, power-of-two sides
-    int texShiftW = 0;          // log2 of level 0's width (fastTexel)
+    int texBitsW = 0, texBitsH = 0;  // log2 of level 0's width and height (fastTexel)
 };
 
 // False when nothing can be drawn (no colour buffer, empty scissor).

@@ -2,12 +2,16 @@
 // and exact incremental floor quotients for edge and line stepping.
 // Needs: nothing but the standard library.
 //   [X] float -> integer conversions clamp first (out-of-range conversion is undefined), NaN -> low
+//   [X] rounding to nearest without a library call (SSE2 cvtsd2si), halves to even
 //   [X] floor division of signed 64-bit values by a positive divisor
 //   [X] FloorStepper: q = floor(n / d) kept exact while n grows by a fixed step, no division per step
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace raster {
 
@@ -17,11 +21,21 @@ namespace raster {
 inline constexpr int kSubPixelBits = 8;
 inline constexpr int64_t kSubPixel = int64_t{1} << kSubPixelBits;  // 256 units per pixel
 
-// v clamped to [lo, hi] and rounded to nearest (halves away from zero); NaN gives lo.
+// v rounded to the nearest integer, halves to even; |v| < 2^63. One instruction with SSE2
+// (the default rounding mode), instead of a library call.
+inline int64_t nearestInt(double v) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+    return std::llrint(v);
+#endif
+}
+
+// v clamped to [lo, hi] and rounded to nearest (halves to even); NaN gives lo.
 inline int64_t roundClamped(double v, double lo, double hi) {
     if (!(v >= lo)) return static_cast<int64_t>(lo);  // also NaN
     if (v > hi) return static_cast<int64_t>(hi);
-    return std::llround(v);
+    return nearestInt(v);
 }
 
 // floor(v) clamped to [lo, hi]; NaN gives lo.

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "numeric.h"
 #include "shade.h"
@@ -24,26 +27,46 @@ uint64_t fixed(double v, double scale) {
     return static_cast<uint64_t>(roundClamped(v * scale, -kFixedLimit, kFixedLimit));
 }
 
-// D16 value of a 32.32 accumulator holding z * 65535 + 0.5.
-inline uint32_t depthOf(uint64_t z) {
-    const int64_t v = static_cast<int64_t>(z) >> 32;
-    return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 65535));
-}
-
 template <class D>
 D depthFor(const DrawContext& ctx) {
-    if constexpr (std::is_same_v<D, DepthAny>) return DepthAny{ctx.zFunc, ctx.zWrite};
+    if constexpr (std::is_same_v<D, DepthAny>) return DepthAny{depthPassBits(ctx.zFunc), ctx.zWrite};
     else return D{};
 }
 
-// Depth at the span start and its step, 32.32 fixed point of z * 65535 + 0.5.
-struct DepthStep {
-    uint64_t z = 0, dz = 0;
+// A value interpolated along the span in 32.32 fixed point, without clamping: the span
+// functions check first that both ends lie inside the range the value is used in (the value
+// is affine, so the whole span does), leaving the span to the general function otherwise;
+// that only happens where rounding pushes a value a hair outside its range.
+struct Stepper {
+    uint64_t v = 0, dv = 0;
 };
 
-DepthStep depthStep(const Plane& p, int x, int y) {
-    return {fixed(p.at(x, y) * kDepthScale + 0.5, kTwo32), fixed(p.dx * kDepthScale, kTwo32)};
+// Margin for the accumulated step error (at most 16384 steps of 2^-33).
+constexpr double kStepMargin = 1.0 / 65536;
+
+// p * scale + bias over x0 <= x < x1 of row y; false when an end leaves [0, limit).
+bool stepperFor(const Plane& p, double scale, double bias, int x0, int x1, int y, double limit, Stepper& out) {
+    const double a = p.at(x0, y) * scale + bias, b = p.at(x1 - 1, y) * scale + bias;
+    if (!(a >= kStepMargin && a < limit - kStepMargin && b >= kStepMargin && b < limit - kStepMargin)) return false;
+    out.v = fixed(a, kTwo32);
+    out.dv = fixed(p.dx * scale, kTwo32);
+    return true;
 }
+
+// Depth as D16 units + 0.5, so that the integer part is round(z * 65535).
+bool depthStepper(const Plane& z, int x0, int x1, int y, Stepper& out) {
+    return stepperFor(z, kDepthScale, 0.5, x0, x1, y, 65536.0, out);
+}
+
+#if defined(__SSE2__)
+// D16 comparison in 16-bit lanes: SSE2 compares signed words, so both sides are offset by
+// 0x8000 first. Returns a byte mask (two bits per pixel) of the pixels where z > stored.
+inline int depthGreaterMask(__m128i zBiased, const uint16_t* stored) {
+    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m128i s = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), bias);
+    return _mm_movemask_epi8(_mm_cmpgt_epi16(zBiased, s));
+}
+#endif
 
 template <class D>
 void spanConstant(const SpanJob& job, int y, int x0, int x1) {
@@ -53,15 +76,117 @@ void spanConstant(const SpanJob& job, int y, int x0, int x1) {
     if constexpr (!D::kActive) {
         std::fill(c + x0, c + x1, value);
     } else {
+        Stepper z;
+        if (!depthStepper(job.tri->z, x0, x1, y, z)) return spanGeneral(job, y, x0, x1);
         const D depth = depthFor<D>(ctx);
         uint16_t* zr = ctx.depth + y * ctx.depthPitch;
-        DepthStep z = depthStep(job.tri->z, x0, y);
-        for (int x = x0; x < x1; ++x, z.z += z.dz) {
-            const uint32_t zv = depthOf(z.z);
+        int x = x0;
+#if defined(__SSE2__)
+        if (std::is_same_v<D, DepthLessEqualWrite> && z.dv == 0) {  // one depth all along
+            const uint16_t zv = static_cast<uint16_t>(z.v >> 32);
+            const __m128i zValue = _mm_set1_epi16(static_cast<int16_t>(zv));
+            const __m128i zBiased = _mm_xor_si128(zValue, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+            const __m128i color = _mm_set1_epi32(static_cast<int32_t>(value));
+            for (; x + 8 <= x1; x += 8) {
+                const int fail = depthGreaterMask(zBiased, zr + x);
+                if (fail == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(zr + x), zValue);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + x), color);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + x + 4), color);
+                    continue;
+                }
+                for (int k = 0; k < 8; ++k)
+                    if (!(fail & (1 << (2 * k)))) {
+                        zr[x + k] = zv;
+                        c[x + k] = value;
+                    }
+            }
+        }
+#endif
+        for (z.v += static_cast<uint64_t>(x - x0) * z.dv; x < x1; ++x, z.v += z.dv) {
+            const uint32_t zv = static_cast<uint32_t>(z.v >> 32);
             if (!depth.test(zv, zr[x])) continue;
             if (depth.write()) zr[x] = static_cast<uint16_t>(zv);
             c[x] = value;
         }
+    }
+}
+
+// Texel coordinates as 64-bit fractions of the texture's size: the top log2(size) bits are
+// the texel index and the unsigned wrap-around is exactly the WRAP address mode, so a texel
+// index costs one shift. 24.40 fixed point shifted left by 24 - log2(size).
+struct TexelStepper {
+    uint64_t v = 0, dv = 0;
+    int shift = 63;  // 64 - log2(size); 63 with v = 0 for a size of 1
+};
+
+TexelStepper texelStepper(const Plane& p, int x0, int y, int bits) {
+    TexelStepper out;
+    if (bits == 0) return out;
+    const int up = 24 - bits;  // sizes up to 2^20 (draw_context.cpp) leave up >= 4
+    out.v = fixed(p.at(x0, y) + kTexelBias, kTwo40) << up;
+    out.dv = fixed(p.dx, kTwo40) << up;
+    out.shift = 64 - bits;
+    return out;
+}
+
+// LESSEQUAL with write, the same depth zv all along the span (a triangle parallel to the
+// screen): one compare per 8 pixels. Returns how many pixels it did (a multiple of 8); s and
+// t have advanced by as many steps.
+template <bool kRowFixed>
+int texelCopyFlatDepth(uint32_t* c, uint16_t* zr, int n, uint32_t zv, TexelStepper& s, TexelStepper& t,
+                       const uint32_t* texels, ptrdiff_t pitch, uint32_t andMask, uint32_t orMask) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zValue = _mm_set1_epi16(static_cast<int16_t>(zv));
+    const __m128i zBiased = _mm_xor_si128(zValue, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+    const uint32_t* row = texels + static_cast<ptrdiff_t>(t.v >> t.shift) * pitch;
+    for (; x + 8 <= n; x += 8) {
+        const int fail = depthGreaterMask(zBiased, zr + x);
+        if (fail == 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(zr + x), zValue);
+        for (int k = 0; k < 8; ++k) {
+            if constexpr (!kRowFixed) {
+                row = texels + static_cast<ptrdiff_t>(t.v >> t.shift) * pitch;
+                t.v += t.dv;
+            }
+            if (fail == 0 || !(fail & (1 << (2 * k)))) {
+                if (fail != 0) zr[x + k] = static_cast<uint16_t>(zv);
+                c[x + k] = (row[s.v >> s.shift] & andMask) | orMask;
+            }
+            s.v += s.dv;
+        }
+    }
+#else
+    (void)c, (void)zr, (void)n, (void)zv, (void)s, (void)t, (void)texels, (void)pitch, (void)andMask, (void)orMask;
+#endif
+    return x;
+}
+
+template <class D, bool kRowFixed>
+void texelCopyLoop(uint32_t* c, uint16_t* zr, int n, Stepper z, TexelStepper s, TexelStepper t,
+                   const uint32_t* texels, ptrdiff_t pitch, uint32_t andMask, uint32_t orMask, D depth) {
+    int x = 0;
+    if constexpr (std::is_same_v<D, DepthLessEqualWrite>)
+        if (z.dv == 0)
+            x = texelCopyFlatDepth<kRowFixed>(c, zr, n, static_cast<uint32_t>(z.v >> 32), s, t, texels, pitch,
+                                              andMask, orMask);
+    const uint32_t* row = texels + static_cast<ptrdiff_t>(t.v >> t.shift) * pitch;
+    for (; x < n; ++x) {
+        if constexpr (!kRowFixed) {
+            row = texels + static_cast<ptrdiff_t>(t.v >> t.shift) * pitch;
+            t.v += t.dv;
+        }
+        if constexpr (D::kActive) {
+            const uint32_t zv = static_cast<uint32_t>(z.v >> 32);
+            z.v += z.dv;
+            if (!depth.test(zv, zr[x])) {
+                s.v += s.dv;
+                continue;
+            }
+            if (depth.write()) zr[x] = static_cast<uint16_t>(zv);
+        }
+        c[x] = (row[s.v >> s.shift] & andMask) | orMask;
+        s.v += s.dv;
     }
 }
 
@@ -70,58 +195,42 @@ void spanTexelCopy(const SpanJob& job, int y, int x0, int x1) {
     const DrawContext& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
     const TextureLevel& level = ctx.tex.levels[0];
-    const uint32_t* texels = level.texels;
-    const ptrdiff_t pitch = level.pitch;
-    const int64_t wMask = level.width - 1, hMask = level.height - 1;
-    const uint32_t andMask = job.plan.andMask, orMask = job.plan.orMask;
-
-    uint64_t s = fixed(tri.s.at(x0, y) + kTexelBias, kTwo40), ds = fixed(tri.s.dx, kTwo40);
-    uint64_t t = fixed(tri.t.at(x0, y) + kTexelBias, kTwo40), dt = fixed(tri.t.dx, kTwo40);
-    auto texel = [&]() {
-        const int64_t i = (static_cast<int64_t>(s) >> 40) & wMask;
-        const int64_t j = (static_cast<int64_t>(t) >> 40) & hMask;
-        return (texels[j * pitch + i] & andMask) | orMask;
-    };
-    uint32_t* c = ctx.color + y * ctx.colorPitch;
-    if constexpr (!D::kActive) {
-        for (int x = x0; x < x1; ++x, s += ds, t += dt) c[x] = texel();
-    } else {
-        const D depth = depthFor<D>(ctx);
-        uint16_t* zr = ctx.depth + y * ctx.depthPitch;
-        DepthStep z = depthStep(tri.z, x0, y);
-        for (int x = x0; x < x1; ++x, s += ds, t += dt, z.z += z.dz) {
-            const uint32_t zv = depthOf(z.z);
-            if (!depth.test(zv, zr[x])) continue;
-            if (depth.write()) zr[x] = static_cast<uint16_t>(zv);
-            c[x] = texel();
-        }
-    }
+    Stepper z;
+    if (D::kActive && !depthStepper(tri.z, x0, x1, y, z)) return spanGeneral(job, y, x0, x1);
+    const TexelStepper s = texelStepper(tri.s, x0, y, ctx.texBitsW);
+    const TexelStepper t = texelStepper(tri.t, x0, y, ctx.texBitsH);
+    uint32_t* c = ctx.color + y * ctx.colorPitch + x0;
+    uint16_t* zr = D::kActive ? ctx.depth + y * ctx.depthPitch + x0 : nullptr;
+    const D depth = depthFor<D>(ctx);
+    if (t.dv == 0)  // the texel row is the same all along the span
+        texelCopyLoop<D, true>(c, zr, x1 - x0, z, s, t, level.texels, level.pitch, job.plan.andMask,
+                               job.plan.orMask, depth);
+    else
+        texelCopyLoop<D, false>(c, zr, x1 - x0, z, s, t, level.texels, level.pitch, job.plan.andMask,
+                                job.plan.orMask, depth);
 }
 
 template <class D>
 void spanGouraud(const SpanJob& job, int y, int x0, int x1) {
     const DrawContext& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
-    // Each channel in 32.32 fixed point, +0.5 so that the shift rounds to nearest.
-    uint64_t r = fixed(tri.r.at(x0, y) + 0.5, kTwo32), dr = fixed(tri.r.dx, kTwo32);
-    uint64_t g = fixed(tri.g.at(x0, y) + 0.5, kTwo32), dg = fixed(tri.g.dx, kTwo32);
-    uint64_t b = fixed(tri.b.at(x0, y) + 0.5, kTwo32), db = fixed(tri.b.dx, kTwo32);
-    uint64_t a = fixed(tri.a.at(x0, y) + 0.5, kTwo32), da = fixed(tri.a.dx, kTwo32);
-    auto ch = [](uint64_t v) {
-        return static_cast<uint32_t>(std::clamp<int64_t>(static_cast<int64_t>(v) >> 32, 0, 255));
-    };
-    auto color = [&]() { return (ch(a) << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b); };
+    // Each channel + 0.5 in 32.32 fixed point, so that the integer part is the rounded value.
+    Stepper r, g, b, a, z;
+    if (!stepperFor(tri.r, 1.0, 0.5, x0, x1, y, 256.0, r) || !stepperFor(tri.g, 1.0, 0.5, x0, x1, y, 256.0, g) ||
+        !stepperFor(tri.b, 1.0, 0.5, x0, x1, y, 256.0, b) || !stepperFor(tri.a, 1.0, 0.5, x0, x1, y, 256.0, a) ||
+        (D::kActive && !depthStepper(tri.z, x0, x1, y, z)))
+        return spanGeneral(job, y, x0, x1);
     uint32_t* c = ctx.color + y * ctx.colorPitch;
     const D depth = depthFor<D>(ctx);
     uint16_t* zr = D::kActive ? ctx.depth + y * ctx.depthPitch : nullptr;
-    DepthStep z = D::kActive ? depthStep(tri.z, x0, y) : DepthStep{};
-    for (int x = x0; x < x1; ++x, r += dr, g += dg, b += db, a += da, z.z += z.dz) {
+    for (int x = x0; x < x1; ++x, r.v += r.dv, g.v += g.dv, b.v += b.dv, a.v += a.dv) {
         if constexpr (D::kActive) {
-            const uint32_t zv = depthOf(z.z);
+            const uint32_t zv = static_cast<uint32_t>(z.v >> 32);
+            z.v += z.dv;
             if (!depth.test(zv, zr[x])) continue;
             if (depth.write()) zr[x] = static_cast<uint16_t>(zv);
         }
-        c[x] = color();
+        c[x] = static_cast<uint32_t>((a.v >> 32) << 24 | (r.v >> 32) << 16 | (g.v >> 32) << 8 | (b.v >> 32));
     }
 }
 

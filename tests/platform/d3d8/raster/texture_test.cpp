@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "raster_fixture.h"
@@ -132,6 +133,56 @@ TEST_P(Texturing, AddressModes) {
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(t.color(i, 5), c.texel[i] < 0 ? 0xFF123456u : 0xFF000000u | GridTexture::texel(c.texel[i], 0))
                 << "pixel " << i;
+    }
+}
+
+// The mapping turned a quarter: u runs down the quad and v across, so the texel row changes
+// from pixel to pixel along a span. Pixel (i, j): u = j/16, v = i/16, texel (floor(j/4),
+// floor(i/4)).
+TEST_P(Texturing, TransposedMappingChangesRowAlongTheSpan) {
+    GridTexture tex(4, 4);
+    Target t(16, 16);
+    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFFFFFFFFu, 1, 0), screenVertex(16, 16, 0, 0, 0.5, 0xFFFFFFFFu, 0, 0),
+                             screenVertex(16, 16, 16, 16, 0.5, 0xFFFFFFFFu, 1, 1), screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu, 0, 1)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
+    call.texture = &tex.texture;
+    call.stage0.colorOp = D3DTOP_SELECTARG1;
+    call.stage0.colorArg1 = D3DTA_TEXTURE;
+    call.stage0.alphaOp = D3DTOP_DISABLE;
+    raster::draw(call);
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel(j / 4, i / 4)) << i << "," << j;
+}
+
+// A textured quad at z = 0.5 over a depth buffer holding 0 (nearer) where (i + 3j) % 5 == 0
+// and 65535 elsewhere: with LESSEQUAL exactly the other pixels take the texel (and depth
+// round(0.5 * 65535) = 32768); the near ones keep background and depth. Runs of passing and
+// failing pixels of every length, in every position of an 8-pixel group; once with the
+// texel row fixed along the span, once with it changing (transposed mapping).
+TEST_P(Texturing, DepthTestedPerPixelInsideTexturedSpans) {
+    GridTexture tex(4, 4);
+    for (bool transposed : {false, true}) {
+        SCOPED_TRACE(transposed ? "transposed" : "straight");
+        Target t(16, 16);
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i) t.depth(i, j) = (i + 3 * j) % 5 == 0 ? 0 : 65535;
+        std::vector<Vertex> v;
+        raster::DrawCall call = quad(t, v, 0, 0, 16, 16, 0, 1, 0, 1);
+        if (transposed) {
+            std::swap(v[0].u, v[0].v);
+            std::swap(v[1].u, v[1].v);
+            std::swap(v[2].u, v[2].v);
+            std::swap(v[3].u, v[3].v);
+        }
+        call.texture = &tex.texture;
+        raster::draw(call);
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i) {
+                const bool near = (i + 3 * j) % 5 == 0;
+                const uint32_t texel = transposed ? GridTexture::texel(j / 4, i / 4) : GridTexture::texel(i / 4, j / 4);
+                ASSERT_EQ(t.color(i, j), near ? kBackground : 0xFF000000u | texel) << i << "," << j;
+                ASSERT_EQ(t.depth(i, j), near ? 0 : 32768) << i << "," << j;
+            }
     }
 }
 

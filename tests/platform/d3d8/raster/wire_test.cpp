@@ -1,0 +1,183 @@
+// Wireframe edges, lines and points: GDI-style lines (one pixel per column of an x-major
+// line, per row of a y-major one, from the start's pixel to the end's, the last one only with
+// LASTPIXEL), culling before the wireframe, points at the pixel of their position.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "raster_fixture.h"
+
+namespace rastertest {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+using Pixels = std::set<std::pair<int, int>>;
+
+Pixels drawnPixels(const Target& t) {
+    Pixels p;
+    for (int j = 0; j < t.height(); ++j)
+        for (int i = 0; i < t.width(); ++i)
+            if (t.drawn(i, j)) p.insert({i, j});
+    return p;
+}
+
+Pixels drawLine(double x0, double y0, double x1, double y1, bool lastPixel, int size = 8) {
+    Target t(size, size);
+    std::vector<Vertex> v = {screenVertex(size, size, x0, y0, 0.5, kWhite), screenVertex(size, size, x1, y1, 0.5, kWhite)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_LINELIST, 1);
+    call.state.lastPixel = lastPixel;
+    raster::draw(call);
+    EXPECT_TRUE(t.bordersIntact());
+    return drawnPixels(t);
+}
+
+struct LineCase {
+    const char* name;
+    double x0, y0, x1, y1;
+    Pixels pixels;  // without the last pixel
+    std::pair<int, int> last;
+};
+
+class Lines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(Lines, FollowTheDiamondRule) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(drawLine(c.x0, c.y0, c.x1, c.y1, false), c.pixels);
+    Pixels withLast = c.pixels;
+    withLast.insert(c.last);
+    EXPECT_EQ(drawLine(c.x0, c.y0, c.x1, c.y1, true), withLast);
+}
+
+// Hand-worked lines on an 8 x 8 target:
+//  - (0,0)-(7,3), x-major: y = 3i/7 = 0, .43, .86, 1.29, 1.71, 2.14, 2.57, (3) -> rows
+//    0 0 1 1 2 2 3, last (7,3).
+//  - (0,0)-(4,2): y = i/2, i = 1 and 3 pass exactly between two rows and take the upper one.
+//  - (0,0)-(2,4), y-major: x = j/2, j = 1 and 3 pass exactly between two columns and take the
+//    right one.
+//  - right to left and bottom to top: (6,5)-(1,5) and (2,6)-(2,1), start included, end not.
+//  - 45 degrees (x-major): (1,6)-(6,1).
+//  - fractional ends: (0.6,1.2)-(5.4,3.9): columns from pixel(0.6) = 1 to pixel(5.4) = 5;
+//    y(i) = 1.2 + (i - 0.6) * 2.7/4.8: i=1: 1.425 -> 1; 2: 1.99 -> 2; 3: 2.55 -> 3;
+//    4: 3.11 -> 3; last i=5: 3.675 -> 4.
+INSTANTIATE_TEST_SUITE_P(
+    Hand, Lines,
+    ::testing::Values(
+        LineCase{"Shallow", 0, 0, 7, 3, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}}, {7, 3}},
+        LineCase{"TieGoesUp", 0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}, {4, 2}},
+        LineCase{"TieGoesRight", 0, 0, 2, 4, {{0, 0}, {1, 1}, {1, 2}, {2, 3}}, {2, 4}},
+        LineCase{"RightToLeft", 6, 5, 1, 5, {{6, 5}, {5, 5}, {4, 5}, {3, 5}, {2, 5}}, {1, 5}},
+        LineCase{"BottomToTop", 2, 6, 2, 1, {{2, 6}, {2, 5}, {2, 4}, {2, 3}, {2, 2}}, {2, 1}},
+        LineCase{"Diagonal", 1, 6, 6, 1, {{1, 6}, {2, 5}, {3, 4}, {4, 3}, {5, 2}}, {6, 1}},
+        LineCase{"FractionalEnds", 0.6, 1.2, 5.4, 3.9, {{1, 1}, {2, 2}, {3, 3}, {4, 3}}, {5, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A line shorter than a pixel inside one pixel draws nothing, or that pixel with LASTPIXEL.
+TEST(LinesShort, WithinOnePixel) {
+    EXPECT_TRUE(drawLine(3.1, 3.1, 3.3, 3.2, false).empty());
+    EXPECT_EQ(drawLine(3.1, 3.1, 3.3, 3.2, true), (Pixels{{3, 3}}));
+    EXPECT_EQ(drawLine(3, 3, 3, 3, true), (Pixels{{3, 3}}));
+}
+
+// Lines from far outside are scissored, not walked: a horizontal line from -10^6 to +10^30
+// pixels covers row 2, a vertical one from -10^30 to +10^6 column 5; the 45 degree line from
+// (-1000,-1000) to (1000,1000) the diagonal.
+TEST(LinesFar, ScissoredToTheViewport) {
+    Pixels row, column, diagonal;
+    for (int i = 0; i < 8; ++i) {
+        row.insert({i, 2});
+        column.insert({5, i});
+        diagonal.insert({i, i});
+    }
+    EXPECT_EQ(drawLine(-1e6, 2, 1e30, 2, true), row);
+    EXPECT_EQ(drawLine(5, -1e30, 5, 1e6, true), column);
+    EXPECT_EQ(drawLine(-1000, -1000, 1000, 1000, false), diagonal);
+}
+
+// A LINESTRIP walks its vertices; its joints are drawn once by the line that starts there.
+TEST(LineStrip, JointsStartTheNextLine) {
+    Target t(8, 8);
+    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite), screenVertex(8, 8, 4, 1, 0.5, kWhite),
+                             screenVertex(8, 8, 4, 4, 0.5, kWhite)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_LINESTRIP, 2);
+    call.state.lastPixel = false;
+    raster::draw(call);
+    EXPECT_EQ(drawnPixels(t), (Pixels{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {4, 3}}));
+}
+
+// Wireframe of the triangle (1,1), (6,1), (1,6): its three edges with their last pixels,
+//   (1,1)-(6,1): (1..6, 1);  (6,1)-(1,6): (6,1),(5,2),(4,3),(3,4),(2,5),(1,6);
+//   (1,6)-(1,1): (1, 6..1):  15 distinct pixels, the interior (2,2) not among them.
+TEST(Wireframe, DrawsTheTriangleOutline) {
+    for (bool generalOnly : {false, true}) {
+        Target t(8, 8);
+        std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite), screenVertex(8, 8, 6, 1, 0.5, kWhite),
+                                 screenVertex(8, 8, 1, 6, 0.5, kWhite)};
+        raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, generalOnly);
+        call.state.fillMode = D3DFILL_WIREFRAME;
+        raster::draw(call);
+        Pixels want;
+        for (int k = 1; k <= 6; ++k) {
+            want.insert({k, 1});
+            want.insert({1, k});
+            want.insert({7 - k, k});
+        }
+        EXPECT_EQ(drawnPixels(t), want);
+        EXPECT_TRUE(t.bordersIntact());
+    }
+}
+
+// Culling comes before the wireframe: (1,1),(6,1),(1,6) is clockwise and CULL_CW drops it.
+TEST(Wireframe, CulledTrianglesDrawNoEdges) {
+    Target t(8, 8);
+    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite), screenVertex(8, 8, 6, 1, 0.5, kWhite),
+                             screenVertex(8, 8, 1, 6, 0.5, kWhite)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1);
+    call.state.fillMode = D3DFILL_WIREFRAME;
+    call.state.cullMode = D3DCULL_CW;
+    raster::draw(call);
+    EXPECT_EQ(t.drawnCount(), 0);
+}
+
+// Wireframe edges are depth-tested: a solid quad at z = 0.25 hides the part of a wireframe
+// triangle at z = 0.75 behind it.
+TEST(Wireframe, EdgesAreDepthTested) {
+    Target t(8, 8);
+    std::vector<Vertex> quad = {screenVertex(8, 8, 0, 0, 0.25, 0xFF0000FFu), screenVertex(8, 8, 4, 0, 0.25, 0xFF0000FFu),
+                                screenVertex(8, 8, 0, 8, 0.25, 0xFF0000FFu), screenVertex(8, 8, 4, 8, 0.25, 0xFF0000FFu)};
+    raster::draw(makeCall(t, quad, D3DPT_TRIANGLESTRIP, 2));
+    std::vector<Vertex> tri = {screenVertex(8, 8, 1, 1, 0.75, kWhite), screenVertex(8, 8, 6, 1, 0.75, kWhite),
+                               screenVertex(8, 8, 1, 6, 0.75, kWhite)};
+    raster::DrawCall call = makeCall(t, tri, D3DPT_TRIANGLELIST, 1);
+    call.state.fillMode = D3DFILL_WIREFRAME;
+    raster::draw(call);
+    EXPECT_EQ(t.color(1, 1), 0xFF0000FFu);  // behind the quad
+    EXPECT_EQ(t.color(5, 1), kWhite);       // right of it
+    EXPECT_EQ(t.depth(5, 1), 49151);
+}
+
+// Points: pixel (floor(x + 0.5), ceil(y - 0.5)): (2,3) -> (2,3); (5.4,1.6) -> (5,2); the tie
+// (2.5,5.5) -> (3,5). A point behind the near plane is dropped whole.
+TEST(Points, LandOnTheNearestPixel) {
+    Target t(8, 8);
+    std::vector<Vertex> v = {screenVertex(8, 8, 2, 3, 0.5, kWhite), screenVertex(8, 8, 5.4, 1.6, 0.5, kWhite),
+                             screenVertex(8, 8, 2.5, 5.5, 0.5, kWhite), screenVertex(8, 8, 6, 6, -0.5, kWhite)};
+    raster::draw(makeCall(t, v, D3DPT_POINTLIST, 4));
+    EXPECT_EQ(drawnPixels(t), (Pixels{{2, 3}, {5, 2}, {3, 5}}));
+}
+
+// FILL_POINT draws a triangle's vertices.
+TEST(Points, PointFillDrawsTheVertices) {
+    Target t(8, 8);
+    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite), screenVertex(8, 8, 6, 1, 0.5, kWhite),
+                             screenVertex(8, 8, 1, 6, 0.5, kWhite)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1);
+    call.state.fillMode = D3DFILL_POINT;
+    raster::draw(call);
+    EXPECT_EQ(drawnPixels(t), (Pixels{{1, 1}, {6, 1}, {1, 6}}));
+}
+
+}  // namespace
+}  // namespace rastertest
