@@ -5,7 +5,7 @@
 //       or 32 bits per pixel desktop, R5G6B5 on 16, X1R5G5B5 on 15, P8 on 8
 //   [X] CreateDevice checks, in this order: out pointer, adapter 0, device type HAL (REF and
 //       SW: D3DERR_NOTAVAILABLE), parameters, behaviour flags (exactly one vertex processing
-//       flag; PUREDEVICE only with HARDWARE), live windows, windowed (full screen:
+//       flag; PUREDEVICE only with HARDWARE; MULTITHREADED: D3DERR_NOTAVAILABLE), live windows, windowed (full screen:
 //       D3DERR_NOTAVAILABLE), a true-colour desktop (else D3DERR_NOTAVAILABLE), back buffer
 //       format = display format, count 0 or 1, no multisampling, DISCARD, D16 depth, flags,
 //       refresh rate and interval 0
@@ -13,7 +13,8 @@
 //   [X] BackBufferWidth / Height 0: the client area's; count 0 means 1; both written back into
 //       the caller's parameters on success only
 //   [X] every refusal leaves *ppReturnedDeviceInterface null and the parameters unchanged
-//   [ ] COPY and FLIP swap effects, multisampling, more back buffers, full screen
+//   [ ] COPY and FLIP swap effects, multisampling, more back buffers, full screen, a device
+//       safe for several threads (D3DCREATE_MULTITHREADED)
 #include <new>
 
 #include "device.h"
@@ -28,6 +29,8 @@ constexpr DWORD kVertexProcessing = D3DCREATE_SOFTWARE_VERTEXPROCESSING |
                                     D3DCREATE_MIXED_VERTEXPROCESSING;
 constexpr DWORD kBehaviorFlags =
     kVertexProcessing | D3DCREATE_FPU_PRESERVE | D3DCREATE_MULTITHREADED | D3DCREATE_PUREDEVICE;
+// Counts and state are kept without locks: the device is for one thread, so a request to be
+// safe on several is refused rather than accepted and not honoured.
 
 D3DFORMAT desktopFormat(int bitsPerPixel) {
     switch (bitsPerPixel) {
@@ -74,6 +77,7 @@ public:
         if (vp == 0 || (vp & (vp - 1)) != 0) return fail(Err::BadVertexProcessing);
         if ((BehaviorFlags & D3DCREATE_PUREDEVICE) && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING)
             return fail(Err::PureDeviceNeedsHardware);
+        if (BehaviorFlags & D3DCREATE_MULTITHREADED) return fail(Err::MultithreadedNotAvailable);
 
         if (hFocusWindow && !window::Window::fromHandle(hFocusWindow)) return fail(Err::BadFocusWindow);
         const HWND windowHandle = pp->hDeviceWindow ? pp->hDeviceWindow : hFocusWindow;

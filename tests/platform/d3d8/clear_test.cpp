@@ -9,6 +9,7 @@
 
 namespace {
 
+using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::readBackBuffer;
 using d3d8test::readDepthBuffer;

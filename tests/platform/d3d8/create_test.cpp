@@ -10,6 +10,7 @@
 
 namespace {
 
+using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::windowedParams;
 
@@ -147,6 +148,7 @@ const CreateCase kCreateCases[] = {
     {"SoftwareAndHardware", [](CreateArgs& a, const Handles&) { a.flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING; }, D3DERR_INVALIDCALL, Err::BadVertexProcessing},
     {"SoftwareAndMixed", [](CreateArgs& a, const Handles&) { a.flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING; }, D3DERR_INVALIDCALL, Err::BadVertexProcessing},
     {"UnknownBehaviorBit", [](CreateArgs& a, const Handles&) { a.flags |= 0x1000; }, D3DERR_INVALIDCALL, Err::BadBehaviorFlags},
+    {"Multithreaded", [](CreateArgs& a, const Handles&) { a.flags |= D3DCREATE_MULTITHREADED; }, D3DERR_NOTAVAILABLE, Err::MultithreadedNotAvailable},
     {"PureSoftwareDevice", [](CreateArgs& a, const Handles&) { a.flags |= D3DCREATE_PUREDEVICE; }, D3DERR_INVALIDCALL, Err::PureDeviceNeedsHardware},
     {"NullWindows", [](CreateArgs& a, const Handles&) { a.focus = nullptr; }, D3DERR_INVALIDCALL, Err::NoDeviceWindow},
     {"StaleFocusWindow", [](CreateArgs& a, const Handles& h) { a.focus = h.stale; }, D3DERR_INVALIDCALL, Err::BadFocusWindow},
@@ -338,7 +340,7 @@ TEST_F(CreateDeviceAccepts, EitherVertexProcessingFlagAndAPureHardwareDevice) {
     window::MemoryWindow window(16, 16);
     for (DWORD flags : {DWORD{D3DCREATE_HARDWARE_VERTEXPROCESSING}, DWORD{D3DCREATE_MIXED_VERTEXPROCESSING},
                         DWORD{D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE},
-                        DWORD{D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE | D3DCREATE_MULTITHREADED}}) {
+                        DWORD{D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE}}) {
         pp = windowedParams();
         ASSERT_EQ(create(window.handle(), flags), D3D_OK) << flags;
         EXPECT_EQ(device->Release(), 0u);

@@ -34,6 +34,7 @@
 
 namespace {
 
+using d3d8test::PrintTo;
 constexpr int kW = 870;
 constexpr int kH = 640;
 constexpr uint32_t kRgb = 0x00ffffff;

@@ -25,6 +25,14 @@ inline void PrintTo(Err id, std::ostream* os) { *os << describe(id).name; }
 
 namespace d3d8test {
 
+// Table rows print by their name instead of as raw bytes (which would read their padding).
+// A test file brings this in with `using d3d8test::PrintTo;` beside its row types.
+template <class Row>
+    requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
+
 inline D3DPRESENT_PARAMETERS windowedParams() {
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferFormat = D3DFMT_X8R8G8B8;

@@ -10,6 +10,7 @@
 
 namespace {
 
+using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::DeviceTest;
 

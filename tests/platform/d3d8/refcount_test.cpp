@@ -7,6 +7,7 @@
 
 namespace {
 
+using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::DeviceTest;
 using d3d8test::refCount;
