@@ -174,7 +174,7 @@ typedef struct _D3DXIMAGE_INFO {
 //   MipLevels: 0 or D3DX_DEFAULT makes the full chain down to 1 x 1; lower levels use MipFilter.
 //   Usage, Pool: passed to CreateTexture.
 //   Format: D3DFMT_UNKNOWN takes the image's format (24-bit images become X8R8G8B8, images
-//     with alpha A8R8G8B8).
+//     with alpha A8R8G8B8, and so does any image loaded with a non-zero ColorKey).
 //   Filter, MipFilter: D3DX_FILTER_*; D3DX_DEFAULT means TRIANGLE | DITHER and BOX.
 //   ColorKey: 0 disables it; otherwise texels equal to this opaque ARGB colour become 0.
 //   pSrcInfo: filled with the file's description when not null. pPalette: unused, may be null.
