@@ -24,12 +24,16 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "d3dx8.h"
 #include "device_fixture.h"
 
 #ifndef DEMO_BINARY_DIR
 #define DEMO_BINARY_DIR "."
+#endif
+#ifndef DEMO_SOURCE_DIR
+#define DEMO_SOURCE_DIR "."
 #endif
 
 namespace {
@@ -67,9 +71,11 @@ struct Expected {
         const double tu = u(x) * 256.0, tv = v(y) * 256.0;
         return std::fabs(tu - std::round(tu)) < 1e-3 || std::fabs(tv - std::round(tv)) < 1e-3;
     }
-    uint32_t color(int x, int y) const {
+    // What pixel (x, y) shows: texels(i, j) of a 256 x 256 texture, or the white background.
+    template <class Texels>
+    uint32_t color(int x, int y, Texels texels) const {
         if (!covers(x, y)) return kWhite;
-        return texel(static_cast<int>(std::floor(u(x) * 256.0)), static_cast<int>(std::floor(v(y) * 256.0)));
+        return texels(static_cast<int>(std::floor(u(x) * 256.0)), static_cast<int>(std::floor(v(y) * 256.0)));
     }
 };
 
@@ -230,7 +236,7 @@ TEST_F(DemoFrame, TheImagesTopRowLiesAlongTheLowerEdgeAndItsLeftColumnOnTheLeft)
 TEST_F(DemoFrame, EveryPixelShowsItsTexelOrTheWhiteBackground) {
     drawFrame();
     const Expected e = Expected::demo();
-    EXPECT_EQ(differences([&](int x, int y) { return e.color(x, y); },
+    EXPECT_EQ(differences([&](int x, int y) { return e.color(x, y, texel); },
                           [&](int x, int y) { return e.covers(x, y) && e.nearTexelEdge(x, y); }),
               0);
 }
@@ -300,6 +306,37 @@ TEST_F(DemoFrame, StateChangedBetweenDrawsReachesTheNextDraw) {
     EXPECT_EQ(window.pixel(300, 127) & kRgb, 0xff0000u);
     EXPECT_EQ(window.pixel(300, 126) & kRgb, kWhite);
     EXPECT_EQ(window.pixel(700, 320) & kRgb, kWhite);  // outside the viewport
+}
+
+TEST_F(DemoFrame, TheDemoPictureLoadedByD3dxShowsTexelForTexel) {
+    // The program's own texture: j.bmp through D3DXCreateTextureFromFileExA with the demo's
+    // arguments. Each pixel must show the loaded level-0 texel the geometry picks.
+    texture->Release();
+    texture = nullptr;
+    const std::string file = std::string(DEMO_SOURCE_DIR) + "/assets/j.bmp";
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device, file.c_str(), 256, 256, D3DX_DEFAULT, D3DUSAGE_DYNAMIC,
+                                           D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                           nullptr, nullptr, &texture),
+              D3D_OK);
+    ASSERT_NE(texture, nullptr);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    ASSERT_EQ(desc.Width, 256u);
+    ASSERT_EQ(desc.Height, 256u);
+    EXPECT_EQ(texture->GetLevelCount(), 9u);
+    std::vector<uint32_t> texels(256 * 256);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int j = 0; j < 256; ++j)
+        std::memcpy(&texels[j * 256], static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch, 256 * 4);
+    texture->UnlockRect(0);
+
+    drawFrame();
+    writePpm(window, std::string(DEMO_BINARY_DIR) + "/demo_frame_jbmp.ppm");
+    const Expected e = Expected::demo();
+    EXPECT_EQ(differences([&](int x, int y) { return e.color(x, y, [&](int i, int j) { return texels[j * 256 + i]; }); },
+                          [&](int x, int y) { return e.covers(x, y) && e.nearTexelEdge(x, y); }),
+              0);
 }
 
 }  // namespace
