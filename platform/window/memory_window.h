@@ -36,6 +36,7 @@ private:
     std::vector<uint32_t> drawing_;  // written between beginFrame and endFrame
     std::vector<uint32_t> shown_;
     int framesShown_ = 0;
+    bool frameBegun_ = false;
 };
 
 }  // namespace window

@@ -222,3 +222,24 @@ TEST(Display, MemoryDisplayUntilOneIsInstalled) {
 }
 
 }  // namespace
+
+TEST(MemoryWindow, EndFrameWithoutABegunFrameShowsNothing) {
+    MemoryWindow w(4, 2);
+    w.endFrame();  // nothing begun
+    EXPECT_EQ(w.framesShown(), 0);
+    EXPECT_EQ(w.pixels().size(), 8u);
+
+    Surface s;
+    ASSERT_TRUE(w.beginFrame(s));
+    paint(s, 1);
+    w.setClientSize(6, 3);  // resized between begin and end: the frame is of the old size
+    w.endFrame();
+    EXPECT_EQ(w.framesShown(), 0);
+    ASSERT_EQ(w.pixels().size(), 18u);
+    EXPECT_EQ(w.pixel(5, 2), 0u);
+
+    w.setMinimized(true);
+    EXPECT_FALSE(w.beginFrame(s));
+    w.endFrame();  // after a refused begin
+    EXPECT_EQ(w.framesShown(), 0);
+}
