@@ -4,7 +4,7 @@
 // and file_format.cpp.
 //
 // WHAT IT DOES
-//   readImageFile reads a whole file into memory, the name passed to the C library unchanged.
+//   readImageFile reads a whole file into memory, the name passed to open() unchanged.
 //   decodeImage turns the bytes into an RgbaImage (row 0 at the top, R G B A bytes) and an
 //   ImageDescription: the size, the format the file stores its pixels in, the file type and
 //   whether the picture has an alpha channel.
