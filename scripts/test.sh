@@ -1,12 +1,56 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Installs what it needs on Debian 12.
+# Builds everything and runs every test: the release build's suite (unit, device, framework and
+# end-to-end tests under Xvfb), the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of each fuzz target over its corpus.
+# Installs what it needs on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # shellcheck disable=SC2046
-scripts/deps.sh $(cat scripts/build-packages.txt) xvfb xauth x11-utils imagemagick
+scripts/deps.sh $(cat scripts/build-packages.txt scripts/test-packages.txt)
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+summary=()
+
+passed=0
+failed=0
+
+run_suite() {  # run_suite PRESET: configure, build and run the preset's whole suite
+  local preset=$1 log status
+  log=$(mktemp)
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  set +e
+  ctest --preset "$preset" -j "$jobs" >"$log" 2>&1
+  status=$?
+  set -e
+  # Everything but the lines of tests that passed: failures with their output, and the totals.
+  grep -v -E '^ +Start +[0-9]+: |Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$log" || true
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed=$((passed + ${total:-0} - ${bad:-0}))
+  failed=$((failed + ${bad:-0}))
+  summary+=("$preset: ${line:-no test ran}")
+  rm -f "$log"
+  if [ "$status" -ne 0 ] && [ "${bad:-0}" -eq 0 ]; then failed=$((failed + 1)); fi
+  return 0
+}
+
+run_suite release
+run_suite asan
+if [ -x fuzz/run.sh ]; then
+  if fuzz/run.sh; then
+    summary+=("fuzz: every target ran clean over its corpus")
+  else
+    summary+=("fuzz: a target found a fault (see above)")
+    failed=$((failed + 1))
+  fi
+fi
+
+echo
+echo "Summary:"
+printf '  %s\n' "${summary[@]}"
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
