@@ -1,6 +1,7 @@
 // raster.h: the software rasterizer's entry points, below the device and free of COM and windows.
 // Needs: d3d8.h for the documented enumeration values only (D3DFILL_*, D3DCULL_*, D3DCMP_*,
-// D3DTOP_*, D3DTA_*, D3DTADDRESS_*, D3DTEXF_*, D3DPT_*, D3DFVF_*).
+// D3DTOP_*, D3DTA_*, D3DTADDRESS_*, D3DTEXF_*, D3DPT_*, D3DFVF_*). Implemented in this folder,
+// one stage per file, chained by pipeline.cpp; link d3d8_raster.
 //
 // WHAT IT DOES
 //   draw() renders one DrawPrimitive call described by a plain DrawCall into a colour buffer
@@ -11,7 +12,45 @@
 //   something sensible or nothing, and nothing is ever written outside a buffer.
 //
 // IT DOES NOT
-//   know about reference counts, scenes, result codes, windows or the display.
+//   know about reference counts, scenes, result codes, windows or the display; allocate; use
+//   threads; draw render targets larger than 16384 pixels on a side (pixels beyond are left).
+//
+// CALL ORDER AND ERRORS
+//   Any order, any number of times; nothing is kept between calls. None of the three can fail:
+//   a call with nothing to draw (no colour buffer, empty viewport, no vertices, zero
+//   primitives, an unknown primitive type) returns without writing.
+//
+// RULES (see the stage files for the details)
+//   pixel centres at integer coordinates; top-left fill rule on a 1/256-pixel grid; clipping
+//   to 0 <= z <= w and w > 0 with a guard band in x and y; culling by screen winding; strips
+//   with every odd triangle reordered; D16 depth round(z * 65535); point sampling at
+//   (floor(frac(u) * W), floor(frac(v) * H)) of level 0, perspective-correct.
+//
+// SUPPORTED
+//   primitives      TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES   LINELIST LINESTRIP POINTLIST YES
+//   vertex format   XYZ YES  DIFFUSE YES (absent: 0xFFFFFFFF)  TEX1 YES  NORMAL PSIZE SPECULAR
+//                   skipped  XYZRHW, blend weights ---
+//   fill            SOLID YES  WIREFRAME YES (GDI lines, culled first)  POINT YES
+//   cull            NONE CW CCW YES          shade   GOURAUD FLAT YES (PHONG as GOURAUD)
+//   depth           all D3DCMP_* YES, ZWRITEENABLE YES, no buffer or ZENABLE FALSE: no test
+//   stage 0         DISABLE SELECTARG1/2 MODULATE(2X/4X) ADD ADDSIGNED(2X) SUBTRACT ADDSMOOTH
+//                   BLEND*ALPHA BLENDTEXTUREALPHAPM MODULATE*_ADD* YES; others act as SELECTARG1
+//   arguments       DIFFUSE CURRENT TEXTURE (none bound: opaque white) TFACTOR YES,
+//                   COMPLEMENT ALPHAREPLICATE YES, SPECULAR TEMP read 0
+//   stages 1..7     ---
+//   sampling        POINT LINEAR YES; mip NONE POINT LINEAR YES; WRAP MIRROR CLAMP BORDER
+//                   MIRRORONCE YES
+//   alpha           ALPHATESTENABLE YES, ALPHABLENDENABLE YES (blend op ADD; all D3DBLEND_*),
+//                   destination alpha reads 255 (X8R8G8B8)
+//   lighting        no normals: black, the vertex alpha kept; fog, specular ---
+//   clipping        always (CLIPPING FALSE promises vertices inside, where clipping changes
+//                   nothing); LASTPIXEL YES
+//
+// SPEED
+//   Span functions are chosen once per draw for the depth state and once per triangle for
+//   what the combiner needs: a constant colour, a point-sampled texel copy (equal w, WRAP,
+//   power-of-two texture) or plain Gouraud; everything else takes the general per-pixel path.
+//   DrawCall::generalPathOnly forces the general path, for tests that compare the two.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +110,7 @@ struct RenderState {
     bool lastPixel = true;
     bool clipping = true;
     bool lighting = false;  // vertices carry no normals: lighting on makes their colour black
+                            // (their alpha is kept)
     bool alphaBlend = false;
     uint32_t srcBlend = D3DBLEND_ONE;
     uint32_t destBlend = D3DBLEND_ZERO;

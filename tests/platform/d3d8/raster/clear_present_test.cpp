@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "raster_fixture.h"
@@ -93,6 +95,28 @@ TEST(Present, StretchesToTheDestination) {
         const int cols[] = {1, 3, 6, 8}, rows[] = {1, 3};
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 4; ++x) ASSERT_EQ(dst.color(x, y), static_cast<uint32_t>(cols[x] + 100 * rows[y]));
+        EXPECT_TRUE(dst.bordersIntact());
+    }
+}
+
+// Arbitrary size pairs against the centre rule written directly: destination (x, y) takes
+// source (floor((x + 0.5) * sw / dw), floor((y + 0.5) * sh / dh)).
+TEST(Present, StretchFollowsTheCentreRuleForAnySizes) {
+    const int sizes[][4] = {{870, 640, 1000, 700}, {870, 640, 433, 317}, {7, 5, 13, 3}, {1, 1, 9, 4}, {16, 9, 1, 1}};
+    for (const auto& sz : sizes) {
+        const int sw = sz[0], sh = sz[1], dw = sz[2], dh = sz[3];
+        SCOPED_TRACE(::testing::Message() << sw << "x" << sh << " -> " << dw << "x" << dh);
+        std::vector<uint32_t> src(static_cast<size_t>(sw * sh));  // x in the low half, y in the high
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) src[static_cast<size_t>(y * sw + x)] = static_cast<uint32_t>(x | y << 16);
+        Target dst(dw, dh);
+        raster::present({src.data(), sw, sh, sw}, dst.colorBuffer());
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x) {
+                const int sx = static_cast<int>(std::floor((x + 0.5) * sw / dw));
+                const int sy = static_cast<int>(std::floor((y + 0.5) * sh / dh));
+                ASSERT_EQ(dst.color(x, y), static_cast<uint32_t>(sx | sy << 16)) << x << "," << y;
+            }
         EXPECT_TRUE(dst.bordersIntact());
     }
 }
