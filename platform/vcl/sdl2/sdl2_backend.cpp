@@ -13,11 +13,24 @@ namespace {
 
 const char* kWindowData = "vcl.form";  // SDL window data key -> SdlFormWindow*
 
-// Starts SDL's video once; raises Exception when there is no display.
+bool headlessDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Starts SDL's video once; raises Exception when there is no display. Unless a driver was asked
+// for (SDL_VIDEODRIVER), SDL falls back to its offscreen driver when no display answers; a
+// window there is seen by nobody and can never be closed, so that too counts as no display.
 void startVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw Exception(AnsiString("cannot open a window: no display (") + SDL_GetError() + ")");
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((!asked || !*asked) && headlessDriver()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw Exception("cannot open a window: no display (neither an X11 nor a Wayland display answered)");
+    }
 }
 
 SdlFormWindow* formWindowOf(Uint32 windowId) {
@@ -57,11 +70,6 @@ bool translate(const SDL_Event& in, Event& out) {
     }
 }
 
-bool headlessDriver() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
 
 class SdlBackend final : public Backend {
 public:
