@@ -11,6 +11,7 @@
 // BM_FloorCopy          copy loop over 870 x 640 x 4 bytes
 // BM_FloorFrame         the four floor loops in a row (the frame's floor)
 // BM_FillTriangle/n     one textured right triangle with legs of n pixels (items = pixels)
+// BM_StripTriangles/n   a strip of n small one-colour triangles (items = triangles)
 // BM_RasterClear, BM_RasterDrawSquare, BM_RasterPresent: the frame's three parts alone
 #include <benchmark/benchmark.h>
 
@@ -251,6 +252,46 @@ void BM_FillTriangle(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n) * (n - 1) / 2);
 }
 BENCHMARK(BM_FillTriangle)->RangeMultiplier(4)->Range(4, 1024);
+
+// A strip of n triangles zig-zagging over the 870 x 640 target in cells of 8 x 8 pixels,
+// untextured, one colour (the constant span), LESSEQUAL with write: per-triangle cost.
+void BM_StripTriangles(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<uint32_t> color(kW * kH);
+    std::vector<uint16_t> depth(kW * kH, 0xFFFF);
+    struct ColorVertex {
+        float x, y, z;
+        uint32_t c;
+    };
+    std::vector<ColorVertex> v;
+    for (int k = 0; k < n / 2 + 2; ++k) {
+        const double px = (k * 8) % 864 + 3, py = ((k * 8) / 864 % 78) * 8 + 3;
+        v.push_back({static_cast<float>(px / (kW / 2.0) - 1), static_cast<float>(1 - (py + 8) / (kH / 2.0)), 0.5f, 0xFF336699u});
+        v.push_back({static_cast<float>(px / (kW / 2.0) - 1), static_cast<float>(1 - py / (kH / 2.0)), 0.5f, 0xFF336699u});
+    }
+    raster::DrawCall call;
+    call.type = D3DPT_TRIANGLESTRIP;
+    call.primitiveCount = static_cast<uint32_t>(n);
+    call.vertices = reinterpret_cast<const uint8_t*>(v.data());
+    call.stride = sizeof(ColorVertex);
+    call.fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+    D3DXMATRIX id;
+    D3DXMatrixIdentity(&id);
+    call.world = call.view = call.projection = id;
+    call.viewport = {0, 0, kW, kH, 0.0f, 1.0f};
+    call.state.cullMode = D3DCULL_NONE;
+    call.state.lighting = false;
+    call.stage0.colorOp = D3DTOP_SELECTARG1;
+    call.stage0.colorArg1 = D3DTA_DIFFUSE;
+    call.color = {color.data(), kW, kH, kW};
+    call.depth = {depth.data(), kW, kH, kW};
+    for (auto _ : state) {
+        raster::draw(call);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StripTriangles)->Arg(1000);
 
 }  // namespace
 

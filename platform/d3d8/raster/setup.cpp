@@ -104,14 +104,16 @@ bool setupTriangle(const ScreenVertex& a, const ScreenVertex& b0, const ScreenVe
         out.x[i] = v[i]->x;
         out.y[i] = v[i]->y;
     }
+    // Exact: positions are below 2^24 and their differences below 2^25, far inside a double.
     constexpr double kInv = 1.0 / kSubPixel;
+    auto px = [](int64_t v) { return static_cast<double>(v) * kInv; };
     PlaneBasis basis;
-    basis.x0 = a.x * kInv;
-    basis.y0 = a.y * kInv;
-    basis.d1x = (b.x - a.x) * kInv;
-    basis.d1y = (b.y - a.y) * kInv;
-    basis.d2x = (c.x - a.x) * kInv;
-    basis.d2y = (c.y - a.y) * kInv;
+    basis.x0 = px(a.x);
+    basis.y0 = px(a.y);
+    basis.d1x = px(b.x - a.x);
+    basis.d1y = px(b.y - a.y);
+    basis.d2x = px(c.x - a.x);
+    basis.d2y = px(c.y - a.y);
     basis.invArea = 1.0 / (static_cast<double>(area2) * (kInv * kInv));
 
     out.affine = affine;

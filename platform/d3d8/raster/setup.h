@@ -37,13 +37,13 @@ struct ViewportMap {
 
 ViewportMap viewportMapFor(const Viewport& viewport);
 
-// A vertex on the screen, ready for the plane equations.
+// A vertex on the screen, ready for the plane equations. Plain data: toScreen sets every field.
 struct ScreenVertex {
-    int64_t x = 0, y = 0;   // pixels in 24.8 fixed point, |x|, |y| <= kGuardPixels * 256
-    double z = 0;           // depth in [MinZ, MaxZ], a subset of [0, 1]
-    double q = 1;           // 1/w, or 1 when interpolating affinely
-    double s = 0, t = 0;    // texel coordinates (times q)
-    double r = 0, g = 0, b = 0, a = 0;  // diffuse in [0, 255] (times q)
+    int64_t x, y;        // pixels in 24.8 fixed point, |x|, |y| <= kGuardPixels * 256
+    double z;            // depth in [MinZ, MaxZ], a subset of [0, 1]
+    double q;            // 1/w, or 1 when interpolating affinely
+    double s, t;         // texel coordinates (times q)
+    double r, g, b, a;   // diffuse in [0, 255] (times q)
 };
 
 // Divides by w and maps to the screen. perspective: attributes are multiplied by q = 1/w;
@@ -62,21 +62,22 @@ inline bool culled(uint32_t cullMode, int64_t area2) {
 
 // value(x, y) = c + dx * x + dy * y, x and y in pixels.
 struct Plane {
-    double c = 0, dx = 0, dy = 0;
+    double c, dx, dy;
     double at(double x, double y) const { return c + dx * x + dy * y; }
 };
 
-// A triangle ready to rasterize: clockwise, positive area.
+// A triangle ready to rasterize: clockwise, positive area. Plain data, made per triangle:
+// setupTriangle sets every field but the last two, which its caller sets.
 struct Triangle {
-    int64_t x[3] = {}, y[3] = {};  // 24.8 fixed point, clockwise on screen
-    bool affine = true;            // planes hold attributes; else attribute * q, with q = 1/w
-    Plane z;                       // depth in [0, 1], always affine in screen space
-    Plane q;                       // 1/w (the constant 1 when affine)
-    Plane s, t;                    // texel coordinates at level 0
-    Plane r, g, b, a;              // diffuse, [0, 255]
-    double stMax = 0;              // largest |s| or |t| over the three vertices (when affine)
-    bool colorConstant = false;    // set by the caller: the whole triangle has one diffuse colour
-    uint32_t color = 0;            // that colour, 0xAARRGGBB
+    int64_t x[3], y[3];  // 24.8 fixed point, clockwise on screen
+    bool affine;         // planes hold attributes; else attribute * q, with q = 1/w
+    Plane z;             // depth in [0, 1], always affine in screen space
+    Plane q;             // 1/w (the constant 1 when affine)
+    Plane s, t;          // texel coordinates at level 0
+    Plane r, g, b, a;    // diffuse, [0, 255]
+    double stMax;        // largest |s| or |t| over the three vertices (when affine)
+    bool colorConstant;  // set by the caller: the whole triangle has one diffuse colour
+    uint32_t color;      // that colour, 0xAARRGGBB
 };
 
 // Orders (a, b, c) clockwise and fills the planes; false when the area is zero.

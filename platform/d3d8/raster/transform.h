@@ -21,10 +21,12 @@ struct Matrix4 {
 };
 
 // A vertex after the vertex stage. Clip space: inside when -w <= x, y <= w and 0 <= z <= w.
+// Plain data without initialisers: every producer (transformVertex, the clipper) sets every
+// field, and arrays of these are set up per triangle, where zeroing them would cost.
 struct ClipVertex {
-    double x = 0, y = 0, z = 0, w = 1;
-    double s = 0, t = 0;              // texture coordinates in level-0 texels (u * width, v * height)
-    double r = 0, g = 0, b = 0, a = 0;  // diffuse colour, each in [0, 255]
+    double x, y, z, w;
+    double s, t;        // texture coordinates in level-0 texels (u * width, v * height)
+    double r, g, b, a;  // diffuse colour, each in [0, 255]
 };
 
 // What the vertex stage needs besides the vertex itself.

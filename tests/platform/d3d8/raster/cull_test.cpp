@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "raster_fixture.h"
@@ -21,6 +22,8 @@ struct CullCase {
     uint32_t cullMode;
     bool drawn;
 };
+
+void PrintTo(const CullCase& c, std::ostream* os) { *os << c.name; }
 
 class Culling : public ::testing::TestWithParam<CullCase> {};
 
@@ -58,6 +61,8 @@ struct StripCase {
     uint32_t cullMode;
     int pixels;  // 256: both triangles, 0: none
 };
+
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
 
 class StripCulling : public ::testing::TestWithParam<StripCase> {};
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "raster_fixture.h"
@@ -51,6 +52,8 @@ struct FuncCase {
     uint32_t func;
     bool nearer, equal, farther;
 };
+
+void PrintTo(const FuncCase& c, std::ostream* os) { *os << c.name; }
 
 class DepthFunc : public ::testing::TestWithParam<std::tuple<FuncCase, Path>> {};
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -40,6 +41,8 @@ struct LineCase {
     Pixels pixels;  // without the last pixel
     std::pair<int, int> last;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class Lines : public ::testing::TestWithParam<LineCase> {};
 
