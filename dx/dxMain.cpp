@@ -35,6 +35,10 @@ HRESULT dxMain::CreateDevice(HWND window, bool windowed, dxDevice8** device) {
     *device = new (std::nothrow) dxDevice8();
     if (*device == nullptr) return E_FAIL;
 
+    // The back buffer takes this window's client size on every call: Direct3D writes the size
+    // it chose back into the fields, which would otherwise size the next device like this one.
+    present_.BackBufferWidth = 0;
+    present_.BackBufferHeight = 0;
     present_.Windowed = windowed ? TRUE : FALSE;
     present_.BackBufferFormat = displayMode_.Format;
     present_.EnableAutoDepthStencil = TRUE;
