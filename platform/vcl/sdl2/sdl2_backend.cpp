@@ -24,6 +24,10 @@ bool headlessDriver() {
 // window there is seen by nobody and can never be closed, so that too counts as no display.
 void startVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+    // Window surfaces in plain memory (XShm on X11). With acceleration SDL would put a GL
+    // renderer behind the first SDL_GetWindowSurface and, to get one, destroy and remake the
+    // shown window under the user's eyes. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw Exception(AnsiString("cannot open a window: no display (") + SDL_GetError() + ")");
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
