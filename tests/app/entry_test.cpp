@@ -1,0 +1,107 @@
+// The entry WinMain in-process: the loop ends when the main form is closed and the result is 0;
+// an Exception leaving the application's calls is shown with its message, anything else with
+// an empty message, and the result is still 0.
+#include <gtest/gtest.h>
+
+#include <vcl.h>
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "app_fixture.h"
+
+namespace {
+
+// The memory backend with two hooks: something thrown when a window is made (which FormCreate
+// asks for when it reads Form1->Handle), and a close request once the window is on screen.
+class ScriptedBackend final : public vcl::Backend {
+public:
+    explicit ScriptedBackend(vcl::MemoryBackend& memory) : memory_(memory) {}
+
+    std::function<void()> throwOnWindow;
+    bool closeWhenShown = false;
+
+    std::unique_ptr<vcl::FormWindow> createWindow(const vcl::WindowSpec& spec) override {
+        if (throwOnWindow) throwOnWindow();
+        return memory_.createWindow(spec);
+    }
+    bool pollEvent(vcl::Event& out) override { return seen(memory_.pollEvent(out), out); }
+    bool waitEvent(vcl::Event& out) override { return seen(memory_.waitEvent(out), out); }
+    bool showMessageBox(const AnsiString& title, const AnsiString& text) override {
+        return memory_.showMessageBox(title, text);
+    }
+    void shutdown() override { memory_.shutdown(); }
+
+private:
+    bool seen(bool got, const vcl::Event& e) {
+        if (got && closeWhenShown && e.type == vcl::Event::Type::Shown) memory_.postClose(e.window);
+        return got;
+    }
+    vcl::MemoryBackend& memory_;
+};
+
+class Entry : public ProgramOnDevice {
+protected:
+    vcl::Backend& backend() override { return scripted_; }
+    ScriptedBackend scripted_{memory_};
+};
+
+TEST_F(Entry, RunsUntilTheMainFormIsClosedAndReturnsZero) {
+    scripted_.closeWhenShown = true;
+    memory_.setCanShowMessageBox(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(memory_.ranDry()) << "the loop ended on the close request, not for lack of events";
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_EQ(window().framesShown(), 1) << "painted once before the close";
+    EXPECT_TRUE(memory_.messageBoxes().empty());
+}
+
+struct Thrown {
+    const char* name;
+    std::function<void()> raise;
+    const char* shown;  // the message the user sees
+};
+void PrintTo(const Thrown& t, std::ostream* os) { *os << t.name; }
+
+const Thrown kThrown[] = {
+    {"Exception", [] { throw Exception("cannot open a window: no display (test)"); },
+     "cannot open a window: no display (test)"},
+    // Not an Exception: replaced by one with an empty message.
+    {"Integer", [] { throw 42; }, ""},
+    {"StandardException", [] { throw std::runtime_error("from the standard library"); }, ""},
+    {"BadAlloc", [] { throw std::bad_alloc(); }, ""},
+};
+
+class EntryCatching : public Entry, public ::testing::WithParamInterface<Thrown> {};
+
+TEST_P(EntryCatching, ShowsItOnceAndReturnsZero) {
+    scripted_.throwOnWindow = GetParam().raise;
+    memory_.setCanShowMessageBox(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "shown in a box, not on stderr";
+    ASSERT_EQ(memory_.messageBoxes().size(), 1u);
+    EXPECT_EQ(memory_.messageBoxes()[0].title, "Error");
+    EXPECT_EQ(memory_.messageBoxes()[0].text, GetParam().shown);
+    EXPECT_EQ(Form1, nullptr) << "CreateForm failed, so the form is gone";
+    EXPECT_EQ(Buffer, nullptr) << "FormCreate stopped before the scene";
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatLeavesCreateForm, EntryCatching, ::testing::ValuesIn(kThrown),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Entry, WithoutADisplayWritesTheReasonToStandardErrorAndReturnsZero) {
+    Application->Title = "demo";
+    memory_.failWindowCreation("no display (test)");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "demo: cannot open a window: no display (test)\n");
+    EXPECT_EQ(Form1, nullptr);
+}
+
+}  // namespace
