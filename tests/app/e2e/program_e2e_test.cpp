@@ -17,9 +17,12 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
-#include <unistd.h>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "x11_session.h"
 
@@ -73,8 +76,8 @@ protected:
             stderrPath);
     }
 
-    // Waits until the window shows its first frame: the square's centre is no longer white or
-    // black (an unpainted window is black on Xvfb).
+    // Waits until the window shows its first frame: its corner has turned white (an unpainted
+    // window is black on Xvfb). A frame reaches the window in one piece.
     std::vector<uint32_t> waitForFrame(e2e::XWindow w, const e2e::Geometry& g) {
         std::vector<uint32_t> pixels;
         for (int i = 0; i < 200; ++i) {
@@ -155,15 +158,68 @@ TEST_F(ProgramOnXvfb, WithoutThePictureStartsSilentlyAndDrawsTheSquareWhite) {
     EXPECT_EQ(readFile(errors), "");
 }
 
-TEST(ProgramWithoutDisplay, SaysSoAndEnds) {
-    const std::string errors = DEMO_SCREENSHOT_DIR "/no_display_stderr.txt";
-    e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR,
-                              {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}, errors);
+// Without any display the program says so and ends, whether or not SDL was told to use X11:
+// left to itself, SDL would fall back to a display-less driver where nobody sees the window.
+struct NoDisplayCase {
+    const char* name;
+    std::vector<std::string> environment;
+};
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(ProgramWithoutDisplay, SaysSoAndEnds) {
+    const std::string errors = std::string(DEMO_SCREENSHOT_DIR "/no_display_stderr_") + GetParam().name + ".txt";
+    e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR, GetParam().environment, errors);
     ASSERT_TRUE(program.started());
     const auto code = program.waitForExit(10000);
     ASSERT_TRUE(code.has_value()) << "the program hung or crashed without a display";
     EXPECT_EQ(*code, 0);
-    EXPECT_NE(readFile(errors).find("display"), std::string::npos) << readFile(errors);
+    EXPECT_NE(readFile(errors).find("no display"), std::string::npos) << readFile(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, ProgramWithoutDisplay,
+    ::testing::Values(NoDisplayCase{"X11Asked", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}},
+                      NoDisplayCase{"NoDriverAsked", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On a 16-bit desktop the software device cannot be made: the program tells the user once, in
+// an error box and on standard error, then shows its window with nothing drawn in it, and
+// ends with 0 when closed.
+TEST(ProgramOnSixteenBitXvfb, TellsOnceThatNothingCanBeDrawnAndStillRunsUntilClosed) {
+    e2e::XvfbServer server(1280, 1024, 16);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    e2e::X11Client client(server.display());
+    ASSERT_TRUE(client.connected());
+    const std::string errors = DEMO_SCREENSHOT_DIR "/no_device_stderr.txt";
+    e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR,
+                              {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "XAUTHORITY"}, errors);
+    ASSERT_TRUE(program.started());
+
+    // The error box comes first, titled with the program's name; the form waits behind it.
+    const auto box = client.waitForWindow("demo", 10000);
+    ASSERT_TRUE(box.has_value()) << "no error box appeared";
+    EXPECT_FALSE(client.waitForWindow("Form1", 300).has_value()) << "the form showed before the box was closed";
+    client.requestClose(*box);
+
+    const auto window = client.waitForWindow("Form1", 10000);
+    ASSERT_TRUE(window.has_value());
+    const e2e::Geometry g = client.geometry(*window);
+    EXPECT_EQ(g.width, kClientWidth);
+    EXPECT_EQ(g.height, kClientHeight);
+    usleep(300000);  // time for a paint, which must draw nothing
+    const std::vector<uint32_t> pixels = client.capture(*window, g);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(g.width) * g.height);
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * g.width + x]; };
+    EXPECT_FALSE(isWhite(at(5, 5))) << "no frame was drawn, so not even the white clear";
+    EXPECT_EQ(at(435, 320), at(5, 5)) << "the window is one plain colour";
+
+    client.requestClose(*window);
+    const auto code = program.waitForExit(10000);
+    ASSERT_TRUE(code.has_value()) << "the program did not end after the close request";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(readFile(errors), "demo: cannot create the Direct3D device on the window, so the scene cannot be drawn\n");
 }
 
 }  // namespace

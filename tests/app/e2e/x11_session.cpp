@@ -35,7 +35,7 @@ int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-XvfbServer::XvfbServer(int width, int height) {
+XvfbServer::XvfbServer(int width, int height, int depth) {
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -45,7 +45,7 @@ XvfbServer::XvfbServer(int width, int height) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0",
-                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
                                      "-nolisten", "tcp", "-noreset"};
     auto argv = argvOf(args);
     const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);

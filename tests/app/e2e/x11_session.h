@@ -22,8 +22,8 @@ using XWindow = unsigned long;  // an X window id (XID)
 
 class XvfbServer {
 public:
-    // Starts the server with one screen of width x height x 24; display() is empty on failure.
-    XvfbServer(int width, int height);
+    // Starts the server with one screen of width x height x depth; display() is empty on failure.
+    XvfbServer(int width, int height, int depth = 24);
     ~XvfbServer();
     const std::string& display() const { return display_; }  // e.g. ":17"
 
