@@ -11,6 +11,8 @@
 //      size was set last, the client size) holds.
 //  [X] Expose, show, resize and restore ask for a paint; OnResize on each new size.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,13 @@ namespace {
 std::vector<TForm*>& forms() {
     static std::vector<TForm*> list;
     return list;
+}
+
+// position + border, held inside int: a stored Left or Top near the end of the range (a form
+// description may say Left = 2147483647) puts the client area at that end, not past it.
+int clientPosition(int position, int border) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{position} + border, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -87,8 +96,8 @@ void TForm::Resize() { OnResize(this); }
 void TForm::createWindow() const {
     vcl::WindowSpec spec;
     spec.caption = caption_;
-    spec.clientX = left_ + borders_.left;
-    spec.clientY = top_ + borders_.top;
+    spec.clientX = vcl::clientPosition(left_, borders_.left);
+    spec.clientY = vcl::clientPosition(top_, borders_.top);
     spec.clientWidth = std::max(1, width_ - borders_.left - borders_.right);
     spec.clientHeight = std::max(1, height_ - borders_.top - borders_.bottom);
     std::unique_ptr<vcl::FormWindow> made = vcl::backend().createWindow(spec);
@@ -118,7 +127,7 @@ void TForm::updateBorders() {
 
 void TForm::applyBounds() {
     if (!window_) return;
-    window_->setClientPosition(left_ + borders_.left, top_ + borders_.top);
+    window_->setClientPosition(vcl::clientPosition(left_, borders_.left), vcl::clientPosition(top_, borders_.top));
     window_->setClientSize(std::max(1, width_ - borders_.left - borders_.right),
                            std::max(1, height_ - borders_.top - borders_.bottom));
 }
@@ -209,8 +218,8 @@ void TForm::windowResized(int clientWidth, int clientHeight) {
 
 void TForm::windowMoved(int clientX, int clientY) {
     updateBorders();
-    left_ = clientX - borders_.left;
-    top_ = clientY - borders_.top;
+    left_ = vcl::clientPosition(clientX, -borders_.left);
+    top_ = vcl::clientPosition(clientY, -borders_.top);
 }
 
 void TForm::windowMinimized() {}

@@ -5,6 +5,8 @@
 
 #include <vcl.h>
 
+#include <limits>
+
 #include "memory_fixture.h"
 #include "vcl/registry.h"
 #include "window/memory_window.h"
@@ -177,6 +179,21 @@ TEST_F(Geometry, BordersLargerThanTheFormLeaveAOnePixelWindowAndNoClientArea) {
     GeometryForm->Height = 500;
     EXPECT_EQ(GeometryForm->ClientHeight, 0);
     EXPECT_EQ(w->clientSize().height, 1);
+}
+
+// A stored position at the end of int (a form description may hold Left = 2147483647) puts the
+// client area at that end: the borders are not added past it.
+TEST_F(Geometry, APositionAtTheEndOfTheRangeKeepsTheClientAreaInRange) {
+    memory_.setBorders(kFrame);
+    Application->CreateForm(__classid(TGeometryForm), &GeometryForm);
+    GeometryForm->Left = std::numeric_limits<int>::max();
+    GeometryForm->Top = std::numeric_limits<int>::max();
+    vcl::MemoryFormWindow* fw = memory_.find(GeometryForm->Handle);  // the borders become known
+    ASSERT_NE(fw, nullptr);
+    EXPECT_EQ(fw->clientX(), std::numeric_limits<int>::max());
+    EXPECT_EQ(fw->clientY(), std::numeric_limits<int>::max());
+    GeometryForm->Left = std::numeric_limits<int>::min();
+    EXPECT_EQ(fw->clientX(), std::numeric_limits<int>::min() + kFrame.left);
 }
 
 TEST_F(Geometry, CaptionFollowsToTheWindow) {
