@@ -13,6 +13,14 @@
 //       16-bit width, then each of the 4 channels in runs: a count above 128 repeats the next
 //       byte count - 128 times, a count of 1..128 copies that many bytes; a count of 0 is
 //       Corrupt (stb_image 2.27 loops forever on it, and on a cut file it reads as 0)
+//   [X] JPEG DHT: each table a class/id byte, 16 code counts and that many symbols; more than
+//       256 codes is Corrupt (stb_image 2.27 writes past its 257-entry size list otherwise)
+//   [X] PSD: the channel count, big-endian at byte 12; 4 or more is Unsupported
+//   [X] PSD pixels: after the 26-byte header, three sections (colour mode data, resources,
+//       layers) of a 4-byte length each, then a 2-byte compression: 0 stores each channel's
+//       plane raw (8 or 16 bits a sample), 1 a table of 2 bytes per row and channel, then each
+//       channel in PackBits (a count byte n: n < 128 copies n + 1 bytes, n > 128 repeats the
+//       next byte 257 - n times, 128 does nothing); a run past the channel's end is Corrupt
 #include "d3dx8/file_format.h"
 
 #include <algorithm>
@@ -28,6 +36,7 @@ bool startsWith(std::span<const uint8_t> file, const char* text, size_t at = 0) 
 }
 
 uint32_t read16le(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+uint32_t read16be(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
 uint32_t read32be(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
@@ -69,6 +78,46 @@ DecodeResult checkJpeg(std::span<const uint8_t> file) {
     return DecodeResult::Corrupt;
 }
 
+// The tables of the DHT segment whose length field is at `pos`. Like stb_image: tables are read
+// while the declared length has bytes left, bytes past the file's end read as 0, and a table
+// of an unknown class or number ends the segment (stb_image stops there).
+DecodeResult checkHuffmanTables(std::span<const uint8_t> file, size_t pos) {
+    const auto at = [&](uint64_t i) -> uint32_t { return i < file.size() ? file[i] : 0; };
+    const uint64_t end = pos + uint64_t{read16be(file.data() + pos)};
+    for (uint64_t t = pos + 2; t < end;) {
+        const uint32_t q = at(t);
+        if ((q >> 4) > 1 || (q & 15) > 3) break;
+        uint64_t codes = 0;
+        for (int i = 1; i <= 16; ++i) codes += at(t + i);
+        if (codes > 256) return DecodeResult::Corrupt;
+        t += 17 + codes;
+    }
+    return DecodeResult::Ok;
+}
+
+// Every marker stb_image can reach: an FF, FF fill, then the marker byte. Bytes between
+// segments and entropy-coded data are walked over (FF 00 is a stuffed byte, FF D0..D7 a
+// restart); a segment with a length field is skipped by it.
+DecodeResult checkJpegTables(std::span<const uint8_t> file) {
+    const uint8_t* p = file.data();
+    const size_t size = file.size();
+    for (size_t pos = 2; pos < size;) {  // after SOI
+        if (p[pos] != 0xFF) {
+            ++pos;
+            continue;
+        }
+        while (pos < size && p[pos] == 0xFF) ++pos;
+        if (pos >= size) break;
+        const uint8_t marker = p[pos++];
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
+        if (marker == 0xD9 || size - pos < 2) break;  // EOI, or no length field
+        if (marker == 0xC4)
+            if (DecodeResult r = checkHuffmanTables(file, pos); r != DecodeResult::Ok) return r;
+        pos += std::max<size_t>(read16be(p + pos), 2);
+    }
+    return DecodeResult::Ok;
+}
+
 DecodeResult checkTga(std::span<const uint8_t> file) {
     const uint8_t* p = file.data();
     const uint64_t pixels = uint64_t{read16le(p + 12)} * read16le(p + 14);
@@ -89,6 +138,41 @@ DecodeResult checkTga(std::span<const uint8_t> file) {
         if (pos > file.size()) return DecodeResult::Corrupt;
         done += run;
     }
+    return DecodeResult::Ok;
+}
+
+// The channels stb_image reads (the first three, the others are refused before): every byte
+// of them must be in the file, which stb_image would otherwise read as zeros.
+DecodeResult checkPsd(std::span<const uint8_t> file, uint64_t width, uint64_t height) {
+    const uint8_t* p = file.data();
+    const uint64_t size = file.size();
+    const auto read32be = [p](uint64_t at) {
+        return uint32_t{p[at]} << 24 | uint32_t{p[at + 1]} << 16 | uint32_t{p[at + 2]} << 8 | p[at + 3];
+    };
+    uint64_t pos = 26;
+    if (size < pos) return DecodeResult::Corrupt;
+    for (int section = 0; section < 3; ++section) {
+        if (pos + 4 > size) return DecodeResult::Corrupt;
+        pos += 4 + uint64_t{read32be(pos)};
+    }
+    if (pos + 2 > size) return DecodeResult::Corrupt;
+    const uint32_t channels = read16be(p + 12), depth = read16be(p + 22), compression = read16be(p + pos);
+    pos += 2;
+    const uint64_t read = std::min<uint32_t>(channels, 3), pixels = width * height;
+    if (compression == 0) return pos + read * pixels * (depth / 8) <= size ? DecodeResult::Ok : DecodeResult::Corrupt;
+    if (compression != 1) return DecodeResult::Corrupt;
+    pos += height * channels * 2;
+    for (uint64_t channel = 0; channel < read; ++channel)
+        for (uint64_t done = 0; done < pixels;) {
+            if (pos >= size) return DecodeResult::Corrupt;
+            const uint32_t n = p[pos++];
+            if (n == 128) continue;
+            const uint64_t run = n < 128 ? n + 1 : 257 - n;
+            if (run > pixels - done) return DecodeResult::Corrupt;
+            pos += n < 128 ? run : 1;
+            if (pos > size) return DecodeResult::Corrupt;
+            done += run;
+        }
     return DecodeResult::Ok;
 }
 
@@ -152,6 +236,17 @@ DecodeResult checkFileComplete(std::span<const uint8_t> file, FileType type, uin
         case FileType::Jpeg: return checkJpeg(file);
         case FileType::Tga: return checkTga(file);
         case FileType::Hdr: return checkHdr(file, width, height);
+        case FileType::Psd: return checkPsd(file, width, height);
+        default: return DecodeResult::Ok;
+    }
+}
+
+DecodeResult checkStbHazards(std::span<const uint8_t> file, FileType type) {
+    switch (type) {
+        case FileType::Jpeg: return checkJpegTables(file);
+        case FileType::Psd:
+            return file.size() >= 14 && read16be(file.data() + 12) >= 4 ? DecodeResult::Unsupported
+                                                                         : DecodeResult::Ok;
         default: return DecodeResult::Ok;
     }
 }

@@ -3,7 +3,9 @@
 //   [X] the whole file is read into memory first: opened by its name unchanged, regular files
 //       only (a FIFO or device does not block or stream forever), at most kMaxFileBytes
 //   [X] BMP by bmp_decode, PNM by pnm_decode; every other type by stb_image, after
-//       file_format's checks that the file is complete
+//       file_format's checks: first of what stb_image gets wrong (JPEG Huffman tables it
+//       would overrun, PSD alpha it would un-matte out of range), then, with the header's
+//       size, that the file is complete
 //   [X] stb_image returns the file's own channels (asking it for 4 takes conversion paths that
 //       misread 16-bit data); 1 (grey), 2 (grey, alpha), 3 and 4 are widened to RGBA here
 //   [X] width and height come from the header (stbi_info_from_memory) and are checked against
@@ -88,6 +90,7 @@ struct FileCloser {
 
 DecodeResult decodeWithStb(std::span<const uint8_t> file, FileType type, DecodedImage& out) {
     const int length = static_cast<int>(file.size());  // <= kMaxFileBytes
+    if (DecodeResult r = checkStbHazards(file, type); r != DecodeResult::Ok) return r;
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(file.data(), length, &width, &height, &channels))
         return DecodeResult::Corrupt;
@@ -121,8 +124,10 @@ DecodeResult decodeWithStb(std::span<const uint8_t> file, FileType type, Decoded
         t[4 * i + 3] = channels == 2 ? s[1] : channels == 4 ? s[3] : 255;
     }
 
-    // GIF always decodes to 4 channels; only its transparent texels tell it has alpha.
-    bool hasAlpha = (channels == 2 || channels == 4) && type != FileType::Gif;
+    // GIF and PSD always decode to 4 channels; only the texels tell whether a GIF has alpha, and
+    // a PSD read here has none (4 or more channels are refused before decoding).
+    const bool fourAlways = type == FileType::Gif || type == FileType::Psd;
+    bool hasAlpha = (channels == 2 || channels == 4) && !fourAlways;
     for (size_t i = 3; !hasAlpha && i < result.pixels.texels.size(); i += 4)
         hasAlpha = result.pixels.texels[i] != 255;
 
@@ -134,7 +139,7 @@ DecodeResult decodeWithStb(std::span<const uint8_t> file, FileType type, Decoded
     if (isPalettised(file, type)) d.format = D3DFMT_P8;
     else if (channels == 1) d.format = D3DFMT_L8;
     else if (channels == 2) d.format = D3DFMT_A8L8;
-    else if (channels == 3) d.format = D3DFMT_R8G8B8;
+    else if (channels == 3 || type == FileType::Psd) d.format = D3DFMT_R8G8B8;
     else d.format = D3DFMT_A8R8G8B8;
     out = std::move(result);
     return DecodeResult::Ok;

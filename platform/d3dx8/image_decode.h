@@ -24,7 +24,9 @@
 //   PPM    ---  ASCII P1-P3, P4 bitmaps, P7
 //   GIF    YES  first frame only
 //   HDR    YES  Radiance RGBE, tone mapped to 8 bits (gamma 2.2)
-//   PSD    YES  composited image; PIC (Softimage) YES
+//   PSD    YES  composited image of 3 channels   ---  4 or more (alpha: stb_image's matte
+//               removal is unsafe)
+//   PIC    YES  (Softimage)
 //   DDS    ---
 //
 // ERRORS

@@ -481,6 +481,79 @@ Bytes pngHeaderOnly(uint32_t width, uint32_t height) {
     return b;
 }
 
+// A JPEG Huffman table segment (DHT) of one AC table, number 3 (no scan of jpeg() uses it):
+// codes of length 8 and 9 as given, their symbols 0, 1, 2... Its codes are well formed for
+// any count up to 255 + 2; a table holds at most 256 (the symbols are bytes).
+Bytes huffmanSegment(uint8_t codesOf8Bits, uint8_t codesOf9Bits) {
+    const size_t codes = size_t{codesOf8Bits} + codesOf9Bits;
+    const size_t length = 2 + 17 + codes;
+    Bytes b = {0xFF, 0xC4, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0x13};
+    for (int bits = 1; bits <= 16; ++bits) b.push_back(bits == 8 ? codesOf8Bits : bits == 9 ? codesOf9Bits : 0);
+    for (size_t i = 0; i < codes; ++i) b.push_back(static_cast<uint8_t>(i));
+    return b;
+}
+Bytes insertedAt(Bytes file, size_t at, const Bytes& bytes) {
+    file.insert(file.begin() + static_cast<ptrdiff_t>(at), bytes.begin(), bytes.end());
+    return file;
+}
+// The offset of jpeg()'s start-of-scan marker, FF DA.
+size_t startOfScan(const Bytes& file) {
+    for (size_t i = 2; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) return i;
+    return file.size();
+}
+
+TEST(DecodeImage, TakesAJpegHuffmanTableOf256Codes) {
+    const Bytes file = insertedAt(jpeg(), 2, huffmanSegment(255, 1));
+    DecodedImage plain, withTable;
+    ASSERT_EQ(d3dx8::decodeImage(jpeg(), plain), DecodeResult::Ok);
+    ASSERT_EQ(d3dx8::decodeImage(file, withTable), DecodeResult::Ok);
+    EXPECT_EQ(withTable.pixels.texels, plain.pixels.texels);
+}
+
+// A 2 x 1 RGB PSD, 8 bits, raw or in PackBits, with `channels` planes (planes past the third
+// are alpha and more): pixel 0 red, pixel 1 blue, every extra plane 0x80.
+enum class PsdData { Raw, PackBits };
+Bytes psd(uint8_t channels, PsdData data = PsdData::Raw) {
+    Bytes b;
+    testimg::putText(b, "8BPS");
+    b.insert(b.end(), {0, 1, 0, 0, 0, 0, 0, 0, 0, channels});
+    testimg::put32be(b, 1);  // height
+    testimg::put32be(b, 2);  // width
+    b.insert(b.end(), {0, 8, 0, 3});  // 8 bits, RGB mode
+    for (int section = 0; section < 3; ++section) testimg::put32be(b, 0);  // no colour mode data, resources, layers
+    const bool packBits = data == PsdData::PackBits;
+    b.insert(b.end(), {0, static_cast<uint8_t>(packBits)});
+    if (packBits) b.insert(b.end(), size_t{2} * channels, 0);  // per row and channel: its bytes (unread)
+    const uint8_t planes[3][2] = {{0xFF, 0}, {0, 0}, {0, 0xFF}};  // R, G, B of the two pixels
+    for (int c = 0; c < channels; ++c) {
+        if (packBits) b.push_back(1);  // copy the next 2 bytes
+        if (c < 3) b.insert(b.end(), planes[c], planes[c] + 2);
+        else b.insert(b.end(), {0x80, 0x80});
+    }
+    return b;
+}
+Bytes withoutLastByte(Bytes b) {
+    b.pop_back();
+    return b;
+}
+
+class ThreeChannelPsd : public testing::TestWithParam<PsdData> {};
+
+TEST_P(ThreeChannelPsd, Decodes) {
+    DecodedImage image;
+    ASSERT_EQ(d3dx8::decodeImage(psd(3, GetParam()), image), DecodeResult::Ok);
+    EXPECT_EQ(image.description.width, 2u);
+    EXPECT_EQ(image.description.height, 1u);
+    EXPECT_EQ(image.description.format, D3DFMT_R8G8B8);
+    EXPECT_EQ(image.description.fileFormat, d3dx8::kFileFormatPsd);
+    EXPECT_FALSE(image.description.hasAlpha);
+    EXPECT_EQ(texelsOf(image.pixels), (std::vector<Argb>{kRed, kBlue}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, ThreeChannelPsd, testing::Values(PsdData::Raw, PsdData::PackBits),
+                         [](const auto& info) { return info.param == PsdData::Raw ? "Raw" : "PackBits"; });
+
 struct RefusedCase {
     const char* name;
     std::function<Bytes()> make;
@@ -533,6 +606,21 @@ const RefusedCase kRefusedCases[] = {
     {"PngChunkLengthHuge", [] { return patched(pngRgb(), 33, {0x80, 0, 0, 0}); }, DecodeResult::Corrupt},
     {"PngBadPixelData", [] { Bytes b = pngPalette(); const size_t idat = 8 + 25 + 30 + 14 + 8; b[idat + 2] = 0x07; return b; }, DecodeResult::Corrupt},
     {"JpegWithoutFrame", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 2, 0xFF, 0xD9}; }, DecodeResult::Corrupt},
+    // 257 codes would be written past stb_image's tables: refused before it reads the header
+    // (which reads the tables ahead of the frame), and wherever else the table comes.
+    {"JpegHuffmanTableOf257Codes", [] { return insertedAt(jpeg(), 2, huffmanSegment(255, 2)); }, DecodeResult::Corrupt},
+    {"JpegHuffmanTableOf257CodesBeforeTheScan",
+     [] { const Bytes j = jpeg(); return insertedAt(j, startOfScan(j), huffmanSegment(255, 2)); }, DecodeResult::Corrupt},
+    // stb_image's removal of the white matte is undefined for colours below it (pixel 1's
+    // blue channel 0 under alpha 0x80 comes out as 255 - 255 / 0.5 < 0).
+    {"PsdWithAlpha", [] { return psd(4); }, DecodeResult::Unsupported},
+    {"PsdWithFiveChannels", [] { return psd(5); }, DecodeResult::Unsupported},
+    // stb_image reads missing PSD data as zeros: a cut file would decode, and a few hundred
+    // bytes could claim tens of megapixels.
+    {"PsdRawCutShort", [] { return withoutLastByte(psd(3)); }, DecodeResult::Corrupt},
+    {"PsdPackBitsCutShort", [] { return withoutLastByte(psd(3, PsdData::PackBits)); }, DecodeResult::Corrupt},
+    {"PsdWiderThanItsData", [] { return patched(psd(3, PsdData::PackBits), 20, {0x27, 0x10}); }, DecodeResult::Corrupt},
+    {"PsdSectionPastTheEnd", [] { return patched(psd(3), 26, {0, 0, 1, 0}); }, DecodeResult::Corrupt},
     {"TgaBeyondLimit", [] { Bytes b = tga24(); b = patched(b, 12, {0xFF, 0xFF}); return patched(b, 14, {0xFF, 0xFF}); }, DecodeResult::ImageTooLarge},
     {"TgaPaletteEmpty", [] { return patched(tgaPalette(), 5, {0, 0}); }, DecodeResult::Corrupt},
     {"HdrEmptyRun", hdrZeroRun, DecodeResult::Corrupt},
