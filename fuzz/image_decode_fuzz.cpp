@@ -1,0 +1,110 @@
+// image_decode_fuzz.cpp: any bytes through the in-memory image decoder, every file type at once.
+// Needs: d3dx8/image_decode.h, d3dx8/file_format.h. Links d3dx8.
+//   [X] decodeImage returns one of its documented results and never reads outside the file
+//       (libFuzzer hands over a buffer of exactly the input's size; ASan sees any overrun)
+//   [X] any result but Ok leaves the output exactly as it was
+//   [X] Ok: the description matches the pixels (width * height * 4 bytes), the size is within
+//       the limits, the format is one the description lists, the file type is the one the
+//       signature names, and a picture with a texel that is not opaque says it has alpha
+//   [X] decoding is deterministic: the same bytes decode to the same texels a second time
+//       (for small pictures; a decoder reading memory it never wrote would differ)
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "d3dx8/file_format.h"
+#include "d3dx8/image_decode.h"
+
+namespace {
+
+[[noreturn]] void fault(const char* what) {
+    std::fprintf(stderr, "image_decode_fuzz: %s\n", what);
+    std::abort();
+}
+
+void require(bool condition, const char* what) {
+    if (!condition) fault(what);
+}
+
+// An output no decoder would write: a failed decode must leave every field of it alone.
+d3dx8::DecodedImage sentinel() {
+    d3dx8::DecodedImage image;
+    image.description.width = 77;
+    image.description.height = 5;
+    image.description.format = D3DFMT_A4L4;
+    image.description.fileFormat = D3DXIFF_DDS;
+    image.description.hasAlpha = true;
+    image.pixels = d3dx8::RgbaImage(3, 2);
+    for (size_t i = 0; i < image.pixels.texels.size(); ++i) image.pixels.texels[i] = static_cast<uint8_t>(i * 37 + 1);
+    return image;
+}
+
+bool same(const d3dx8::DecodedImage& a, const d3dx8::DecodedImage& b) {
+    return a.description.width == b.description.width && a.description.height == b.description.height &&
+           a.description.format == b.description.format && a.description.fileFormat == b.description.fileFormat &&
+           a.description.hasAlpha == b.description.hasAlpha && a.pixels.width == b.pixels.width &&
+           a.pixels.height == b.pixels.height && a.pixels.texels == b.pixels.texels;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using d3dx8::DecodeResult;
+    const std::span<const uint8_t> file(data, size);
+    d3dx8::DecodedImage out = sentinel();
+    const DecodeResult r = d3dx8::decodeImage(file, out);
+    switch (r) {
+    case DecodeResult::Ok:
+        break;
+    case DecodeResult::Unreadable:
+    case DecodeResult::FileTooLarge:
+        fault("a file-reading result from decoding memory");
+    case DecodeResult::UnknownFormat:
+        require(d3dx8::identifyFileType(file) == d3dx8::FileType::Unknown, "UnknownFormat for a known signature");
+        [[fallthrough]];
+    case DecodeResult::Unsupported:
+    case DecodeResult::Corrupt:
+    case DecodeResult::ImageTooLarge:
+    case DecodeResult::OutOfMemory:
+        require(same(out, sentinel()), "a failed decode changed its output");
+        return 0;
+    default:
+        fault("an undocumented result");
+    }
+
+    const d3dx8::ImageDescription& d = out.description;
+    require(d3dx8::checkImageSize(d.width, d.height) == DecodeResult::Ok, "a size beyond the limits");
+    require(out.pixels.width == d.width && out.pixels.height == d.height, "pixels and description differ in size");
+    require(out.pixels.texels.size() == size_t{d.width} * d.height * 4, "texel count");
+    const d3dx8::FileType type = d3dx8::identifyFileType(file);
+    require(type != d3dx8::FileType::Unknown, "decoded a file of no known type");
+    require(d.fileFormat == d3dx8::fileFormatOf(type), "file type differs from the signature's");
+    switch (d.format) {
+    case D3DFMT_R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_P8:
+    case D3DFMT_L8:
+    case D3DFMT_A8L8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+        break;
+    default:
+        fault("a format the description does not list");
+    }
+    if (!d.hasAlpha)
+        for (size_t i = 3; i < out.pixels.texels.size(); i += 4)
+            require(out.pixels.texels[i] == 255, "a texel that is not opaque in a picture without alpha");
+
+    if (out.pixels.texels.size() <= (size_t{1} << 20)) {
+        d3dx8::DecodedImage again;
+        require(d3dx8::decodeImage(file, again) == DecodeResult::Ok && same(again, out),
+                "a second decode of the same bytes differs");
+    }
+    return 0;
+}

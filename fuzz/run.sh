@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (the `fuzz` preset: clang with AddressSanitizer, UndefinedBehavior-
+# Sanitizer and libFuzzer) and runs each for a short, bounded time over its seed corpus.
+# Exits non-zero when a target finds a fault: the crashing input is left as
+# build-fuzz/fuzz-findings/<target>/crash-* (or leak-, timeout-, oom-) and libFuzzer's report
+# is printed.
+# Needs (Debian 12): clang libclang-rt-14-dev, with the project's usual build packages.
+#
+#   fuzz/run.sh                 every target, about 20 s each
+#   FUZZ_SECONDS=600 fuzz/run.sh device_fuzz
+#
+# The seed corpora in fuzz/corpus/ are only read: what a run finds goes to a scratch corpus in
+# the build folder, so the tree stays as it was.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+targets=(device_fuzz image_decode_fuzz image_loader_fuzz form_reader_fuzz)
+if [ "$#" -gt 0 ]; then targets=("$@"); fi
+seconds=${FUZZ_SECONDS:-20}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
+
+build=build-fuzz
+failed=()
+for target in "${targets[@]}"; do
+  scratch=$build/fuzz-corpus/$target
+  findings=$build/fuzz-findings/$target
+  rm -rf "$findings"
+  mkdir -p "$scratch" "$findings"
+  log=$build/fuzz-findings/$target.log
+  echo "== $target: ${seconds}s over fuzz/corpus/$target"
+  set +e
+  # A scratch corpus first: new inputs go there; the seeds are read from the second folder.
+  "$build/fuzz/$target" "$scratch" "fuzz/corpus/$target" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$findings/" >"$log" 2>&1
+  status=$?
+  set -e
+  grep -E '^stat::number_of_executed_units' "$log" || true
+  if [ "$status" -ne 0 ] || ls "$findings" | grep -qE '^(crash|leak|timeout|oom)-'; then
+    failed+=("$target")
+    echo "$target found a fault; its report:"
+    grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse|INITED|DONE)' "$log" | tail -n 60
+  fi
+done
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "fuzz: faults found by: ${failed[*]}"
+  exit 1
+fi
+echo "fuzz: ${#targets[@]} targets ran clean"
