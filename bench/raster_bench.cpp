@@ -125,29 +125,38 @@ BENCHMARK(BM_RasterPresent);
 
 // --- the floor ---------------------------------------------------------------------------
 
-void floorFillColor(uint32_t* p) {
+// Plain loops, one pass each. GCC would turn the fills and the copy into memset and memcpy
+// calls: the attribute keeps them store loops (vectorised), as the floor is defined.
+#if defined(__GNUC__) && !defined(__clang__)
+#define FLOOR_LOOP __attribute__((noinline, optimize("no-tree-loop-distribute-patterns")))
+#else
+#define FLOOR_LOOP __attribute__((noinline))
+#endif
+
+FLOOR_LOOP void floorFillColor(uint32_t* p) {
     for (int i = 0; i < kW * kH; ++i) p[i] = 0xFFFFFFFFu;
 }
-void floorFillDepth(uint16_t* p) {
+FLOOR_LOOP void floorFillDepth(uint16_t* p) {
     for (int i = 0; i < kW * kH; ++i) p[i] = 0xFFFF;
 }
-void floorSquare(uint32_t* color, uint16_t* depth, const uint32_t* texels) {
-    const uint16_t z = 63903;
+FLOOR_LOOP void floorSquare(uint32_t* __restrict color, uint16_t* __restrict depth, const uint32_t* __restrict texels) {
+    const uint16_t z = 63903;                // the square's depth at view distance 4
     const uint32_t du = (256u << 16) / kSq;  // 16.16 texels per pixel
     for (int y = 0; y < kSq; ++y) {
-        const uint32_t* trow = texels + ((static_cast<uint32_t>(y) * du) >> 16) * 256;
-        uint32_t* crow = color + (kSqY + y) * kW + kSqX;
-        uint16_t* zrow = depth + (kSqY + y) * kW + kSqX;
-        uint32_t u = 0;
-        for (int x = 0; x < kSq; ++x, u += du) {
-            if (z <= zrow[x]) {
-                zrow[x] = z;
-                crow[x] = trow[u >> 16];
-            }
+        const uint32_t* trow = texels + ((static_cast<uint32_t>(kSq - 1 - y) * du) >> 16) * 256;
+        uint32_t* __restrict crow = color + (kSqY + y) * kW + kSqX;
+        uint16_t* __restrict zrow = depth + (kSqY + y) * kW + kSqX;
+        for (int x = 0; x < kSq; ++x) {
+            // Branch-free, so that the compiler can vectorise it: the test decides both writes.
+            const uint16_t old = zrow[x];
+            const bool pass = z <= old;
+            const uint32_t texel = trow[(static_cast<uint32_t>(x) * du) >> 16];
+            zrow[x] = pass ? z : old;
+            crow[x] = pass ? texel : crow[x];
         }
     }
 }
-void floorCopy(uint32_t* dst, const uint32_t* src) {
+FLOOR_LOOP void floorCopy(uint32_t* dst, const uint32_t* src) {
     for (int i = 0; i < kW * kH; ++i) dst[i] = src[i];
 }
 

@@ -12,12 +12,6 @@ namespace {
 
 bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-int log2Of(int v) {
-    int n = 0;
-    while ((1 << n) < v) ++n;
-    return n;
-}
-
 }  // namespace
 
 bool makeDrawContext(const DrawCall& call, DrawContext& ctx) {
@@ -59,8 +53,6 @@ bool makeDrawContext(const DrawCall& call, DrawContext& ctx) {
                         ctx.tex.addressU == D3DTADDRESS_WRAP && ctx.tex.addressV == D3DTADDRESS_WRAP &&
                         powerOfTwo(top.width) && powerOfTwo(top.height) && top.width <= (1 << 20) &&
                         top.height <= (1 << 20);
-        ctx.texBitsW = log2Of(top.width);
-        ctx.texBitsH = log2Of(top.height);
     }
     return true;
 }

@@ -39,7 +39,6 @@ struct DrawContext {
     bool generalOnly = false;   // DrawCall::generalPathOnly: no specialised span, no affine shortcut
     bool fastTexel = false;     // level 0 can be point-sampled by the fixed-point texel copy:
                                 // point filter, no LOD, WRAP both ways, power-of-two sides
-    int texBitsW = 0, texBitsH = 0;  // log2 of level 0's width and height (fastTexel)
 };
 
 // False when nothing can be drawn (no colour buffer, empty scissor).

@@ -112,21 +112,21 @@ void spanConstant(const SpanJob& job, int y, int x0, int x1) {
     }
 }
 
-// Texel coordinates as 64-bit fractions of the texture's size: the top log2(size) bits are
-// the texel index and the unsigned wrap-around is exactly the WRAP address mode, so a texel
-// index costs one shift. 24.40 fixed point shifted left by 24 - log2(size).
+// A texel coordinate stepped along the span in 24.40 fixed point; the texel index is
+// (v >> 40) & (size - 1): for power-of-two sizes the mask of the two's complement value is
+// exactly the WRAP address mode (negative coordinates included). A constant shift and a mask
+// cost less per pixel than a variable shift.
 struct TexelStepper {
     uint64_t v = 0, dv = 0;
-    int shift = 63;  // 64 - log2(size); 63 with v = 0 for a size of 1
+    uint64_t mask = 0;  // size - 1
+    uint64_t index() const { return (v >> 40) & mask; }
 };
 
-TexelStepper texelStepper(const Plane& p, int x0, int y, int bits) {
+TexelStepper texelStepper(const Plane& p, int x0, int y, int size) {
     TexelStepper out;
-    if (bits == 0) return out;
-    const int up = 24 - bits;  // sizes up to 2^20 (draw_context.cpp) leave up >= 4
-    out.v = fixed(p.at(x0, y) + kTexelBias, kTwo40) << up;
-    out.dv = fixed(p.dx, kTwo40) << up;
-    out.shift = 64 - bits;
+    out.v = fixed(p.at(x0, y) + kTexelBias, kTwo40);  // |s| < kFastTexelLimit: below 2^59
+    out.dv = fixed(p.dx, kTwo40);
+    out.mask = static_cast<uint64_t>(size) - 1;
     return out;
 }
 
@@ -140,18 +140,18 @@ int texelCopyFlatDepth(uint32_t* c, uint16_t* zr, int n, uint32_t zv, TexelStepp
 #if defined(__SSE2__)
     const __m128i zValue = _mm_set1_epi16(static_cast<int16_t>(zv));
     const __m128i zBiased = _mm_xor_si128(zValue, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
-    const uint32_t* row = texels + static_cast<ptrdiff_t>(t.v >> t.shift) * pitch;
+    const uint32_t* row = texels + static_cast<ptrdiff_t>(t.index()) * pitch;
     for (; x + 8 <= n; x += 8) {
         const int fail = depthGreaterMask(zBiased, zr + x);
         if (fail == 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(zr + x), zValue);
         for (int k = 0; k < 8; ++k) {
             if constexpr (!kRowFixed) {
-                row = texels + static_cast<ptrdiff_t>(t.v >> t.shift) * pitch;
+                row = texels + static_cast<ptrdiff_t>(t.index()) * pitch;
                 t.v += t.dv;
             }
             if (fail == 0 || !(fail & (1 << (2 * k)))) {
                 if (fail != 0) zr[x + k] = static_cast<uint16_t>(zv);
-                c[x + k] = (row[s.v >> s.shift] & andMask) | orMask;
+                c[x + k] = (row[s.index()] & andMask) | orMask;
             }
             s.v += s.dv;
         }
@@ -170,10 +170,10 @@ void texelCopyLoop(uint32_t* c, uint16_t* zr, int n, Stepper z, TexelStepper s, 
         if (z.dv == 0)
             x = texelCopyFlatDepth<kRowFixed>(c, zr, n, static_cast<uint32_t>(z.v >> 32), s, t, texels, pitch,
                                               andMask, orMask);
-    const uint32_t* row = texels + static_cast<ptrdiff_t>(t.v >> t.shift) * pitch;
+    const uint32_t* row = texels + static_cast<ptrdiff_t>(t.index()) * pitch;
     for (; x < n; ++x) {
         if constexpr (!kRowFixed) {
-            row = texels + static_cast<ptrdiff_t>(t.v >> t.shift) * pitch;
+            row = texels + static_cast<ptrdiff_t>(t.index()) * pitch;
             t.v += t.dv;
         }
         if constexpr (D::kActive) {
@@ -185,7 +185,7 @@ void texelCopyLoop(uint32_t* c, uint16_t* zr, int n, Stepper z, TexelStepper s, 
             }
             if (depth.write()) zr[x] = static_cast<uint16_t>(zv);
         }
-        c[x] = (row[s.v >> s.shift] & andMask) | orMask;
+        c[x] = (row[s.index()] & andMask) | orMask;
         s.v += s.dv;
     }
 }
@@ -197,8 +197,8 @@ void spanTexelCopy(const SpanJob& job, int y, int x0, int x1) {
     const TextureLevel& level = ctx.tex.levels[0];
     Stepper z;
     if (D::kActive && !depthStepper(tri.z, x0, x1, y, z)) return spanGeneral(job, y, x0, x1);
-    const TexelStepper s = texelStepper(tri.s, x0, y, ctx.texBitsW);
-    const TexelStepper t = texelStepper(tri.t, x0, y, ctx.texBitsH);
+    const TexelStepper s = texelStepper(tri.s, x0, y, level.width);
+    const TexelStepper t = texelStepper(tri.t, x0, y, level.height);
     uint32_t* c = ctx.color + y * ctx.colorPitch + x0;
     uint16_t* zr = D::kActive ? ctx.depth + y * ctx.depthPitch + x0 : nullptr;
     const D depth = depthFor<D>(ctx);
