@@ -4,6 +4,8 @@
 //  [X] Tokens: names (dotted), integers (negative, $hex), reals, strings ('', #nn, #$hh),
 //      symbols; anything else is "unexpected character".
 //  [X] One top object of the form's class, `end`-terminated; nothing after it.
+//  [X] Objects nested at most kMaxNesting deep (each level is a recursion of the parser), so
+//      no text can exhaust the stack; deeper nesting is an error like any other.
 //  [X] A value starts on the line of its '='; strings join with + across lines.
 //  [X] Three passes: parse everything, check and convert every property, then apply: a bad
 //      description leaves the form as it was.
@@ -351,8 +353,12 @@ Value parseValue(Lexer& lexer, const std::string& property, int line) {
     throw ReadError(line, "unexpected " + describe(first) + " as the value of property '" + property + "'");
 }
 
-// The body after the header, up to and including `end`.
-void parseBody(Lexer& lexer, Object& object) {
+// Child objects are refused once read, but they are parsed (and freed) recursively: this many
+// levels keep the stack small whatever the text, and are far more than any form nests.
+constexpr int kMaxNesting = 64;
+
+// The body after the header, up to and including `end`; `depth` is 0 for the top object.
+void parseBody(Lexer& lexer, Object& object, int depth) {
     while (true) {
         const Token& next = lexer.peek();
         if (next.kind == Token::Kind::End)
@@ -363,9 +369,11 @@ void parseBody(Lexer& lexer, Object& object) {
             return;
         }
         if (isKeyword(next, "object") || isKeyword(next, "inherited") || isKeyword(next, "inline")) {
+            if (depth + 1 > kMaxNesting)
+                throw ReadError(next.line, "objects nested more than " + std::to_string(kMaxNesting) + " deep");
             auto child = std::make_unique<Object>();
             parseHeader(lexer, *child);
-            parseBody(lexer, *child);
+            parseBody(lexer, *child, depth + 1);
             object.children.push_back(std::move(child));
             continue;
         }
@@ -387,7 +395,7 @@ std::unique_ptr<Object> parse(std::string_view text) {
     if (lexer.peek().kind == Token::Kind::End) throw ReadError(lexer.line(), "no object in the description");
     auto top = std::make_unique<Object>();
     parseHeader(lexer, *top);
-    parseBody(lexer, *top);
+    parseBody(lexer, *top, 0);
     const Token& after = lexer.peek();
     if (after.kind != Token::Kind::End)
         throw ReadError(after.line, "unexpected " + describe(after) + " after the end of object '" + top->name + "'");

@@ -161,6 +161,33 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TForm1& f) { EXPECT_EQ(f.Left, 2); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The top object with `levels` objects nested inside it, one per line.
+std::string nested(int levels) {
+    std::string text = "object Form1: TForm1\n";
+    for (int i = 0; i < levels; ++i) text += "object A: TA\n";
+    for (int i = 0; i <= levels; ++i) text += "end\n";
+    return text;
+}
+
+// A million levels (12 MB) would exhaust the stack of a recursive reader: past 64 the nesting
+// itself is the error, on the line of the 65th level; 64 levels are read (and then refused
+// for their class like any child).
+TEST(FormReader, RefusesObjectsNestedTooDeepWithoutExhaustingTheStack) {
+    const std::pair<int, const char*> cases[] = {
+        {1000000, "Form1.dfm line 66: objects nested more than 64 deep"},
+        {64, "Form1.dfm line 2: unknown class 'TA'"},
+    };
+    for (const auto& [levels, message] : cases) {
+        TForm1 form;
+        try {
+            read(form, nested(levels));
+            ADD_FAILURE() << levels << " levels: no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, message) << levels << " levels";
+        }
+    }
+}
+
 TEST(FormReader, EndKeywordIsCaseInsensitiveAndNeedsNoNewline) {
     TForm1 form;
     read(form, "OBJECT Form2: tform1 Left = 3 END");
