@@ -15,6 +15,9 @@
 //       pSrcInfo describes the file as decodeImage does
 //   [X] loaded at its own size without a colour key, level 0 holds the decoded texels exactly
 //   [X] the texture's only reference is the caller's: Release returns 0
+// A picture above 4 megapixels is decoded but not loaded: a few bytes of GIF may declare 64
+// megapixels (within the limits), and three loads of that under the sanitizers take half a
+// minute, which -timeout would report as a hang. image_decode_fuzz covers such pictures.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -254,6 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d3dx8::DecodedImage image;
     const d3dx8::DecodeResult decoded = d3dx8::decodeImage(std::span<const uint8_t>(data, size), image);
     const bool ok = decoded == d3dx8::DecodeResult::Ok;
+    if (ok && uint64_t{image.description.width} * image.description.height > (uint64_t{1} << 22)) return 0;
 
     load(kProgram, decoded, image, true, ok);
     // The device takes sides up to 4096; the loader asks for the file's size rounded up to a
