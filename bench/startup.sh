@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# startup.sh: the whole program from its start to its first presented frame, on a virtual
+# display, and its peak memory; for reference, llvmpipe's time to its first headless frame.
+#
+# Usage: bench/startup.sh [BUILD_DIR]     (or BUILD_DIR=... bench/startup.sh; default: build)
+#        RUNS=30 WARMUP=5 bench/startup.sh build-perf
+#
+# What it does:
+#   - starts Xvfb on a free display (stopped again on exit);
+#   - runs `VCL_EXIT_AFTER_FIRST_PAINT=1 BUILD_DIR/app/demo` in assets/ (the program reads j.bmp
+#     from its current folder) under hyperfine, WARMUP warm-up runs then RUNS timed runs, and
+#     prints the median: the program ends right after the main form's first OnPaint, which has
+#     presented the frame, so each run is start -> first presented frame -> exit;
+#   - runs it MEMRUNS times under /usr/bin/time -v and prints the median (and largest) "Maximum
+#     resident set size";
+#   - the same for BUILD_DIR/bench/llvmpipe_first_frame (an OSMesa context, one demo frame
+#     read back), when it was built with OSMesa.
+# Needs the Debian packages hyperfine, time, xvfb and jq (installed by scripts/deps.sh when
+# missing).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="${1:-${BUILD_DIR:-build}}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+runs="${RUNS:-30}"
+warmup="${WARMUP:-5}"
+memruns="${MEMRUNS:-9}"
+
+demo="$build/app/demo"
+peer="$build/bench/llvmpipe_first_frame"
+if [ ! -x "$demo" ]; then
+  echo "startup.sh: $demo not found; build it first: cmake --build $build --target demo" >&2
+  exit 1
+fi
+
+"$root/scripts/deps.sh" hyperfine time xvfb jq
+
+# A free display number, and Xvfb on it.
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+if [ -z "$display" ]; then echo "startup.sh: no free X display number" >&2; exit 1; fi
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+tmp="$(mktemp -d)"
+cleanup() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.05
+done
+if [ ! -e "/tmp/.X11-unix/X$display" ]; then echo "startup.sh: Xvfb did not start" >&2; exit 1; fi
+export DISPLAY=":$display"
+export VCL_EXIT_AFTER_FIRST_PAINT=1
+
+cd "$root/assets"
+if ! "$demo"; then echo "startup.sh: $demo failed on the virtual display" >&2; exit 1; fi
+
+# median and largest of the integers on standard input
+median_max() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "- -"; exit }
+  m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[NR] }'; }
+
+mb() { awk -v k="$1" 'BEGIN { print k / 1024 }'; }
+
+# time_it NAME COMMAND: hyperfine, then the median in milliseconds.
+time_it() {
+  local name="$1"; shift
+  hyperfine -N --warmup "$warmup" --runs "$runs" --export-json "$tmp/$name.json" "$*" >&2
+  jq -r '.results[0] | "\(.median * 1000) \(.min * 1000) \(.max * 1000)"' "$tmp/$name.json"
+}
+
+# peak_kb COMMAND: "median largest" maximum resident set size over memruns runs, in kB.
+peak_kb() {
+  for _ in $(seq "$memruns"); do
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { print $2 + 0 }'
+  done | median_max
+}
+
+read -r demo_ms demo_min demo_max < <(time_it demo "$demo")
+read -r demo_kb demo_kb_max < <(peak_kb "$demo")
+
+peer_line="llvmpipe first frame: not built with OSMesa (libosmesa6-dev), skipped"
+if [ -x "$peer" ] && "$peer" 2>/dev/null; then
+  read -r peer_ms peer_min peer_max < <(time_it llvmpipe_first_frame "$peer")
+  read -r peer_kb peer_kb_max < <(peak_kb "$peer")
+  peer_line=$(printf 'llvmpipe first frame (headless, %s threads): median %.2f ms (min %.2f, max %.2f); peak RSS median %.1f MB (max %.1f MB)' \
+    "${LP_NUM_THREADS:-default}" "$peer_ms" "$peer_min" "$peer_max" \
+    "$(mb "$peer_kb")" "$(mb "$peer_kb_max")")
+fi
+
+echo
+echo "--- start-up ($(date -u +%Y-%m-%d), $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')) ---"
+printf 'demo, start to first presented frame (Xvfb, %s runs): median %.2f ms (min %.2f, max %.2f)\n' \
+  "$runs" "$demo_ms" "$demo_min" "$demo_max"
+printf 'demo, peak resident memory (%s runs): median %.1f MB (max %.1f MB)\n' \
+  "$memruns" "$(mb "$demo_kb")" "$(mb "$demo_kb_max")"
+echo "$peer_line"
