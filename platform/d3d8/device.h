@@ -1,5 +1,5 @@
 // device.h: IDirect3DDevice8, the software device: validates, keeps state, hands draws to raster::.
-// Needs: com_object.h, render_state.h, surface.h, texture.h, vertex_buffer.h, raster/raster.h,
+// Needs: com_object.h, large_buffer.h, render_state.h, surface.h, texture.h, vertex_buffer.h, raster/raster.h,
 // window/window.h. Implemented in device.cpp (lifetime, resources, surfaces), device_state.cpp
 // (transforms, viewport, states, bindings) and device_draw.cpp (scenes, Clear, DrawPrimitive,
 // Present).
@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "com_object.h"
+#include "large_buffer.h"
 #include "raster/raster.h"
 #include "render_state.h"
 #include "surface.h"
@@ -119,8 +120,8 @@ private:
     HWND window_;
     D3DPRESENT_PARAMETERS params_;
 
-    std::vector<uint32_t> colorBits_;
-    std::vector<uint16_t> depthBits_;  // empty without an automatic depth buffer
+    std::vector<uint32_t, LargeBufferAllocator<uint32_t>> colorBits_;
+    std::vector<uint16_t, LargeBufferAllocator<uint16_t>> depthBits_;  // empty without an automatic depth buffer
     Image color_;
     Image depth_;
     Surface* colorSurface_ = nullptr;  // cached, not owned

@@ -64,6 +64,18 @@ bool formatHasAlpha(D3DFORMAT format) {
 }
 
 void writeRow(D3DFORMAT format, const uint8_t* rgba, uint32_t count, uint8_t* dst) {
+    // The 32-bit formats, byte for byte what pack() gives (B G R A in memory), without the
+    // per-texel format switch: every texture the program loads is one of them.
+    if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+        const bool opaque = format == D3DFMT_X8R8G8B8;
+        for (uint32_t i = 0; i < count; ++i, rgba += 4, dst += 4) {
+            dst[0] = rgba[2];
+            dst[1] = rgba[1];
+            dst[2] = rgba[0];
+            dst[3] = opaque ? 0xFF : rgba[3];
+        }
+        return;
+    }
     const uint32_t size = bytesPerTexel(format);
     for (uint32_t i = 0; i < count; ++i, rgba += 4) {
         const uint32_t v = pack(format, rgba);

@@ -10,9 +10,12 @@
 //   [X] Point: source texel floor((2j + 1) * src / (2 * dst))
 //   [X] None: source texel j where it exists, else no tap (transparent black)
 //   [X] work memory is two rows of the destination, whatever the sizes
+//   [X] a power-of-two weight total (mip levels of power-of-two images) divides by a shift;
+//       Area halving on both axes sums the four texels directly, with the same rounding
 #include "d3dx8/resample.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace d3dx8 {
@@ -83,9 +86,29 @@ RgbaImage resample(const RgbaImage& source, uint32_t width, uint32_t height,
                    const ResampleOptions& options) {
     if (source.width == width && source.height == height) return source;
 
+    // Area halving on both axes (every mip level of an even-sized level): each destination
+    // texel covers four whole source texels, each of weight d, over totals 2d per axis, so
+    // (d^2 * sum + 2 d^2) / (4 d^2) is (sum + 2) / 4 exactly.
+    if (options.filter == ResampleFilter::Area && source.width == 2 * width &&
+        source.height == 2 * height) {
+        RgbaImage out(width, height);
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* top = source.at(0, 2 * y);
+            const uint8_t* bottom = source.at(0, 2 * y + 1);
+            uint8_t* dst = out.at(0, y);
+            for (uint32_t i = 0; i < width * 4; ++i) {
+                const uint32_t x = (i & ~3u) * 2 + (i & 3u);  // channel i & 3 of column 2 (i / 4)
+                dst[i] = static_cast<uint8_t>((top[x] + top[x + 4] + bottom[x] + bottom[x + 4] + 2u) >> 2);
+            }
+        }
+        return out;
+    }
+
     const Axis columns = makeAxis(options.filter, options.edgeU, source.width, width);
     const Axis rows = makeAxis(options.filter, options.edgeV, source.height, height);
     const uint64_t total = columns.total * rows.total;  // at most 2^28 * 255 after summing
+    // Power-of-two totals (every mip level of a power-of-two texture) divide by shifting.
+    const int shift = std::has_single_bit(total) ? std::countr_zero(total) : -1;
 
     RgbaImage out(width, height);
     std::vector<uint64_t> across(size_t{width} * 4);  // one source row, filtered across
@@ -107,8 +130,13 @@ RgbaImage resample(const RgbaImage& source, uint32_t width, uint32_t height,
             for (size_t i = 0; i < sum.size(); ++i) sum[i] += rowTap.weight * across[i];
         }
         uint8_t* dst = out.at(0, y);
-        for (size_t i = 0; i < sum.size(); ++i)
-            dst[i] = static_cast<uint8_t>((sum[i] + total / 2) / total);
+        if (shift >= 0) {  // the same quotient as the division, without a divide per byte
+            for (size_t i = 0; i < sum.size(); ++i)
+                dst[i] = static_cast<uint8_t>((sum[i] + total / 2) >> shift);
+        } else {
+            for (size_t i = 0; i < sum.size(); ++i)
+                dst[i] = static_cast<uint8_t>((sum[i] + total / 2) / total);
+        }
     }
     return out;
 }

@@ -5,6 +5,11 @@
 //  [X] Unit initialisations before WinMain, finalisations after it (reverse order).
 //  [X] The forms and windows destroyed after the finalisations; WinMain's result returned.
 //  [X] An exception escaping a unit or WinMain is shown with ShowException; the result is 1.
+//  [X] Start-up: Xlib's input method is given an empty compose table (XCOMPOSEFILE=/dev/null)
+//      unless the user names one. The framework reads no text, so compose sequences are never
+//      used, and parsing the locale's table (twice, as SDL opens the input method) was most of
+//      the time from start to the first frame.
+#include <cstdlib>
 #include <string>
 
 #include "backend.h"
@@ -12,6 +17,7 @@
 #include "vcl.h"
 
 int main(int argc, char** argv) {
+    setenv("XCOMPOSEFILE", "/dev/null", 0);  // 0: a user's own compose file is kept
     vcl::sdl2::install();
     if (argc > 0 && argv[0]) {
         const std::string path = argv[0];

@@ -1,0 +1,65 @@
+// large_buffer.h: the allocator of the device's back and depth buffers.
+// Needs: nothing but the C and C++ libraries and <sys/mman.h>.
+//
+// A block of 1 MiB or more is rounded up to whole 2 MiB pages, aligned to 2 MiB, and the kernel
+// is asked to back it with huge pages (madvise MADV_HUGEPAGE; where transparent huge pages are
+// off, or the kernel has none to give, it is ordinary memory). Filling a new 870 x 640 back and
+// depth buffer then takes a few page faults instead of about 800, which was a large part of
+// creating the device, and so of the program's time to its first frame. Smaller blocks come from
+// operator new. Allocation failure throws std::bad_alloc, as std::allocator does.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace d3d8 {
+
+namespace large_buffer {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kThreshold = std::size_t{1} << 20;
+
+inline std::size_t rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+inline void* allocate(std::size_t bytes) {
+    if (bytes < kThreshold) return ::operator new(bytes);
+    if (bytes > std::numeric_limits<std::size_t>::max() - kHugePage) throw std::bad_alloc();
+    const std::size_t size = rounded(bytes);
+    void* p = nullptr;
+    if (posix_memalign(&p, kHugePage, size) != 0 || p == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);  // advice only: its result changes nothing
+#endif
+    return p;
+}
+
+inline void deallocate(void* p, std::size_t bytes) {
+    if (bytes < kThreshold) ::operator delete(p);
+    else std::free(p);
+}
+
+}  // namespace large_buffer
+
+template <class T>
+struct LargeBufferAllocator {
+    using value_type = T;
+
+    LargeBufferAllocator() noexcept = default;
+    template <class U>
+    LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(large_buffer::allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { large_buffer::deallocate(p, n * sizeof(T)); }
+
+    template <class U>
+    bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
+};
+
+}  // namespace d3d8
