@@ -15,6 +15,12 @@
 //       writes nothing
 //   [X] Clear fills exactly viewport & rectangles; Present shows the back buffer stretched to the
 //       window's client area (nearest source pixel to each destination centre)
+//   [X] QueryInterface answers exactly each object's interface chain (E_NOINTERFACE, null out
+//       otherwise); AddRef and Release return the new count
+//   [X] a texture level's surface shares the level's one lock, and keeps its texture alive
+//       while the harness holds it after releasing the texture
+//   [X] a refused CreateDevice returns its documented result, writes null and leaves the
+//       parameters unchanged
 //   [X] every object is freed at the end (the final Release of device and Direct3D return 0;
 //       LeakSanitizer checks the rest); the sanitizers catch any access outside a buffer
 //
@@ -109,6 +115,8 @@ void documented(HRESULT hr, const char* call) {
     case D3DERR_NOTFOUND:
     case D3DERR_OUTOFVIDEOMEMORY:
     case E_OUTOFMEMORY:
+    case E_NOINTERFACE:  // QueryInterface
+    case E_POINTER:
         return;
     default:
         fault("undocumented result", call, hr);
@@ -264,6 +272,9 @@ private:
     void present();
     void changeWindow();
     void secondWindow();
+    void queryInterface();
+    void surfaceLevel();
+    void refusedDevice(const D3DPRESENT_PARAMETERS& good);
 
     // Reading the back and depth buffers
     std::vector<uint32_t> readColor();
@@ -288,6 +299,9 @@ private:
     std::shared_ptr<TextureState> textures_[2];
     std::shared_ptr<BufferState> stream_;   // bound to stream 0
     std::shared_ptr<TextureState> stage0_;  // set on stage 0
+    IDirect3DSurface8* levelSurface_ = nullptr;  // a texture level's surface, held
+    std::shared_ptr<TextureState> levelOwner_;   // its texture
+    UINT levelIndex_ = 0;
     UINT stride_ = 0;
     DWORD fvf_ = 0;
     bool inScene_ = false;
@@ -315,6 +329,7 @@ bool Program::create() {
         pp.BackBufferWidth = 1 + in_.byte() % 48;
         pp.BackBufferHeight = 1 + in_.byte() % 48;
     }
+    if (options & 4) refusedDevice(pp);
     const HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_->handle(),
                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_);
     expect(hr, D3D_OK, "CreateDevice");
@@ -337,6 +352,7 @@ bool Program::create() {
 }
 
 Program::~Program() {
+    if (levelSurface_) levelSurface_->Release();
     for (auto& b : buffers_)
         if (b) b->vb->Release();
     for (auto& t : textures_)
@@ -382,9 +398,142 @@ void Program::step() {
     case 17: clear(); break;
     case 18: present(); break;
     default:
-        if (in_.byte() & 1) changeWindow();
-        else secondWindow();
+        switch (in_.byte() % 4) {
+        case 0: secondWindow(); break;
+        case 1: changeWindow(); break;
+        case 2: queryInterface(); break;
+        default: surfaceLevel(); break;
+        }
         break;
+    }
+}
+
+void Program::refusedDevice(const D3DPRESENT_PARAMETERS& good) {
+    D3DPRESENT_PARAMETERS bad = good;
+    UINT adapter = D3DADAPTER_DEFAULT;
+    D3DDEVTYPE type = D3DDEVTYPE_HAL;
+    DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    HWND focus = window_->handle();
+    HRESULT wanted = D3DERR_INVALIDCALL;
+    switch (in_.byte() % 12) {
+    case 0: adapter = 1; break;
+    case 1: type = D3DDEVTYPE_REF; wanted = D3DERR_NOTAVAILABLE; break;
+    case 2: flags = 0; break;
+    case 3: flags |= D3DCREATE_HARDWARE_VERTEXPROCESSING; break;
+    case 4: flags |= D3DCREATE_MULTITHREADED; wanted = D3DERR_NOTAVAILABLE; break;
+    case 5: bad.Windowed = FALSE; wanted = D3DERR_NOTAVAILABLE; break;
+    case 6: bad.BackBufferCount = 2; break;
+    case 7: bad.SwapEffect = D3DSWAPEFFECT_FLIP; break;
+    case 8: bad.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES; break;
+    case 9: bad.EnableAutoDepthStencil = TRUE; bad.AutoDepthStencilFormat = D3DFMT_D24S8; break;
+    case 10: focus = window::MemoryWindow(1, 1).handle(); break;  // a window gone
+    default: bad.BackBufferWidth = 16385; break;
+    }
+    const D3DPRESENT_PARAMETERS before = bad;
+    IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(&bad);  // must be overwritten
+    expect(d3d_->CreateDevice(adapter, type, focus, flags, &bad, &device), wanted, "CreateDevice");
+    require(device == nullptr, "out pointer not null after a failure", "CreateDevice");
+    require(std::memcmp(&bad, &before, sizeof bad) == 0, "a refusal changed the parameters", "CreateDevice");
+}
+
+void Program::queryInterface() {
+    const uint8_t which = in_.byte() % 6;
+    const uint8_t pick = in_.byte();
+    static constexpr IID kOther = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+    static const IID* const kIids[] = {&IID_IUnknown,         &IID_IDirect3D8,          &IID_IDirect3DDevice8,
+                                       &IID_IDirect3DResource8, &IID_IDirect3DBaseTexture8, &IID_IDirect3DTexture8,
+                                       &IID_IDirect3DSurface8,  &IID_IDirect3DVertexBuffer8, &kOther};
+    const IID& iid = *kIids[pick % std::size(kIids)];
+    IUnknown* object = nullptr;
+    std::vector<const IID*> chain = {&IID_IUnknown};
+    switch (which) {
+    case 0: object = d3d_; chain.push_back(&IID_IDirect3D8); break;
+    case 1: object = device_; chain.push_back(&IID_IDirect3DDevice8); break;
+    case 2: object = color_; chain.push_back(&IID_IDirect3DSurface8); break;
+    case 3:
+    case 4:
+        if (const auto& b = buffers_[which - 3]) object = b->vb;
+        chain.insert(chain.end(), {&IID_IDirect3DResource8, &IID_IDirect3DVertexBuffer8});
+        break;
+    default:
+        if (const auto& t = textures_[0]) object = t->texture;
+        chain.insert(chain.end(), {&IID_IDirect3DResource8, &IID_IDirect3DBaseTexture8, &IID_IDirect3DTexture8});
+        break;
+    }
+    if (!object) return;
+    const ULONG count = object->AddRef();
+    require(object->Release() == count - 1, "Release after AddRef", "Release");
+    if (pick >= 250) {
+        expect(object->QueryInterface(iid, nullptr), E_POINTER, "QueryInterface");
+        return;
+    }
+    bool answers = false;
+    for (const IID* i : chain) answers = answers || std::memcmp(i, &iid, sizeof iid) == 0;
+    void* out = &in_;  // must be overwritten
+    const HRESULT hr = object->QueryInterface(iid, &out);
+    if (!answers) {
+        expect(hr, E_NOINTERFACE, "QueryInterface");
+        require(out == nullptr, "out pointer not null after a failure", "QueryInterface");
+        return;
+    }
+    expect(hr, S_OK, "QueryInterface");
+    require(out != nullptr, "no interface", "QueryInterface");
+    // Every interface here derives from IUnknown alone, first: the pointer is the IUnknown one.
+    require(static_cast<IUnknown*>(out)->Release() == count - 1, "QueryInterface took no reference", "Release");
+}
+
+void Program::surfaceLevel() {
+    const uint8_t kind = in_.byte();
+    const auto& t = textures_[in_.byte() % 2];
+    const UINT level = in_.byte() % 10;
+    if ((kind & 8) && levelSurface_) {  // the held surface, perhaps of a texture released since
+        D3DSURFACE_DESC d{};
+        expect(levelSurface_->GetDesc(&d), D3D_OK, "GetDesc");
+        require(d.Width == levelOwner_->width[levelIndex_] && d.Height == levelOwner_->height[levelIndex_],
+                "held surface's size", "GetDesc");
+        std::vector<bool>::reference locked = levelOwner_->locked[levelIndex_];
+        D3DLOCKED_RECT r{};
+        expect(levelSurface_->LockRect(&r, nullptr, 0), locked ? D3DERR_INVALIDCALL : D3D_OK, "LockRect");
+        if (!locked) static_cast<uint32_t*>(r.pBits)[0] = 0x80402010u;
+        expect(levelSurface_->UnlockRect(), D3D_OK, "UnlockRect");  // the level's one lock, whoever took it
+        locked = false;
+        if (kind & 16) {
+            levelSurface_->Release();
+            levelSurface_ = nullptr;
+            levelOwner_.reset();
+        }
+        return;
+    }
+    if (!t) return;
+    IDirect3DSurface8* surface = reinterpret_cast<IDirect3DSurface8*>(&in_);  // must be overwritten
+    const bool ok = level < t->locked.size();
+    expect(t->texture->GetSurfaceLevel(level, &surface), ok ? D3D_OK : D3DERR_INVALIDCALL, "GetSurfaceLevel");
+    if (!ok) {
+        require(surface == nullptr, "out pointer not null after a failure", "GetSurfaceLevel");
+        return;
+    }
+    D3DSURFACE_DESC d{};
+    expect(surface->GetDesc(&d), D3D_OK, "GetDesc");
+    require(d.Width == t->width[level] && d.Height == t->height[level] && d.Type == D3DRTYPE_SURFACE,
+            "surface description", "GetDesc");
+    IDirect3DDevice8* device = nullptr;
+    expect(surface->GetDevice(&device), D3D_OK, "GetDevice");
+    require(device == device_, "surface of another device", "GetDevice");
+    device->Release();
+    D3DLOCKED_RECT r{};
+    expect(surface->LockRect(&r, nullptr, D3DLOCK_READONLY), t->locked[level] ? D3DERR_INVALIDCALL : D3D_OK,
+           "LockRect");
+    if (!t->locked[level]) {
+        if (kind & 1) t->locked[level] = true;  // left locked: the texture's UnlockRect must undo it
+        else expect(surface->UnlockRect(), D3D_OK, "UnlockRect");
+    }
+    if (kind & 4) {  // held on; the texture may be released before it
+        if (levelSurface_) levelSurface_->Release();
+        levelSurface_ = surface;
+        levelOwner_ = t;
+        levelIndex_ = level;
+    } else {
+        surface->Release();
     }
 }
 
