@@ -9,8 +9,9 @@
 #   fuzz/run.sh                 every target, about 20 s each
 #   FUZZ_SECONDS=600 fuzz/run.sh device_fuzz
 #
-# The seed corpora in fuzz/corpus/ are only read: what a run finds goes to a scratch corpus in
-# the build folder, so the tree stays as it was.
+# The seed corpora in fuzz/corpus/ are only read: new inputs go to a scratch folder made for
+# the run and removed after it, so the tree stays as it was and every run takes the same time
+# (libFuzzer first runs the whole corpus, before its time limit counts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,17 +23,18 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 
 build=build-fuzz
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 failed=()
 for target in "${targets[@]}"; do
-  scratch=$build/fuzz-corpus/$target
   findings=$build/fuzz-findings/$target
   rm -rf "$findings"
-  mkdir -p "$scratch" "$findings"
+  mkdir -p "$scratch/$target" "$findings"
   log=$build/fuzz-findings/$target.log
   echo "== $target: ${seconds}s over fuzz/corpus/$target"
   set +e
   # A scratch corpus first: new inputs go there; the seeds are read from the second folder.
-  "$build/fuzz/$target" "$scratch" "fuzz/corpus/$target" \
+  "$build/fuzz/$target" "$scratch/$target" "fuzz/corpus/$target" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/" >"$log" 2>&1
   status=$?
