@@ -24,6 +24,7 @@ bool headlessDriver() {
 // window there is seen by nobody and can never be closed, so that too counts as no display.
 void startVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+    installXErrorFilter();
     // Window surfaces in plain memory (XShm on X11). With acceleration SDL would put a GL
     // renderer behind the first SDL_GetWindowSurface and, to get one, destroy and remake the
     // shown window under the user's eyes. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.

@@ -11,6 +11,9 @@
 //  [X] Message boxes with SDL_ShowSimpleMessageBox; none under the offscreen or dummy driver,
 //      so a headless run never waits on a box nobody sees.
 //  [X] No display: "cannot open a window: no display (<SDL's reason>)".
+//  [X] Xlib errors: BadWindow from SendEvent (SDL's own wake-up message to a window destroyed
+//      just after) is dropped, so closing never ends the process with Xlib's "X Error" and 1;
+//      every other error reaches Xlib's handler as before (x11_error_filter.cpp).
 //  [ ] High-DPI windows (pixel size != window size) are not asked for.
 #pragma once
 
@@ -28,6 +31,12 @@ void install();
 
 // The SDL window of a form window made by this backend, or null (for tests).
 SDL_Window* sdlWindow(HWND handle);
+
+// Puts the filter in front of Xlib's error handler (once; before SDL's video starts, so that
+// SDL's own handler passes errors on to it). xErrorIgnored tells which errors it drops: an
+// Xlib error code and the major opcode of the failed request.
+void installXErrorFilter();
+bool xErrorIgnored(int errorCode, int requestCode);
 
 // Copies an X8R8G8B8 frame into `target`, converting to its pixel format; false when SDL
 // cannot (the sizes must match).
