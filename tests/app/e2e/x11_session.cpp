@@ -213,6 +213,177 @@ void X11Client::requestClose(XWindow w) {
     XFlush(display_);
 }
 
+namespace {
+
+// The first viewable window titled `wanted` in the tree under `w`, depth first.
+std::optional<XWindow> findTitled(X11Client& client, Display* d, ::Window w, const std::string& wanted, int depth) {
+    ::Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (depth > 8 || !XQueryTree(d, w, &root, &parent, &children, &count)) return std::nullopt;
+    std::optional<XWindow> found;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+            client.title(children[i]) == wanted)
+            found = children[i];
+        else
+            found = findTitled(client, d, children[i], wanted, depth + 1);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+std::optional<XWindow> X11Client::waitForClientWindow(const std::string& wanted, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline) {
+        if (auto found = findTitled(*this, display_, DefaultRootWindow(display_), wanted, 0)) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+void X11Client::resize(XWindow w, int width, int height) {
+    XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void X11Client::unmap(XWindow w) {
+    XUnmapWindow(display_, w);
+    XSync(display_, False);
+}
+
+void X11Client::map(XWindow w) {
+    XMapWindow(display_, w);
+    XSync(display_, False);
+}
+
+void X11Client::iconify(XWindow w) {
+    XIconifyWindow(display_, w, DefaultScreen(display_));
+    XSync(display_, False);
+}
+
+bool X11Client::viewable(XWindow w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+}
+
+std::optional<long> X11Client::wmState(XWindow w) {
+    const Atom state = XInternAtom(display_, "WM_STATE", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::optional<long> result;
+    if (XGetWindowProperty(display_, w, state, 0, 2, False, state, &type, &format, &count, &after, &data) ==
+            Success && data) {
+        if (format == 32 && count >= 1) result = reinterpret_cast<long*>(data)[0];
+        XFree(data);
+    }
+    return result;
+}
+
+void X11Client::exposeBurst(XWindow w, int count) {
+    for (int i = 0; i < count; ++i) XClearArea(display_, w, 0, 0, 0, 0, True);
+    XFlush(display_);
+}
+
+void X11Client::fill(XWindow w, uint32_t rgb) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display_, w, &a)) return;
+    GC gc = XCreateGC(display_, w, 0, nullptr);
+    XSetForeground(display_, gc, rgb);  // a TrueColor visual of depth 24: the pixel is 0xRRGGBB
+    XFillRectangle(display_, w, gc, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height));
+    XFreeGC(display_, gc);
+    XSync(display_, False);
+}
+
+bool X11Client::ping(XWindow w, int timeoutMs) {
+    const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    const Atom pingAtom = XInternAtom(display_, "_NET_WM_PING", False);
+    const ::Window root = DefaultRootWindow(display_);
+    // The answer goes to the root window for clients listening to its substructure.
+    XSelectInput(display_, root, SubstructureNotifyMask);
+    static long token = 1000;
+    const long sent = ++token;  // in the timestamp field, which the answer carries back
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(pingAtom);
+    e.xclient.data.l[1] = sent;
+    e.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(display_, w, False, NoEventMask, &e);
+    XFlush(display_);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool answered = false;
+    while (!answered && Clock::now() < deadline) {
+        while (!answered && XPending(display_)) {
+            XEvent in;
+            XNextEvent(display_, &in);
+            answered = in.type == ClientMessage && in.xclient.message_type == protocols &&
+                       in.xclient.data.l[0] == static_cast<long>(pingAtom) && in.xclient.data.l[1] == sent;
+        }
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XSelectInput(display_, root, NoEventMask);
+    XSync(display_, True);  // drop what the listening brought in
+    return answered;
+}
+
+bool X11Client::windowManagerRunning() {
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success && data) {
+        found = count == 1;
+        XFree(data);
+    }
+    return found;
+}
+
+bool X11Client::waitUntilManaging(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<::Window> probes;
+    bool managed = false;
+    while (!managed && Clock::now() < deadline) {
+        const ::Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 8, 8, 0, 0, 0);
+        probes.push_back(probe);
+        XMapWindow(display_, probe);
+        XSync(display_, False);
+        const auto next = Clock::now() + std::chrono::milliseconds(250);
+        while (!managed && Clock::now() < next) {
+            for (::Window p : probes) managed = managed || wmState(p).has_value();
+            if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    for (::Window p : probes) XDestroyWindow(display_, p);
+    XSync(display_, False);
+    return managed;
+}
+
+std::optional<long> residentKilobytes(pid_t pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return std::nullopt;
+    std::optional<long> result;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) {
+            result = kb;
+            break;
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
 bool writePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

@@ -45,6 +45,7 @@ public:
     // (or ended by a signal).
     std::optional<int> waitForExit(int timeoutMs);
     bool running();
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -73,9 +74,41 @@ public:
     // Sends WM_PROTOCOLS / WM_DELETE_WINDOW, the close request of a window manager.
     void requestClose(XWindow w);
 
+    // For fault tests. Each request is sent (flushed, and for the drawing ones also completed
+    // by the server) before the call returns.
+    // Like waitForWindow, but at any depth under the root: a window manager puts top-level
+    // windows into frames of its own.
+    std::optional<XWindow> waitForClientWindow(const std::string& title, int timeoutMs);
+    void resize(XWindow w, int width, int height);  // XResizeWindow, the client area's new size
+    void unmap(XWindow w);
+    void map(XWindow w);
+    void iconify(XWindow w);  // XIconifyWindow: a request to the window manager, if one runs
+    bool viewable(XWindow w);
+    // The ICCCM WM_STATE a window manager keeps on a client: 1 normal, 3 iconic; nullopt
+    // without one.
+    std::optional<long> wmState(XWindow w);
+    // `count` expose events on the whole window (XClearArea with exposures), in a tight loop.
+    void exposeBurst(XWindow w, int count);
+    // Draws one colour (0xRRGGBB) over the whole window from this connection, the way any
+    // client may: what the program shows afterwards it has drawn again.
+    void fill(XWindow w, uint32_t rgb);
+    // Sends _NET_WM_PING and waits for the answer a responsive client sends back to the root
+    // window (the check a window manager makes for hung programs).
+    bool ping(XWindow w, int timeoutMs);
+    // The root window has a _NET_SUPPORTING_WM_CHECK: an EWMH window manager runs.
+    bool windowManagerRunning();
+    // Waits until a window manager has taken a window of ours in (mapped it with a WM_STATE),
+    // so that it is past its start-up: a manager that has just started may leave a map request
+    // unanswered until some other event arrives, and SDL waits for its window to be mapped.
+    // A fresh probe window is mapped every 250 ms; all are destroyed before returning.
+    bool waitUntilManaging(int timeoutMs);
+
 private:
     _XDisplay* display_ = nullptr;
 };
+
+// The resident set size of a live process in kB (VmRSS of /proc/<pid>/status), or nullopt.
+std::optional<long> residentKilobytes(pid_t pid);
 
 // Writes pixels (0xRRGGBB) as a binary PPM.
 bool writePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
