@@ -6,7 +6,9 @@
 #        RUNS=30 WARMUP=5 bench/startup.sh build-perf
 #
 # What it does:
-#   - starts Xvfb on a free display (stopped again on exit);
+#   - starts Xvfb on a free display (stopped again on exit), with -noreset as a desktop's
+#     server is: without it Xvfb resets when its last client leaves, and every run would also
+#     time the server's re-initialisation (its keymap compile), about 50 ms;
 #   - runs `VCL_EXIT_AFTER_FIRST_PAINT=1 BUILD_DIR/app/demo` in assets/ (the program reads j.bmp
 #     from its current folder) under hyperfine, WARMUP warm-up runs then RUNS timed runs, and
 #     prints the median: the program ends right after the main form's first OnPaint, which has
@@ -42,7 +44,7 @@ for n in $(seq 90 140); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
 done
 if [ -z "$display" ]; then echo "startup.sh: no free X display number" >&2; exit 1; fi
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 tmp="$(mktemp -d)"
 cleanup() {
