@@ -32,6 +32,12 @@
 #include "vcl/memory_backend.h"
 #include "vcl/registry.h"
 
+// Handlers count in a global, not in a member: with OldCreateOrder = True, OnCreate runs at
+// the end of TForm's constructor, before TForm1's (vcl.h), when the object is not yet a TForm1.
+namespace {
+int events = 0;
+}  // namespace
+
 class TForm1 : public TForm {
 __published:
     void __fastcall FormCreate(TObject*) { ++events; }
@@ -41,7 +47,6 @@ __published:
 
 public:
     __fastcall TForm1(TComponent* Owner) : TForm(Owner) {}
-    int events;  // zeroed by CreateForm before any constructor runs
 };
 PUBLISHED_METHOD(TForm1, FormCreate)
 PUBLISHED_METHOD(TForm1, FormPaint)
