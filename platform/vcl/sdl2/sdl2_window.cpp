@@ -1,14 +1,86 @@
 // sdl2_window.cpp: a form's SDL window, its frames through the window surface.
-// Needs: sdl2_window.h, sdl2_backend.h, SDL2 2.0.5+ (SDL_GetWindowBordersSize).
+// Needs: sdl2_window.h, sdl2_backend.h, SDL2 2.0.5+ (SDL_GetWindowBordersSize), Xlib (the
+// frame a window manager announces).
 #include "sdl2_window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <thread>
+#include <vector>
 
 #include "sdl2_backend.h"
 
+// Last: Xlib's macros (Bool, None, Status...) would otherwise reach the framework's headers.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
 namespace vcl::sdl2 {
+namespace {
+
+// How long a new window waits for the frame its window manager announces. Openbox answers
+// within a millisecond; one that does not answer in this time is taken to have no frame yet.
+constexpr auto kFrameAnswerTime = std::chrono::milliseconds(200);
+
+struct XTarget {
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+// The X window behind an SDL window; empty on any other video driver.
+XTarget x11Target(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+// `count` 32-bit items of a window property of the given type; empty when it is absent or not
+// exactly that.
+std::vector<long> property(Display* d, ::Window w, Atom name, Atom type, unsigned long count) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, w, name, 0, static_cast<long>(count), False, type, &actualType, &format, &items,
+                           &after, &data) == Success &&
+        actualType == type && format == 32 && items == count) {
+        const long* values = reinterpret_cast<const long*>(data);
+        out.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// client - border, held inside int (a stored Left near the end of the range is allowed).
+int outerPosition(int client, int border) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{client} - border, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+// An EWMH window manager runs: the root's _NET_SUPPORTING_WM_CHECK names a window whose own
+// _NET_SUPPORTING_WM_CHECK names itself. A manager that has ended may leave the root's
+// property naming a window that is gone; the BadWindow of reading that one is expected.
+bool windowManagerRuns(Display* d, ::Window root) {
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;  // nobody ever set it
+    const std::vector<long> named = property(d, root, check, XA_WINDOW, 1);
+    if (named.empty()) return false;
+    XSync(d, False);  // errors of earlier requests still reach the handler meant for them
+    const XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const std::vector<long> self = property(d, static_cast<::Window>(named[0]), check, XA_WINDOW, 1);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return !self.empty() && self[0] == named[0];
+}
+
+}  // namespace
 
 window::Size SdlSurfaceWindow::clientSize() const {
     int w = 0, h = 0;
@@ -54,14 +126,63 @@ bool copyFrame(const window::Surface& frame, SDL_Surface* target) {
     return result == 0;
 }
 
-SdlFormWindow::SdlFormWindow(SDL_Window* w) : window_(w), surface_(w) {}
+SdlFormWindow::SdlFormWindow(SDL_Window* w) : window_(w), surface_(w) { learnFrameBeforeMap(); }
+
+// The window manager decorates a window when it maps it, and SDL learns the borders from the
+// _NET_FRAME_EXTENTS it then sets: too late for whoever sizes something from the client area
+// before the window is shown. EWMH lets a client ask for that property on a window not yet
+// mapped (_NET_REQUEST_FRAME_EXTENTS, sent to the root window); once it is there, SDL reads it
+// from the PropertyNotify it was sent, so borders() reports it and SDL's own window moves
+// account for it. Without a window manager nothing is asked and nothing waited for.
+void SdlFormWindow::learnFrameBeforeMap() {
+    const XTarget x = x11Target(window_);
+    if (!x.display) return;
+    Display* d = x.display;
+    const ::Window root = DefaultRootWindow(d);
+    if (!windowManagerRuns(d, root)) return;
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.display = d;
+    request.xclient.window = x.window;
+    request.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    const auto deadline = std::chrono::steady_clock::now() + kFrameAnswerTime;
+    std::vector<long> frame;  // left, right, top, bottom
+    // Each read is a round trip, which also sends the request the first time.
+    while ((frame = property(d, x.window, extents, XA_CARDINAL, 4)).empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (frame.empty()) return;  // no answer: the borders come after showing, as without asking
+    SDL_PumpEvents();           // SDL reads the property (its events stay queued for the loop)
+    const Borders announced{static_cast<int>(std::max(frame[0], 0L)), static_cast<int>(std::max(frame[2], 0L)),
+                            static_cast<int>(std::max(frame[1], 0L)), static_cast<int>(std::max(frame[3], 0L))};
+    frameAnnounced_ = borders() == announced;
+}
 
 SdlFormWindow::~SdlFormWindow() { SDL_DestroyWindow(window_); }
 
-void SdlFormWindow::show() { SDL_ShowWindow(window_); }
+void SdlFormWindow::show() {
+    shownOnce_ = true;
+    SDL_ShowWindow(window_);
+}
 void SdlFormWindow::hide() { SDL_HideWindow(window_); }
 void SdlFormWindow::setCaption(const AnsiString& caption) { SDL_SetWindowTitle(window_, caption.c_str()); }
-void SdlFormWindow::setClientPosition(int x, int y) { SDL_SetWindowPosition(window_, x, y); }
+void SdlFormWindow::setClientPosition(int x, int y) {
+    if (frameAnnounced_ && !shownOnce_) {
+        // Not mapped yet: the window manager will put the frame's corner where the X window is
+        // now, so that is frame.left/top before the client position. SDL would move it there
+        // too, then wait 100 ms for the window to reach the client position, which it only
+        // does once mapped; SDL learns the position from the move it sees on mapping.
+        const XTarget target = x11Target(window_);
+        const Borders frame = borders();
+        XMoveWindow(target.display, target.window, outerPosition(x, frame.left), outerPosition(y, frame.top));
+        XFlush(target.display);
+    } else {
+        SDL_SetWindowPosition(window_, x, y);
+    }
+}
 void SdlFormWindow::setClientSize(int width, int height) {
     SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
 }

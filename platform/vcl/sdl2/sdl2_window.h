@@ -6,6 +6,11 @@
 //  [X] beginFrame: the window surface fetched again (a resize invalidates it), in place when
 //      XRGB8888, else a scratch frame; false while minimised, empty, or without a surface.
 //  [X] endFrame: convert when needed, then SDL_UpdateWindowSurface.
+//  [X] The frame before the window is shown: on X11 with an EWMH window manager running, a
+//      new form window asks it for the frame it will get (_NET_REQUEST_FRAME_EXTENTS) and
+//      waits up to 200 ms for _NET_FRAME_EXTENTS, so borders() is right while the window is
+//      still unmapped and the form gives it its final client area before anything (a device
+//      sizing its back buffer) reads it. No window manager: no request and no wait.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +41,8 @@ private:
 
 class SdlFormWindow final : public FormWindow {
 public:
-    // Takes ownership of the SDL window.
+    // Takes ownership of the SDL window, which must not have been shown yet; on X11 with a
+    // window manager, waits (at most 200 ms) for the frame it announces.
     explicit SdlFormWindow(SDL_Window* w);
     ~SdlFormWindow() override;
 
@@ -49,10 +55,16 @@ public:
     Borders borders() override;
 
     SDL_Window* sdl() const { return window_; }
+    // Whether the window manager announced the frame before the window was first shown.
+    bool frameAnnounced() const { return frameAnnounced_; }
 
 private:
+    void learnFrameBeforeMap();
+
     SDL_Window* window_;
     SdlSurfaceWindow surface_;
+    bool frameAnnounced_ = false;
+    bool shownOnce_ = false;
 };
 
 }  // namespace vcl::sdl2
