@@ -198,8 +198,10 @@ constexpr StateRange kRenderStates[] = {
     {D3DRS_BLENDOP, D3DBLENDOP_ADD, D3DBLENDOP_MAX},
 };
 
-// Stage states the rasterizer reads on stage 0; arguments are checked by argOk.
+// Stage states the rasterizer reads on stage 0; arguments are checked by argOk, coordinate
+// indices by texCoordIndexOk.
 constexpr DWORD kArg = 0xfffffffeu;
+constexpr DWORD kTexCoordIndex = 0xfffffffdu;
 constexpr StateRange kStageStates[] = {
     {D3DTSS_COLOROP, D3DTOP_DISABLE, D3DTOP_LERP},
     {D3DTSS_COLORARG1, kArg, kArg},
@@ -214,7 +216,7 @@ constexpr StateRange kStageStates[] = {
     {D3DTSS_MINFILTER, D3DTEXF_NONE, D3DTEXF_GAUSSIANCUBIC},
     {D3DTSS_MIPFILTER, D3DTEXF_NONE, D3DTEXF_GAUSSIANCUBIC},
     {D3DTSS_MAXMIPLEVEL, 0, kAny},
-    {D3DTSS_TEXCOORDINDEX, 0, 7},  // a coordinate set; the D3DTSS_TCI_* modes are not drawn
+    {D3DTSS_TEXCOORDINDEX, kTexCoordIndex, kTexCoordIndex},
 };
 
 bool argOk(DWORD v) {
@@ -222,7 +224,15 @@ bool argOk(DWORD v) {
            (v & D3DTA_SELECTMASK) <= D3DTA_TEMP;
 }
 
-bool rangeOk(const StateRange& r, DWORD v) { return r.lo == kArg ? argOk(v) : v >= r.lo && v <= r.hi; }
+// A coordinate set 0..7 in the low word, a D3DTSS_TCI_* mode (PASSTHRU 0 to
+// CAMERASPACEREFLECTIONVECTOR 3) in the high word.
+bool texCoordIndexOk(DWORD v) { return (v & 0xffff) < 8 && (v >> 16) <= 3; }
+
+bool rangeOk(const StateRange& r, DWORD v) {
+    if (r.lo == kArg) return argOk(v);
+    if (r.lo == kTexCoordIndex) return texCoordIndexOk(v);
+    return v >= r.lo && v <= r.hi;
+}
 
 // A value for a state of that range: mostly documented ones, sometimes anything.
 DWORD valueFor(Input& in, const StateRange& r) {
@@ -232,10 +242,17 @@ DWORD valueFor(Input& in, const StateRange& r) {
             const uint8_t b = in.byte();
             return (b % 6) | ((b & 0x40) ? D3DTA_COMPLEMENT : 0) | ((b & 0x80) ? D3DTA_ALPHAREPLICATE : 0);
         }
+        if (r.lo == kTexCoordIndex) {
+            const uint8_t b = in.byte();
+            return (b % 8) | (DWORD{(b >> 3) % 4u} << 16);
+        }
         if (r.hi == kAny) return kind < 100 ? in.byte() % 2 : in.u32();
         return r.lo + in.byte() % (r.hi - r.lo + 1);
     }
-    if (kind < 230) return r.hi == kAny ? in.u32() : r.hi + 1 + in.byte() % 4;
+    if (kind < 230) {
+        if (r.lo == kArg || r.lo == kTexCoordIndex) return 8 + in.byte() % 4;  // a selector or set too far
+        return r.hi == kAny ? in.u32() : r.hi + 1 + in.byte() % 4;
+    }
     return in.u32();
 }
 
