@@ -23,7 +23,7 @@
 
 namespace vcl {
 
-struct WindowSpec {
+struct WindowRequest {
     AnsiString caption;
     int clientX = 0, clientY = 0;             // screen position of the client area
     int clientWidth = 1, clientHeight = 1;    // >= 1
@@ -69,7 +69,7 @@ constexpr bool asksForPaint(Event::Type type) {
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual std::unique_ptr<FormWindow> createWindow(const WindowSpec& spec) = 0;
+    virtual std::unique_ptr<FormWindow> createWindow(const WindowRequest& request) = 0;
     virtual bool pollEvent(Event& out) = 0;
     virtual bool waitEvent(Event& out) = 0;
     // False when no box can be shown; the caller then writes the message to standard error.

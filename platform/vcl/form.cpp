@@ -94,13 +94,13 @@ void TForm::Resize() { OnResize(this); }
 // The window
 
 void TForm::createWindow() const {
-    vcl::WindowSpec spec;
-    spec.caption = caption_;
-    spec.clientX = vcl::clientPosition(left_, borders_.left);
-    spec.clientY = vcl::clientPosition(top_, borders_.top);
-    spec.clientWidth = std::max(1, width_ - borders_.left - borders_.right);
-    spec.clientHeight = std::max(1, height_ - borders_.top - borders_.bottom);
-    std::unique_ptr<vcl::FormWindow> made = vcl::backend().createWindow(spec);
+    vcl::WindowRequest request;
+    request.caption = caption_;
+    request.clientX = vcl::clientPosition(left_, borders_.left);
+    request.clientY = vcl::clientPosition(top_, borders_.top);
+    request.clientWidth = std::max(1, width_ - borders_.left - borders_.right);
+    request.clientHeight = std::max(1, height_ - borders_.top - borders_.bottom);
+    std::unique_ptr<vcl::FormWindow> made = vcl::backend().createWindow(request);
     window_ = made.release();
     const_cast<TForm*>(this)->updateBorders();
 }

@@ -6,12 +6,12 @@
 
 namespace vcl {
 
-MemoryFormWindow::MemoryFormWindow(MemoryBackend& backend, const WindowSpec& spec)
+MemoryFormWindow::MemoryFormWindow(MemoryBackend& backend, const WindowRequest& request)
     : backend_(backend),
-      memory_(spec.clientWidth, spec.clientHeight),
-      caption_(spec.caption),
-      x_(spec.clientX),
-      y_(spec.clientY),
+      memory_(request.clientWidth, request.clientHeight),
+      caption_(request.caption),
+      x_(request.clientX),
+      y_(request.clientY),
       borders_(backend.borders_),
       bordersWhenShown_(backend.bordersWhenShown_) {
     backend_.windows_.push_back(this);
@@ -77,10 +77,10 @@ MemoryFormWindow* MemoryBackend::find(HWND handle) const {
     return nullptr;
 }
 
-std::unique_ptr<FormWindow> MemoryBackend::createWindow(const WindowSpec& spec) {
+std::unique_ptr<FormWindow> MemoryBackend::createWindow(const WindowRequest& request) {
     if (!failure_.IsEmpty()) throw Exception("cannot open a window: " + failure_);
     ++windowsMade_;
-    return std::make_unique<MemoryFormWindow>(*this, spec);
+    return std::make_unique<MemoryFormWindow>(*this, request);
 }
 
 bool MemoryBackend::pollEvent(Event& out) {

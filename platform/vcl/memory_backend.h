@@ -27,7 +27,7 @@ class MemoryBackend;
 
 class MemoryFormWindow final : public FormWindow {
 public:
-    MemoryFormWindow(MemoryBackend& backend, const WindowSpec& spec);
+    MemoryFormWindow(MemoryBackend& backend, const WindowRequest& request);
     ~MemoryFormWindow() override;
 
     window::Window& window() override { return memory_; }
@@ -93,7 +93,7 @@ public:
     MemoryFormWindow* find(HWND handle) const;
     int windowsMade() const { return windowsMade_; }
 
-    std::unique_ptr<FormWindow> createWindow(const WindowSpec& spec) override;
+    std::unique_ptr<FormWindow> createWindow(const WindowRequest& request) override;
     bool pollEvent(Event& out) override;
     bool waitEvent(Event& out) override;
     bool showMessageBox(const AnsiString& title, const AnsiString& text) override;

@@ -24,9 +24,9 @@ public:
     std::function<void()> throwOnWindow;
     bool closeWhenShown = false;
 
-    std::unique_ptr<vcl::FormWindow> createWindow(const vcl::WindowSpec& spec) override {
+    std::unique_ptr<vcl::FormWindow> createWindow(const vcl::WindowRequest& request) override {
         if (throwOnWindow) throwOnWindow();
-        return memory_.createWindow(spec);
+        return memory_.createWindow(request);
     }
     bool pollEvent(vcl::Event& out) override { return seen(memory_.pollEvent(out), out); }
     bool waitEvent(vcl::Event& out) override { return seen(memory_.waitEvent(out), out); }

@@ -78,10 +78,10 @@ bool translate(const SDL_Event& in, Event& out) {
 
 class SdlBackend final : public Backend {
 public:
-    std::unique_ptr<FormWindow> createWindow(const WindowSpec& spec) override {
+    std::unique_ptr<FormWindow> createWindow(const WindowRequest& request) override {
         startVideo();
-        SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), spec.clientX, spec.clientY, spec.clientWidth,
-                                         spec.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        SDL_Window* w = SDL_CreateWindow(request.caption.c_str(), request.clientX, request.clientY, request.clientWidth,
+                                         request.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!w) throw Exception(AnsiString("cannot open a window: ") + SDL_GetError());
         auto made = std::make_unique<SdlFormWindow>(w);
         SDL_SetWindowData(w, kWindowData, made.get());

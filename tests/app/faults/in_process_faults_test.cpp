@@ -94,8 +94,8 @@ public:
     explicit ScriptedBackend(vcl::MemoryBackend& memory) : memory_(memory) {}
     std::vector<Ev> script;
 
-    std::unique_ptr<vcl::FormWindow> createWindow(const vcl::WindowSpec& spec) override {
-        return memory_.createWindow(spec);
+    std::unique_ptr<vcl::FormWindow> createWindow(const vcl::WindowRequest& request) override {
+        return memory_.createWindow(request);
     }
     bool pollEvent(vcl::Event& out) override { return seen(memory_.pollEvent(out), out); }
     bool waitEvent(vcl::Event& out) override { return seen(memory_.waitEvent(out), out); }
