@@ -13,10 +13,13 @@
 //   [X] BackBufferWidth / Height 0: the client area's; count 0 means 1; both written back into
 //       the caller's parameters on success only
 //   [X] every refusal leaves *ppReturnedDeviceInterface null and the parameters unchanged
+//   [X] GetDeviceCaps and CheckDeviceFormat for HAL on adapter 0 (caps.h); REF and SW:
+//       D3DERR_NOTAVAILABLE
 //   [ ] COPY and FLIP swap effects, multisampling, more back buffers, full screen, a device
 //       safe for several threads (D3DCREATE_MULTITHREADED)
 #include <new>
 
+#include "caps.h"
 #include "device.h"
 #include "window/window.h"
 
@@ -59,6 +62,25 @@ public:
         pMode->Height = clampToUint(mode.height);
         pMode->RefreshRate = clampToUint(mode.refreshRate);
         pMode->Format = desktopFormat(mode.bitsPerPixel);
+        return D3D_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) override {
+        if (Adapter != D3DADAPTER_DEFAULT) return fail(Err::BadAdapter);
+        if (DeviceType == D3DDEVTYPE_REF || DeviceType == D3DDEVTYPE_SW) return fail(Err::DeviceTypeNotAvailable);
+        if (DeviceType != D3DDEVTYPE_HAL) return fail(Err::BadDeviceType);
+        if (!pCaps) return fail(Err::NullPointer);
+        *pCaps = deviceCaps();
+        return D3D_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
+                                                DWORD Usage, D3DRESOURCETYPE RType,
+                                                D3DFORMAT CheckFormat) override {
+        if (Adapter != D3DADAPTER_DEFAULT) return fail(Err::BadAdapter);
+        if (DeviceType == D3DDEVTYPE_REF || DeviceType == D3DDEVTYPE_SW) return fail(Err::DeviceTypeNotAvailable);
+        if (DeviceType != D3DDEVTYPE_HAL) return fail(Err::BadDeviceType);
+        if (!formatSupported(AdapterFormat, Usage, RType, CheckFormat)) return fail(Err::FormatNotAvailable);
         return D3D_OK;
     }
 

@@ -10,6 +10,8 @@
 #include "device.h"
 
 #include <new>
+
+#include "caps.h"
 #include <utility>
 
 namespace d3d8 {
@@ -66,6 +68,12 @@ HRESULT Device::GetDirect3D(IDirect3D8** ppD3D8) {
     if (!ppD3D8) return fail(Err::NullPointer);
     d3d_->AddRef();
     *ppD3D8 = d3d_;
+    return D3D_OK;
+}
+
+HRESULT Device::GetDeviceCaps(D3DCAPS8* pCaps) {
+    if (!pCaps) return fail(Err::NullPointer);
+    *pCaps = deviceCaps();
     return D3D_OK;
 }
 

@@ -58,6 +58,7 @@ public:
                           IDirect3DDevice8** out);
 
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** ppD3D8) override;
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect,
                                       HWND hDestWindowOverride, const RGNDATA* pDirtyRegion) override;
     HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,

@@ -29,6 +29,11 @@ public:
                  D3DPRESENT_PARAMETERS* pPresentationParameters,
                  IDirect3DDevice8** ppReturnedDeviceInterface),
                 (override));
+    MOCK_METHOD(HRESULT, GetDeviceCaps, (UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps), (override));
+    MOCK_METHOD(HRESULT, CheckDeviceFormat,
+                (UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
+                 D3DRESOURCETYPE RType, D3DFORMAT CheckFormat),
+                (override));
 };
 
 class MockDevice : public IDirect3DDevice8 {
@@ -37,6 +42,7 @@ public:
     MOCK_METHOD(ULONG, AddRef, (), (override));
     MOCK_METHOD(ULONG, Release, (), (override));
     MOCK_METHOD(HRESULT, GetDirect3D, (IDirect3D8 * *ppD3D8), (override));
+    MOCK_METHOD(HRESULT, GetDeviceCaps, (D3DCAPS8 * pCaps), (override));
     MOCK_METHOD(HRESULT, Present,
                 (const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                  const RGNDATA* pDirtyRegion),
