@@ -12,45 +12,23 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "scripted_backend.h"
 
 namespace {
 
-// The memory backend with two hooks: something thrown when a window is made (which FormCreate
-// asks for when it reads Form1->Handle), and a close request once the window is on screen.
-class ScriptedBackend final : public vcl::Backend {
-public:
-    explicit ScriptedBackend(vcl::MemoryBackend& memory) : memory_(memory) {}
-
-    std::function<void()> throwOnWindow;
-    bool closeWhenShown = false;
-
-    std::unique_ptr<vcl::FormWindow> createWindow(const vcl::WindowRequest& request) override {
-        if (throwOnWindow) throwOnWindow();
-        return memory_.createWindow(request);
-    }
-    bool pollEvent(vcl::Event& out) override { return seen(memory_.pollEvent(out), out); }
-    bool waitEvent(vcl::Event& out) override { return seen(memory_.waitEvent(out), out); }
-    bool showMessageBox(const AnsiString& title, const AnsiString& text) override {
-        return memory_.showMessageBox(title, text);
-    }
-    void shutdown() override { memory_.shutdown(); }
-
-private:
-    bool seen(bool got, const vcl::Event& e) {
-        if (got && closeWhenShown && e.type == vcl::Event::Type::Shown) memory_.postClose(e.window);
-        return got;
-    }
-    vcl::MemoryBackend& memory_;
-};
-
+// FormCreate asks for a window when it reads Form1->Handle: the scripted backend's
+// beforeWindow throws there, and its whenFirstShown closes the main form once it is on screen.
 class Entry : public ProgramOnDevice {
 protected:
     vcl::Backend& backend() override { return scripted_; }
-    ScriptedBackend scripted_{memory_};
+    void closeWhenShown() {
+        scripted_.whenFirstShown = [this](HWND shown) { memory_.postClose(shown); };
+    }
+    app_support::ScriptedBackend scripted_{memory_};
 };
 
 TEST_F(Entry, RunsUntilTheMainFormIsClosedAndReturnsZero) {
-    scripted_.closeWhenShown = true;
+    closeWhenShown();
     memory_.setCanShowMessageBox(true);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
@@ -80,7 +58,7 @@ const Thrown kThrown[] = {
 class EntryCatching : public Entry, public ::testing::WithParamInterface<Thrown> {};
 
 TEST_P(EntryCatching, ShowsItOnceAndReturnsZero) {
-    scripted_.throwOnWindow = GetParam().raise;
+    scripted_.beforeWindow = GetParam().raise;
     memory_.setCanShowMessageBox(true);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);

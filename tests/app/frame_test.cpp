@@ -2,18 +2,11 @@
 // exactly where the projection puts it, the picture oriented as its texture coordinates say,
 // the square's depth, and the same picture on every paint.
 //
-// Where the square falls, from the camera and the projection alone. The eye is at (0, 0, -4)
-// looking at the origin, so a corner (+-1, +-1, 0) has view coordinates (+-1, +-1, 4) and clip
-// coordinates (+-xS, +-yS, ..., w = 4) with yS = cot(pi / 8) = 2.4142136 and
-// xS = yS / (870 / 640) = 1.7759732: x_ndc = +-0.4439933, y_ndc = +-0.6035534. The viewport
-// maps them, pixel centres at integers, to sx = (1 + x_ndc) * 435 = 241.863 .. 628.137 and
-// sy = (1 - y_ndc) * 320 = 126.863 .. 513.137: columns 242..628 and rows 127..513 are covered.
-// One texel is 386.274 / 256 = 1.50888 pixels. u runs from the left edge, v from the bottom
-// edge up (v = 0 on the lower edge), so texel (tx, ty) of the picture shows at
-//   x = 241.863 + (tx + 0.5) * 1.50888,   y = 513.137 - (ty + 0.5) * 1.50888:
-// the picture's top row along the square's lower edge, upside down but not mirrored.
-// Depth: z_clip = 4 * 1000 / 999.9 - 0.1 * 1000 / 999.9 = 3.9003900, over w = 4 gives 0.9750975,
-// which a 16-bit depth buffer holds as 0.9750975 * 65535 = 63903.
+// Where the square falls, from the camera and the projection alone, is worked out in
+// tests/support/demo_frame.h: columns 242..628 and rows 127..513 covered, one texel 1.50888
+// pixels wide, texel (tx, ty) of the picture shown around x = 241.863 + (tx + 0.5) * 1.50888,
+// y = 513.137 - (ty + 0.5) * 1.50888 (the picture's top row along the square's lower edge,
+// upside down but not mirrored), and the square's depth 63903 in a 16-bit depth buffer.
 #include <gtest/gtest.h>
 
 #include <vcl.h>
@@ -25,11 +18,13 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "tests/support/demo_frame.h"
 
 namespace {
 
-constexpr int kWidth = 870, kHeight = 640;
-constexpr int kLeft = 242, kRight = 628, kTop = 127, kBottom = 513;
+constexpr int kWidth = demo_frame::kClientWidth, kHeight = demo_frame::kClientHeight;
+constexpr int kLeft = demo_frame::kSquare.left, kRight = demo_frame::kSquare.right;
+constexpr int kTop = demo_frame::kSquare.top, kBottom = demo_frame::kSquare.bottom;
 
 std::string hex(uint32_t p) {
     std::ostringstream s;
@@ -84,8 +79,8 @@ class PictureSpot : public ShownProgram, public ::testing::WithParamInterface<Sp
 
 TEST_P(PictureSpot, ShowsWhereTheTextureCoordinatesPutIt) {
     const Spot& s = GetParam();
-    const int x = static_cast<int>(241.863 + (s.tx + 0.5) * 1.50888 + 0.5);
-    const int y = static_cast<int>(513.137 - (s.ty + 0.5) * 1.50888 + 0.5);
+    const int x = static_cast<int>(demo_frame::texelCentreX(s.tx) + 0.5);
+    const int y = static_cast<int>(demo_frame::texelCentreY(s.ty) + 0.5);
     const uint32_t p = window().pixel(x, y);
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
     constexpr int kTolerance = 6;  // the loader's dither may move a channel a little
@@ -105,8 +100,8 @@ TEST_F(Frame, DepthBufferHoldsTheSquaresDepthInsideAndOneOutside) {
     auto at = [&](int x, int y) {
         return static_cast<const uint16_t*>(locked.pBits)[y * (locked.Pitch / 2) + x];
     };
-    EXPECT_NEAR(at(435, 320), 63903, 1);
-    EXPECT_NEAR(at(kLeft, kTop), 63903, 1);
+    EXPECT_NEAR(at(435, 320), demo_frame::kDepth16, 1);
+    EXPECT_NEAR(at(kLeft, kTop), demo_frame::kDepth16, 1);
     EXPECT_EQ(at(5, 5), 65535);
     EXPECT_EQ(at(kRight + 1, kBottom + 1), 65535);
     depth->UnlockRect();

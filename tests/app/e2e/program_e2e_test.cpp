@@ -1,12 +1,7 @@
 // The built program on a private X server: its window, what it draws, and how it ends.
 //
-// Where the square falls, worked out from the camera and projection alone. The eye is at
-// (0, 0, -4) looking at the origin, so a vertex (x, y, 0) has view coordinates (x, y, 4) and
-// clip coordinates (x * xScale, y * yScale, ..., w = 4), with yScale = cot(pi / 8) = 1 + sqrt(2)
-// = 2.414214 and xScale = yScale / (870 / 640) = 1.775973. The square's corners at +-1 land at
-// x_ndc = +-0.443993 and y_ndc = +-0.603553. On an 870 x 640 client area (pixel centres at
-// integers): sx = (1 + x_ndc) * 435 runs from 241.86 to 628.14, so columns 242..628 are covered;
-// sy = (1 - y_ndc) * 320 runs from 126.86 to 513.14, so rows 127..513.
+// Where the square falls is worked out from the camera and the projection alone in
+// tests/support/demo_frame.h: columns 242..628 and rows 127..513 of the 870 x 640 client area.
 // The picture's top row lies along the square's lower edge and its left column along the left
 // edge: the picture's top-left corner (red) shows at the square's lower left, top-right (green)
 // at the lower right, bottom-left (blue) at the upper left, bottom-right (yellow) at the upper
@@ -14,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -24,13 +17,15 @@
 
 #include <unistd.h>
 
-#include "x11_session.h"
+#include "program_session.h"
+#include "tests/support/demo_frame.h"
 
 namespace {
 
-constexpr int kClientWidth = 870;
-constexpr int kClientHeight = 640;
-constexpr int kSquareLeft = 242, kSquareRight = 628, kSquareTop = 127, kSquareBottom = 513;
+using demo_frame::kClientHeight;
+using demo_frame::kClientWidth;
+using demo_frame::kSquare;
+using e2e::isWhite;
 
 struct Channels {
     int r, g, b;
@@ -39,8 +34,6 @@ struct Channels {
 Channels channels(uint32_t p) {
     return {static_cast<int>(p >> 16 & 0xff), static_cast<int>(p >> 8 & 0xff), static_cast<int>(p & 0xff)};
 }
-
-bool isWhite(uint32_t p) { return (p & 0xffffff) == 0xffffff; }
 
 // Red, green, blue or yellow by its strongest channels (the picture's corner colours).
 std::string colourName(uint32_t p) {
@@ -54,84 +47,48 @@ std::string colourName(uint32_t p) {
     return s.str();
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class ProgramOnXvfb : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
-        client_ = std::make_unique<e2e::X11Client>(server_.display());
-        ASSERT_TRUE(client_->connected());
-    }
-
-    std::unique_ptr<e2e::ChildProcess> start(const std::string& folder, const std::string& stderrPath = "") {
-        return std::make_unique<e2e::ChildProcess>(
-            DEMO_PROGRAM, folder,
-            std::vector<std::string>{"DISPLAY=" + server_.display(), "SDL_VIDEODRIVER=x11", "XAUTHORITY"},
-            stderrPath);
-    }
-
-    // Waits until the window shows its first frame: its corner has turned white (an unpainted
-    // window is black on Xvfb). A frame reaches the window in one piece.
-    std::vector<uint32_t> waitForFrame(e2e::XWindow w, const e2e::Geometry& g) {
-        std::vector<uint32_t> pixels;
-        for (int i = 0; i < 200; ++i) {
-            pixels = client_->capture(w, g);
-            if (pixels.size() == static_cast<size_t>(g.width) * g.height) {
-                const uint32_t corner = pixels[5 * g.width + 5];
-                if (isWhite(corner)) return pixels;
-            }
-            usleep(20000);
-        }
-        return pixels;
-    }
-
-    e2e::XvfbServer server_{1280, 1024};
-    std::unique_ptr<e2e::X11Client> client_;
+    void SetUp() override { ASSERT_TRUE(session_.connect()); }
+    e2e::ProgramSession session_{DEMO_PROGRAM, DEMO_SCREENSHOT_DIR};
 };
 
 TEST_F(ProgramOnXvfb, ShowsTheTexturedSquareAndExitsWithZeroWhenClosed) {
-    auto program = start(DEMO_ASSETS_DIR);
+    auto program = session_.start(DEMO_ASSETS_DIR);
     ASSERT_TRUE(program->started());
+    e2e::X11Client& x = session_.client();
 
-    const auto window = client_->waitForWindow("Form1", 10000);
+    const auto window = x.waitForWindow("Form1", e2e::kAnswerMs);
     ASSERT_TRUE(window.has_value()) << "no window titled Form1 appeared";
-    EXPECT_EQ(client_->title(*window), "Form1");
+    EXPECT_EQ(x.title(*window), "Form1");
 
     // No window manager runs here, so there is no frame: the client area is the outer size,
     // at the outer position.
-    const e2e::Geometry g = client_->geometry(*window);
+    const e2e::Geometry g = x.geometry(*window);
     EXPECT_EQ(g.x, 192);
     EXPECT_EQ(g.y, 110);
     ASSERT_EQ(g.width, kClientWidth);
     ASSERT_EQ(g.height, kClientHeight);
 
-    const std::vector<uint32_t> pixels = waitForFrame(*window, g);
-    ASSERT_EQ(pixels.size(), static_cast<size_t>(g.width) * g.height);
-    e2e::writePpm(DEMO_SCREENSHOT_DIR "/program_e2e.ppm", pixels, g.width, g.height);
-    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * g.width + x]; };
+    const e2e::Frame f = session_.clearedFrame(*window);
+    ASSERT_TRUE(f.complete()) << "no frame was drawn";
+    session_.save(f, "program_e2e");
 
     // White around the square, right up to its edges.
-    for (auto [x, y] : {std::pair{5, 5}, {864, 5}, {5, 634}, {864, 634}, {kSquareLeft - 1, 320},
-                        {kSquareRight + 1, 320}, {435, kSquareTop - 1}, {435, kSquareBottom + 1}})
-        EXPECT_TRUE(isWhite(at(x, y))) << "at (" << x << ", " << y << "): " << colourName(at(x, y));
+    for (auto [x, y] : {std::pair{5, 5}, {864, 5}, {5, 634}, {864, 634}, {kSquare.left - 1, 320},
+                        {kSquare.right + 1, 320}, {435, kSquare.top - 1}, {435, kSquare.bottom + 1}})
+        EXPECT_TRUE(isWhite(f.at(x, y))) << "at (" << x << ", " << y << "): " << colourName(f.at(x, y));
     // The square's own edges are covered.
-    for (auto [x, y] : {std::pair{kSquareLeft, 320}, {kSquareRight, 320}, {435, kSquareTop}, {435, kSquareBottom}})
-        EXPECT_FALSE(isWhite(at(x, y))) << "at (" << x << ", " << y << ")";
+    for (auto [x, y] : {std::pair{kSquare.left, 320}, {kSquare.right, 320}, {435, kSquare.top}, {435, kSquare.bottom}})
+        EXPECT_FALSE(isWhite(f.at(x, y))) << "at (" << x << ", " << y << ")";
 
     // The picture's corners, oriented as the texture coordinates put them.
-    EXPECT_EQ(colourName(at(kSquareLeft + 20, kSquareBottom - 20)), "red");
-    EXPECT_EQ(colourName(at(kSquareRight - 20, kSquareBottom - 20)), "green");
-    EXPECT_EQ(colourName(at(kSquareLeft + 20, kSquareTop + 20)), "blue");
-    EXPECT_EQ(colourName(at(kSquareRight - 20, kSquareTop + 20)), "yellow");
+    EXPECT_EQ(colourName(f.at(kSquare.left + 20, kSquare.bottom - 20)), "red");
+    EXPECT_EQ(colourName(f.at(kSquare.right - 20, kSquare.bottom - 20)), "green");
+    EXPECT_EQ(colourName(f.at(kSquare.left + 20, kSquare.top + 20)), "blue");
+    EXPECT_EQ(colourName(f.at(kSquare.right - 20, kSquare.top + 20)), "yellow");
 
-    client_->requestClose(*window);
-    const auto code = program->waitForExit(10000);
+    const auto code = session_.closeAndWait(*window, *program);
     ASSERT_TRUE(code.has_value()) << "the program did not end after the close request";
     EXPECT_EQ(*code, 0);
 }
@@ -141,21 +98,18 @@ TEST_F(ProgramOnXvfb, WithoutThePictureStartsSilentlyAndDrawsTheSquareWhite) {
     // and nothing is said about the missing file.
     const std::string folder = DEMO_SCREENSHOT_DIR;
     const std::string errors = folder + "/no_picture_stderr.txt";
-    auto program = start(folder, errors);
-    const auto window = client_->waitForWindow("Form1", 10000);
+    auto program = session_.start(folder, errors);
+    const auto window = session_.client().waitForWindow("Form1", e2e::kAnswerMs);
     ASSERT_TRUE(window.has_value());
-    const e2e::Geometry g = client_->geometry(*window);
-    const std::vector<uint32_t> pixels = waitForFrame(*window, g);
-    ASSERT_EQ(pixels.size(), static_cast<size_t>(g.width) * g.height);
-    for (int y = 0; y < g.height; y += 7)
-        for (int x = 0; x < g.width; x += 7)
-            ASSERT_TRUE(isWhite(pixels[static_cast<size_t>(y) * g.width + x])) << "at (" << x << ", " << y << ")";
+    const e2e::Frame f = session_.clearedFrame(*window);
+    ASSERT_TRUE(f.complete()) << "no frame was drawn";
+    for (int y = 0; y < f.geometry.height; y += 7)
+        for (int x = 0; x < f.geometry.width; x += 7) ASSERT_TRUE(isWhite(f.at(x, y))) << "at (" << x << ", " << y << ")";
 
-    client_->requestClose(*window);
-    const auto code = program->waitForExit(10000);
+    const auto code = session_.closeAndWait(*window, *program);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0);
-    EXPECT_EQ(readFile(errors), "");
+    EXPECT_EQ(e2e::readFile(errors), "");
 }
 
 // Without any display the program says so and ends, whether or not SDL was told to use X11:
@@ -172,10 +126,10 @@ TEST_P(ProgramWithoutDisplay, SaysSoAndEnds) {
     const std::string errors = std::string(DEMO_SCREENSHOT_DIR "/no_display_stderr_") + GetParam().name + ".txt";
     e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR, GetParam().environment, errors);
     ASSERT_TRUE(program.started());
-    const auto code = program.waitForExit(10000);
+    const auto code = program.waitForExit(e2e::kAnswerMs);
     ASSERT_TRUE(code.has_value()) << "the program hung or crashed without a display";
     EXPECT_EQ(*code, 0);
-    EXPECT_NE(readFile(errors).find("no display"), std::string::npos) << readFile(errors);
+    EXPECT_NE(e2e::readFile(errors).find("no display"), std::string::npos) << e2e::readFile(errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,7 +173,7 @@ TEST(ProgramOnSixteenBitXvfb, TellsOnceThatNothingCanBeDrawnAndStillRunsUntilClo
     const auto code = program.waitForExit(10000);
     ASSERT_TRUE(code.has_value()) << "the program did not end after the close request";
     EXPECT_EQ(*code, 0);
-    EXPECT_EQ(readFile(errors), "demo: cannot create the Direct3D device on the window, so the scene cannot be drawn\n");
+    EXPECT_EQ(e2e::readFile(errors), "demo: cannot create the Direct3D device on the window, so the scene cannot be drawn\n");
 }
 
 }  // namespace

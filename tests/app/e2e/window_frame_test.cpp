@@ -43,130 +43,6 @@ using Clock = std::chrono::steady_clock;
 // The stored outer frame of the form below.
 constexpr int kLeft = 192, kTop = 110, kWidth = 870, kHeight = 640;
 
-std::optional<std::string> onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::nullopt;
-}
-
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-struct Frame {
-    long left = 0, right = 0, top = 0, bottom = 0;
-};
-
-// What the X server says about a window, over a connection of the test's own.
-class XView {
-public:
-    explicit XView(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
-    ~XView() {
-        if (d_) XCloseDisplay(d_);
-    }
-    bool connected() const { return d_ != nullptr; }
-
-    // An EWMH window manager runs: the root's _NET_SUPPORTING_WM_CHECK names a window that
-    // names itself.
-    bool windowManagerRunning() {
-        const Atom check = XInternAtom(d_, "_NET_SUPPORTING_WM_CHECK", False);
-        const std::optional<long> named = cardinal(DefaultRootWindow(d_), check, XA_WINDOW);
-        if (!named) return false;
-        return cardinal(static_cast<Window>(*named), check, XA_WINDOW) == named;
-    }
-
-    // Right after it has claimed the screen, openbox may still let a window's map request go
-    // unanswered; it manages the screen once a window mapped now gets its WM_STATE. A probe
-    // that got no answer is given company by another, as one may have come too early.
-    bool windowManagerMaps(std::chrono::milliseconds limit) {
-        const Atom wmState = XInternAtom(d_, "WM_STATE", False);
-        const auto deadline = Clock::now() + limit;
-        std::vector<Window> probes;
-        bool managed = false;
-        while (!managed && Clock::now() < deadline) {
-            probes.push_back(XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 8, 8, 0, 0, 0));
-            XMapWindow(d_, probes.back());
-            XSync(d_, False);
-            const auto next = Clock::now() + std::chrono::milliseconds(250);
-            while (!managed && Clock::now() < next) {
-                for (Window p : probes) managed = managed || cardinal(p, wmState, wmState, 2).has_value();
-                if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
-        for (Window p : probes) XDestroyWindow(d_, p);
-        XSync(d_, False);
-        return managed;
-    }
-
-    // The window's area on the root window.
-    Rect rootArea(Window w) {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(d_, w, &a)) return {};
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &x, &y, &child);
-        return {x, y, a.width, a.height};
-    }
-
-    // The top-level window that holds `w`: the window manager's frame, or `w` itself.
-    Window topLevel(Window w) {
-        for (;;) {
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(d_, w, &root, &parent, &children, &count)) return w;
-            if (children) XFree(children);
-            if (parent == root || parent == 0) return w;
-            w = parent;
-        }
-    }
-
-    bool viewable(Window w) {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable;
-    }
-
-    std::optional<Frame> frameExtents(Window w) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::optional<Frame> out;
-        const Atom extents = XInternAtom(d_, "_NET_FRAME_EXTENTS", False);
-        if (XGetWindowProperty(d_, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-                Success &&
-            type == XA_CARDINAL && format == 32 && items == 4) {
-            const long* v = reinterpret_cast<const long*>(data);
-            out = Frame{v[0], v[1], v[2], v[3]};
-        }
-        if (data) XFree(data);
-        return out;
-    }
-
-private:
-    // The first 32-bit item of a property of `count` items.
-    std::optional<long> cardinal(Window w, Atom name, Atom type, unsigned long count = 1) {
-        Atom actual = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::optional<long> out;
-        if (XGetWindowProperty(d_, w, name, 0, static_cast<long>(count), False, type, &actual, &format, &items, &after,
-                               &data) == Success &&
-            actual == type && format == 32 && items == count)
-            out = *reinterpret_cast<const long*>(data);
-        if (data) XFree(data);
-        return out;
-    }
-
-    Display* d_;
-};
-
 Window xWindowOf(HWND handle) {
     SDL_Window* w = vcl::sdl2::sdlWindow(handle);
     SDL_SysWMinfo info;
@@ -218,28 +94,24 @@ protected:
     }
 
     std::optional<e2e::XvfbServer> server_;
-    std::optional<XView> x_;
+    std::optional<e2e::X11Client> x_;
     std::optional<e2e::ChildProcess> manager_;
 };
 
 TEST_P(WindowFrame, ClientAreaIsFinalWhenHandleReturns) {
     const FrameCase c = GetParam();
-    std::optional<std::string> openbox = onPath("openbox");
+    std::optional<std::string> openbox = e2e::onPath("openbox");
     if (c.windowManager && !openbox) GTEST_SKIP() << "openbox is not on PATH: no window manager to test under";
 
     const std::string display = server_.emplace(1280, 1024).display();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
-    XView& x = x_.emplace(display);
+    e2e::X11Client& x = x_.emplace(display);
     ASSERT_TRUE(x.connected());
     if (c.windowManager) {
         manager_.emplace(*openbox, "/", std::vector<std::string>{"DISPLAY=" + display}, "/dev/null");
         ASSERT_TRUE(manager_->started());
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!x.windowManagerRunning() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(x.windowManagerRunning()) << "openbox did not start";
-        ASSERT_TRUE(x.windowManagerMaps(std::chrono::seconds(20))) << "openbox does not map windows";
+        ASSERT_TRUE(x.waitForWindowManager(20000)) << "openbox did not start, or does not map windows";
     }
 
     vcl::resetApplication();
@@ -252,9 +124,9 @@ TEST_P(WindowFrame, ClientAreaIsFinalWhenHandleReturns) {
 
     FrameForm->Show();
     ASSERT_TRUE(pumpUntil([&] { return x.viewable(client); }, std::chrono::seconds(10)));
-    Frame frame;
+    e2e::X11Client::FrameExtents frame;
     if (c.windowManager) {
-        std::optional<Frame> extents;
+        std::optional<e2e::X11Client::FrameExtents> extents;
         ASSERT_TRUE(pumpUntil([&] { return (extents = x.frameExtents(client)).has_value(); }, std::chrono::seconds(10)));
         frame = *extents;
         // Openbox draws a title bar: a frame of zeros would not test anything.
@@ -268,13 +140,13 @@ TEST_P(WindowFrame, ClientAreaIsFinalWhenHandleReturns) {
     EXPECT_EQ(atHandle.width, clientWidth);
     EXPECT_EQ(atHandle.height, clientHeight);
 
-    const Rect shown = x.rootArea(client);
+    const e2e::Geometry shown = x.geometry(client);
     EXPECT_EQ(shown.width, clientWidth);
     EXPECT_EQ(shown.height, clientHeight);
     EXPECT_EQ(shown.x, kLeft + frame.left);
     EXPECT_EQ(shown.y, kTop + frame.top);
     // The window manager's own frame window has the stored outer frame.
-    const Rect outer = x.rootArea(x.topLevel(client));
+    const e2e::Geometry outer = x.geometry(x.topLevel(client));
     EXPECT_EQ(outer.x, kLeft);
     EXPECT_EQ(outer.y, kTop);
     EXPECT_EQ(outer.width, kWidth);

@@ -39,10 +39,10 @@ TEST_P(ProgramOnDeadDisplay, SaysSoOnceAndEndsWithZero) {
     environment.push_back("XDG_RUNTIME_DIR=" + runtime);
     e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR, environment, errors);
     ASSERT_TRUE(program.started());
-    const auto code = program.waitForExit(faults::kStartMs);
+    const auto code = program.waitForExit(e2e::kStartMs);
     ASSERT_TRUE(code.has_value()) << "the program hung or crashed";
     EXPECT_EQ(*code, 0);
-    const std::string said = faults::readFile(errors);
+    const std::string said = e2e::readFile(errors);
     EXPECT_EQ(said.rfind("demo: cannot open a window: no display", 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../app_fixture.h"
+#include "app_fixture.h"
+#include "scripted_backend.h"
+#include "tests/support/demo_frame.h"
 
 namespace {
 
@@ -67,8 +69,8 @@ TEST_F(WindowFaults, AnEmptyClientAreaGetsNoFrameAndTheNextSizeDoes) {
     memory_.postResize(w, 870, 640);
     Application->ProcessMessages();
     EXPECT_EQ(window().framesShown(), 3);
-    EXPECT_TRUE(isWhite(window().pixel(241, 320)));
-    EXPECT_FALSE(isWhite(window().pixel(242, 320)));
+    EXPECT_TRUE(isWhite(window().pixel(demo_frame::kSquare.left - 1, 320)));
+    EXPECT_FALSE(isWhite(window().pixel(demo_frame::kSquare.left, 320)));
 }
 
 TEST_F(WindowFaults, AFloodOfPaintsIsOneFrameAndLeavesNoObjectBehind) {
@@ -89,39 +91,17 @@ TEST_F(WindowFaults, AFloodOfPaintsIsOneFrameAndLeavesNoObjectBehind) {
 // the quit) with paints pending before and after it.
 enum class Ev { Paints, Close, Quit, Resize, Minimise };
 
-class ScriptedBackend final : public vcl::Backend {
-public:
-    explicit ScriptedBackend(vcl::MemoryBackend& memory) : memory_(memory) {}
-    std::vector<Ev> script;
-
-    std::unique_ptr<vcl::FormWindow> createWindow(const vcl::WindowRequest& request) override {
-        return memory_.createWindow(request);
-    }
-    bool pollEvent(vcl::Event& out) override { return seen(memory_.pollEvent(out), out); }
-    bool waitEvent(vcl::Event& out) override { return seen(memory_.waitEvent(out), out); }
-    bool showMessageBox(const AnsiString& title, const AnsiString& text) override {
-        return memory_.showMessageBox(title, text);
-    }
-    void shutdown() override { memory_.shutdown(); }
-
-private:
-    bool seen(bool got, const vcl::Event& e) {
-        if (!got || e.type != vcl::Event::Type::Shown || posted_) return got;
-        posted_ = true;
-        for (Ev ev : script) switch (ev) {
-                case Ev::Paints:
-                    for (int i = 0; i < 500; ++i) memory_.postPaint(e.window);
-                    break;
-                case Ev::Close: memory_.postClose(e.window); break;
-                case Ev::Quit: memory_.postQuit(); break;
-                case Ev::Resize: memory_.postResize(e.window, 300, 200); break;
-                case Ev::Minimise: memory_.postMinimize(e.window); break;
-            }
-        return got;
-    }
-    vcl::MemoryBackend& memory_;
-    bool posted_ = false;
-};
+void post(vcl::MemoryBackend& memory, HWND w, const std::vector<Ev>& script) {
+    for (Ev ev : script) switch (ev) {
+            case Ev::Paints:
+                for (int i = 0; i < 500; ++i) memory.postPaint(w);
+                break;
+            case Ev::Close: memory.postClose(w); break;
+            case Ev::Quit: memory.postQuit(); break;
+            case Ev::Resize: memory.postResize(w, 300, 200); break;
+            case Ev::Minimise: memory.postMinimize(w); break;
+        }
+}
 
 struct Ending {
     const char* name;
@@ -142,11 +122,11 @@ const Ending kEndings[] = {
 class ClosedWithPaintsPending : public ProgramOnDevice, public ::testing::WithParamInterface<Ending> {
 protected:
     vcl::Backend& backend() override { return scripted_; }
-    ScriptedBackend scripted_{memory_};
+    app_support::ScriptedBackend scripted_{memory_};
 };
 
 TEST_P(ClosedWithPaintsPending, ReturnsZeroAndReleasesTheDirect3DObjectOnce) {
-    scripted_.script = GetParam().script;
+    scripted_.whenFirstShown = [this](HWND shown) { post(memory_, shown, GetParam().script); };
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "program_session.h"
+#include "tests/support/demo_frame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-using faults::isWhite;
+using e2e::isWhite;
 
 void put16(Bytes& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));
@@ -144,27 +145,21 @@ TEST_P(WithBadPicture, StartsSilentlyAndDrawsTheWholeClientAreaWhite) {
     GetParam().make(folder);
     const std::string errors = (folder / "stderr.txt").string();
 
-    faults::ProgramSession session;
+    e2e::ProgramSession session(DEMO_PROGRAM, FAULTS_OUTPUT_DIR);
     ASSERT_TRUE(session.connect());
     auto program = session.start(folder.string(), errors);
     ASSERT_TRUE(program->started());
-    const auto w = session.client().waitForWindow("Form1", faults::kStartMs);
+    const auto w = session.client().waitForWindow("Form1", e2e::kStartMs);
     ASSERT_TRUE(w.has_value()) << "no window titled Form1 appeared";
 
     // An unpainted window is black on Xvfb; the frame, with the clear colour, is white.
-    faults::Frame f;
-    ASSERT_TRUE(faults::waitUntil(
-        [&] {
-            f = session.capture(*w);
-            return f.complete() && f.geometry.width > 10 && isWhite(f.at(5, 5));
-        },
-        faults::kStartMs))
-        << "no frame was drawn";
+    e2e::Frame f = session.clearedFrame(*w);
+    ASSERT_TRUE(f.complete()) << "no frame was drawn";
     // A frame drawn now, in case the one above was not the last of a series.
     f = session.freshFrame(*w);
     ASSERT_TRUE(f.complete());
-    EXPECT_EQ(f.geometry.width, faults::kClientWidth);
-    EXPECT_EQ(f.geometry.height, faults::kClientHeight);
+    EXPECT_EQ(f.geometry.width, demo_frame::kClientWidth);
+    EXPECT_EQ(f.geometry.height, demo_frame::kClientHeight);
     int notWhite = 0;
     for (uint32_t p : f.pixels) notWhite += !isWhite(p);
     if (notWhite) session.save(f, std::string("bad_picture_") + GetParam().name);
@@ -173,7 +168,7 @@ TEST_P(WithBadPicture, StartsSilentlyAndDrawsTheWholeClientAreaWhite) {
     const auto code = session.closeAndWait(*w, *program);
     ASSERT_TRUE(code.has_value()) << "the program did not end after the close request";
     EXPECT_EQ(*code, 0);
-    EXPECT_EQ(faults::readFile(errors), "");
+    EXPECT_EQ(e2e::readFile(errors), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Refused, WithBadPicture, ::testing::ValuesIn(kBadPictures),
@@ -195,26 +190,26 @@ TEST_P(WithBlackPicture, DrawsTheSquareBlack) {
     fs::create_directories(folder);
     GetParam().make(folder);
 
-    faults::ProgramSession session;
+    e2e::ProgramSession session(DEMO_PROGRAM, FAULTS_OUTPUT_DIR);
     ASSERT_TRUE(session.connect());
     auto program = session.start(folder.string(), (folder / "stderr.txt").string());
     ASSERT_TRUE(program->started());
-    const auto w = session.client().waitForWindow("Form1", faults::kStartMs);
+    const auto w = session.client().waitForWindow("Form1", e2e::kStartMs);
     ASSERT_TRUE(w.has_value()) << "no window titled Form1 appeared";
-    const faults::Frame f = session.firstFrame(*w);
-    ASSERT_TRUE(faults::looksLikeTheFrame(f)) << "no frame was drawn";
+    const e2e::Frame f = session.firstFrame(*w);
+    ASSERT_TRUE(e2e::looksLikeTheFrame(f)) << "no frame was drawn";
     // Inside the square's covered columns 242..628 and rows 127..513, and just outside them.
-    for (auto [x, y] : {std::pair{faults::kSquareLeft, 320}, {faults::kSquareRight, 320}, {435, faults::kSquareTop},
-                        {435, faults::kSquareBottom}, {435, 320}})
-        EXPECT_EQ(f.at(x, y), faults::kBlack) << "at (" << x << ", " << y << ")";
-    for (auto [x, y] : {std::pair{faults::kSquareLeft - 1, 320}, {faults::kSquareRight + 1, 320},
-                        {435, faults::kSquareTop - 1}, {435, faults::kSquareBottom + 1}})
+    for (auto [x, y] : {std::pair{demo_frame::kSquare.left, 320}, {demo_frame::kSquare.right, 320}, {435, demo_frame::kSquare.top},
+                        {435, demo_frame::kSquare.bottom}, {435, 320}})
+        EXPECT_EQ(f.at(x, y), e2e::kBlack) << "at (" << x << ", " << y << ")";
+    for (auto [x, y] : {std::pair{demo_frame::kSquare.left - 1, 320}, {demo_frame::kSquare.right + 1, 320},
+                        {435, demo_frame::kSquare.top - 1}, {435, demo_frame::kSquare.bottom + 1}})
         EXPECT_TRUE(isWhite(f.at(x, y))) << "at (" << x << ", " << y << ")";
 
     const auto code = session.closeAndWait(*w, *program);
     ASSERT_TRUE(code.has_value()) << "the program did not end after the close request";
     EXPECT_EQ(*code, 0);
-    EXPECT_EQ(faults::readFile((folder / "stderr.txt").string()), "");
+    EXPECT_EQ(e2e::readFile((folder / "stderr.txt").string()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Accepted, WithBlackPicture, ::testing::ValuesIn(kGoodPictures),

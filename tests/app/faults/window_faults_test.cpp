@@ -15,14 +15,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "program_session.h"
+#include "tests/support/demo_frame.h"
 
 namespace {
 
-using faults::Frame;
-using faults::isWhite;
+using e2e::Frame;
+using e2e::isWhite;
 
 // The first and last covered (not white) pixel along a row or a column of a frame.
 struct Extent {
@@ -52,7 +55,7 @@ Extent coveredAlongColumn(const Frame& f, int x) {
 class WindowFaults : public ::testing::Test {
 protected:
     // Room for the window doubled in size at (192, 110): the server reads only pixels on screen.
-    faults::ProgramSession session_{2048, 1536};
+    e2e::ProgramSession session_{DEMO_PROGRAM, FAULTS_OUTPUT_DIR, 2048, 1536};
     std::unique_ptr<e2e::ChildProcess> program_;
     e2e::XWindow window_ = 0;
     Frame first_;
@@ -61,13 +64,13 @@ protected:
         ASSERT_TRUE(session_.connect());
         program_ = session_.start(DEMO_ASSETS_DIR);
         ASSERT_TRUE(program_->started());
-        const auto w = session_.client().waitForWindow("Form1", faults::kStartMs);
+        const auto w = session_.client().waitForWindow("Form1", e2e::kStartMs);
         ASSERT_TRUE(w.has_value()) << "no window titled Form1 appeared";
         window_ = *w;
         first_ = session_.firstFrame(window_);
-        ASSERT_TRUE(faults::looksLikeTheFrame(first_)) << "the first frame never came";
-        ASSERT_EQ(first_.geometry.width, faults::kClientWidth);
-        ASSERT_EQ(first_.geometry.height, faults::kClientHeight);
+        ASSERT_TRUE(e2e::looksLikeTheFrame(first_)) << "the first frame never came";
+        ASSERT_EQ(first_.geometry.width, demo_frame::kClientWidth);
+        ASSERT_EQ(first_.geometry.height, demo_frame::kClientHeight);
     }
 
     void TearDown() override {
@@ -79,7 +82,7 @@ protected:
         }
     }
 
-    bool answers() { return session_.client().ping(window_, faults::kAnswerMs); }
+    bool answers() { return session_.client().ping(window_, e2e::kAnswerMs); }
 };
 
 struct Scale {
@@ -101,15 +104,15 @@ TEST_P(StretchedFrame, PutsTheSquareWithinAPixelOfItsScaledEdges) {
 
     // Through the lower corner patches (20 pixels inside the square at full size) and through
     // the left ones.
-    const int row = static_cast<int>((faults::kSquareBottom - 20) * s.factor);
-    const int column = static_cast<int>((faults::kSquareLeft + 20) * s.factor);
+    const int row = static_cast<int>((demo_frame::kSquare.bottom - 20) * s.factor);
+    const int column = static_cast<int>((demo_frame::kSquare.left + 20) * s.factor);
     const Extent across = coveredAlongRow(f, row);
     const Extent down = coveredAlongColumn(f, column);
-    EXPECT_NEAR(across.first, faults::kSquareLeft * s.factor, 1.0) << "left edge, row " << row;
-    EXPECT_NEAR(across.last, faults::kSquareRight * s.factor, 1.0) << "right edge, row " << row;
-    EXPECT_NEAR(down.first, faults::kSquareTop * s.factor, 1.0) << "top edge, column " << column;
-    EXPECT_NEAR(down.last, faults::kSquareBottom * s.factor, 1.0) << "bottom edge, column " << column;
-    EXPECT_TRUE(faults::looksLikeTheFrame(f));
+    EXPECT_NEAR(across.first, demo_frame::kSquare.left * s.factor, 1.0) << "left edge, row " << row;
+    EXPECT_NEAR(across.last, demo_frame::kSquare.right * s.factor, 1.0) << "right edge, row " << row;
+    EXPECT_NEAR(down.first, demo_frame::kSquare.top * s.factor, 1.0) << "top edge, column " << column;
+    EXPECT_NEAR(down.last, demo_frame::kSquare.bottom * s.factor, 1.0) << "bottom edge, column " << column;
+    EXPECT_TRUE(e2e::looksLikeTheFrame(f));
 }
 
 INSTANTIATE_TEST_SUITE_P(Resized, StretchedFrame,
@@ -122,10 +125,10 @@ TEST_F(WindowFaults, DownToOneByOneAndBackShowsTheOriginalFrameAgain) {
         ASSERT_TRUE(answers()) << "no answer at " << w << " x " << h;
         ASSERT_TRUE(program_->running()) << "ended at " << w << " x " << h;
     }
-    session_.client().resize(window_, faults::kClientWidth, faults::kClientHeight);
+    session_.client().resize(window_, demo_frame::kClientWidth, demo_frame::kClientHeight);
     const Frame back = session_.freshFrame(window_);
-    ASSERT_EQ(back.geometry.width, faults::kClientWidth);
-    ASSERT_EQ(back.geometry.height, faults::kClientHeight);
+    ASSERT_EQ(back.geometry.width, demo_frame::kClientWidth);
+    ASSERT_EQ(back.geometry.height, demo_frame::kClientHeight);
     EXPECT_TRUE(back.pixels == first_.pixels) << "the frame at the original size differs from the first one";
 }
 
@@ -164,81 +167,73 @@ TEST_F(WindowFaults, ClosedRightAfterABurstOfExposesEndsWithZero) {
 // its frame again on its own once restored.
 enum class Minimise { UnmapThenMap, WindowManagerIconify };
 
-std::string openboxPath() {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-        const std::string p = std::string(dir) + "/openbox";
-        if (access(p.c_str(), X_OK) == 0) return p;
-    }
-    return "";
-}
+const char* nameOf(Minimise m) { return m == Minimise::UnmapThenMap ? "UnmapThenMap" : "WindowManagerIconify"; }
+void PrintTo(Minimise m, std::ostream* os) { *os << nameOf(m); }
 
 class MinimisedAndRestored : public ::testing::TestWithParam<Minimise> {};
 
 TEST_P(MinimisedAndRestored, KeepsAnsweringAndDrawsAgainOnRestore) {
     const bool withManager = GetParam() == Minimise::WindowManagerIconify;
-    const std::string openbox = withManager ? openboxPath() : "";
-    if (withManager && openbox.empty()) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+    const std::optional<std::string> openbox = withManager ? e2e::onPath("openbox") : std::nullopt;
+    if (withManager && !openbox) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
 
-    faults::ProgramSession session;
+    e2e::ProgramSession session(DEMO_PROGRAM, FAULTS_OUTPUT_DIR);
     ASSERT_TRUE(session.connect());
     std::unique_ptr<e2e::ChildProcess> manager;
     if (withManager) {
         const std::string home = FAULTS_OUTPUT_DIR "/openbox_home";
         std::filesystem::create_directories(home);
         manager = std::make_unique<e2e::ChildProcess>(
-            openbox, FAULTS_OUTPUT_DIR,
+            *openbox, FAULTS_OUTPUT_DIR,
             std::vector<std::string>{"DISPLAY=" + session.server().display(), "HOME=" + home, "XAUTHORITY"},
             FAULTS_OUTPUT_DIR "/openbox_stderr.txt");
         ASSERT_TRUE(manager->started());
-        ASSERT_TRUE(faults::waitUntil([&] { return session.client().windowManagerRunning(); }, faults::kStartMs))
+        ASSERT_TRUE(e2e::waitUntil([&] { return session.client().windowManagerRunning(); }, e2e::kStartMs))
             << "openbox did not start managing the screen";
-        ASSERT_TRUE(session.client().waitUntilManaging(faults::kStartMs)) << "openbox does not map windows";
+        ASSERT_TRUE(session.client().waitUntilManaging(e2e::kStartMs)) << "openbox does not map windows";
     }
 
     auto program = session.start(DEMO_ASSETS_DIR);
     ASSERT_TRUE(program->started());
-    const auto found = session.client().waitForClientWindow("Form1", faults::kStartMs);
+    const auto found = session.client().waitForClientWindow("Form1", e2e::kStartMs);
     ASSERT_TRUE(found.has_value()) << "no window titled Form1 appeared";
     const e2e::XWindow w = *found;
-    ASSERT_TRUE(faults::looksLikeTheFrame(session.firstFrame(w))) << "the first frame never came";
+    ASSERT_TRUE(e2e::looksLikeTheFrame(session.firstFrame(w))) << "the first frame never came";
     auto& x = session.client();
 
     // Paint over the frame: the window shows the frame again only if the program draws it anew.
-    x.fill(w, faults::kBlack);
+    x.fill(w, e2e::kBlack);
     if (withManager) {
         x.iconify(w);
-        ASSERT_TRUE(faults::waitUntil([&] { return x.wmState(w) == 3L && !x.viewable(w); }, faults::kAnswerMs))
+        ASSERT_TRUE(e2e::waitUntil([&] { return x.wmState(w) == 3L && !x.viewable(w); }, e2e::kAnswerMs))
             << "the window manager did not iconify the window";
     } else {
         x.unmap(w);
         ASSERT_FALSE(x.viewable(w));
     }
-    ASSERT_TRUE(x.ping(w, faults::kAnswerMs)) << "no answer while minimised";
+    ASSERT_TRUE(x.ping(w, e2e::kAnswerMs)) << "no answer while minimised";
     ASSERT_TRUE(program->running());
 
     x.map(w);  // for a window manager: the ICCCM request to bring an iconic window back
-    ASSERT_TRUE(faults::waitUntil([&] { return x.viewable(w); }, faults::kAnswerMs)) << "not restored";
+    ASSERT_TRUE(e2e::waitUntil([&] { return x.viewable(w); }, e2e::kAnswerMs)) << "not restored";
     if (withManager) {
         EXPECT_EQ(x.wmState(w), 1L) << "not in the normal state again";
     }
     Frame f;
-    EXPECT_TRUE(faults::waitUntil([&] { return faults::looksLikeTheFrame(f = session.capture(w)); }, faults::kAnswerMs))
+    EXPECT_TRUE(e2e::waitUntil([&] { return e2e::looksLikeTheFrame(f = session.capture(w)); }, e2e::kAnswerMs))
         << "the frame was not drawn again after the restore";
     session.save(f, withManager ? "restored_iconify" : "restored_unmap");
     // And the paints go on.
-    EXPECT_TRUE(faults::looksLikeTheFrame(session.freshFrame(w)));
+    EXPECT_TRUE(e2e::looksLikeTheFrame(session.freshFrame(w)));
 
     x.requestClose(w);
-    const auto code = program->waitForExit(faults::kAnswerMs);
+    const auto code = program->waitForExit(e2e::kAnswerMs);
     ASSERT_TRUE(code.has_value()) << "the program did not end after the close request";
     EXPECT_EQ(*code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MinimisedAndRestored,
                          ::testing::Values(Minimise::UnmapThenMap, Minimise::WindowManagerIconify),
-                         [](const auto& info) {
-                             return std::string(info.param == Minimise::UnmapThenMap ? "UnmapThenMap"
-                                                                                     : "WindowManagerIconify");
-                         });
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../e2e/x11_session.h"
+#include "x11_session.h"
 #include "vcl/sdl2/sdl2_backend.h"
 
 namespace {

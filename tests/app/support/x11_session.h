@@ -1,10 +1,12 @@
 // x11_session.h: a private X server (Xvfb) and a program started on it, for end-to-end tests.
-// Needs: Xvfb on PATH, Xlib.
+// Needs: Xvfb on PATH, Xlib (link x11_test_support).
 //
 // XvfbServer starts `Xvfb -displayfd` on a free display number and stops it when destroyed.
 // ChildProcess starts a program with a given working folder and extra environment, and waits
 // for its exit code. X11Client finds top-level windows by title, reads their geometry and
-// pixels, and asks a window to close the way a window manager does (WM_DELETE_WINDOW).
+// pixels (as 0xRRGGBB on any visual: TrueColor of 16 or 24 bits, or a PseudoColor palette),
+// asks a window to close the way a window manager does (WM_DELETE_WINDOW), and reads what a
+// window manager keeps on a window.
 #pragma once
 
 #include <sys/types.h>
@@ -69,7 +71,9 @@ public:
     std::optional<XWindow> waitForWindow(const std::string& title, int timeoutMs);
     std::string title(XWindow w);
     Geometry geometry(XWindow w);
-    // The window's client area as 0xRRGGBB pixels, rows top to bottom.
+    // The window's client area as 0xRRGGBB pixels, rows top to bottom, whatever the visual:
+    // TrueColor channels widened to 8 bits (a 5-bit 31 reads 255), palette entries looked up
+    // in the window's colormap (their 16-bit channels cut to 8).
     std::vector<uint32_t> capture(XWindow w, const Geometry& g);
     // Sends WM_PROTOCOLS / WM_DELETE_WINDOW, the close request of a window manager.
     void requestClose(XWindow w);
@@ -102,10 +106,22 @@ public:
     // unanswered until some other event arrives, and SDL waits for its window to be mapped.
     // A fresh probe window is mapped every 250 ms; all are destroyed before returning.
     bool waitUntilManaging(int timeoutMs);
+    // Both of the above: a window manager just started runs and maps windows.
+    bool waitForWindowManager(int timeoutMs);
+    // The top-level window that holds `w`: a window manager's frame around it, or `w` itself.
+    XWindow topLevel(XWindow w);
+    // The _NET_FRAME_EXTENTS a window manager sets on a window it decorates.
+    struct FrameExtents {
+        long left = 0, right = 0, top = 0, bottom = 0;
+    };
+    std::optional<FrameExtents> frameExtents(XWindow w);
 
 private:
     _XDisplay* display_ = nullptr;
 };
+
+// The full path of an executable found on PATH, or nullopt (e.g. onPath("openbox")).
+std::optional<std::string> onPath(const std::string& program);
 
 // The resident set size of a live process in kB (VmRSS of /proc/<pid>/status), or nullopt.
 std::optional<long> residentKilobytes(pid_t pid);

@@ -1,7 +1,8 @@
 // app_fixture.h: the program in-process: its unit, its form and the demo scene on the
 // framework's memory backend, whose windows are MemoryWindows that keep what the device shows.
-// Needs: Unit1.h, vcl/memory_backend.h, window/memory_window.h, GoogleTest; ProgramOnDevice
-// also d3d8/diagnostics.h (link d3d8).
+// Needs: the program's unit1 and the framework's memory backend, GoogleTest (link
+// app_test_support); ProgramOnDevice also the software device (link d3d8), whose live objects
+// it counts.
 //
 // ProgramFixture runs in a chosen folder (assets/ by default, where "j.bmp" is), gives each test
 // a fresh Application on its own MemoryBackend and runs the unit's initialisation; TearDown

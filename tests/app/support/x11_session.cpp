@@ -1,5 +1,5 @@
 // x11_session.cpp: Xvfb, child processes and the X11 queries of the end-to-end tests.
-// Needs: x11_session.h, Xlib, POSIX spawn.
+// Needs: Xlib, POSIX spawn (posix_spawn_file_actions_addchdir_np: glibc 2.29+).
 #include "x11_session.h"
 
 #include <X11/Xatom.h>
@@ -12,9 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -189,14 +194,57 @@ Geometry X11Client::geometry(XWindow w) {
     return {x, y, a.width, a.height};
 }
 
+namespace {
+
+// One TrueColor channel of a pixel widened to 8 bits: a 5-bit channel's 31 reads 255.
+uint32_t channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const unsigned long top = mask >> shift;
+    return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / top);
+}
+
+// 0xRRGGBB as the pixel value of a TrueColor visual.
+unsigned long trueColorPixel(const Visual* v, uint32_t rgb) {
+    auto place = [](uint32_t c8, unsigned long mask) {
+        if (mask == 0) return 0ul;
+        const int shift = std::countr_zero(mask);
+        return ((static_cast<unsigned long>(c8) * (mask >> shift) + 127) / 255) << shift;
+    };
+    return place(rgb >> 16 & 0xff, v->red_mask) | place(rgb >> 8 & 0xff, v->green_mask) |
+           place(rgb & 0xff, v->blue_mask);
+}
+
+bool isTrueColor(const Visual* v) { return v->c_class == TrueColor || v->c_class == DirectColor; }
+
+}  // namespace
+
 std::vector<uint32_t> X11Client::capture(XWindow w, const Geometry& g) {
     std::vector<uint32_t> out;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display_, w, &a)) return out;
     XImage* image = XGetImage(display_, w, 0, 0, g.width, g.height, AllPlanes, ZPixmap);
     if (!image) return out;
     out.resize(static_cast<size_t>(g.width) * g.height);
+    std::map<unsigned long, uint32_t> palette;  // PseudoColor: each index looked up once
     for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-            out[static_cast<size_t>(y) * g.width + x] = XGetPixel(image, x, y) & 0xffffff;
+        for (int x = 0; x < g.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            uint32_t& rgb = out[static_cast<size_t>(y) * g.width + x];
+            if (isTrueColor(a.visual)) {
+                rgb = channel(p, a.visual->red_mask) << 16 | channel(p, a.visual->green_mask) << 8 |
+                      channel(p, a.visual->blue_mask);
+                continue;
+            }
+            auto known = palette.find(p);
+            if (known == palette.end()) {
+                XColor c{};
+                c.pixel = p;
+                XQueryColor(display_, a.colormap, &c);
+                known = palette.emplace(p, uint32_t{c.red} >> 8 << 16 | uint32_t{c.green} >> 8 << 8 | c.blue >> 8).first;
+            }
+            rgb = known->second;
+        }
     XDestroyImage(image);
     return out;
 }
@@ -292,8 +340,18 @@ void X11Client::exposeBurst(XWindow w, int count) {
 void X11Client::fill(XWindow w, uint32_t rgb) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(display_, w, &a)) return;
+    unsigned long pixel = 0;
+    if (isTrueColor(a.visual)) {
+        pixel = trueColorPixel(a.visual, rgb);
+    } else {
+        XColor c{};
+        c.red = static_cast<unsigned short>((rgb >> 16 & 0xff) * 257);
+        c.green = static_cast<unsigned short>((rgb >> 8 & 0xff) * 257);
+        c.blue = static_cast<unsigned short>((rgb & 0xff) * 257);
+        if (XAllocColor(display_, a.colormap, &c)) pixel = c.pixel;  // the nearest entry it can give
+    }
     GC gc = XCreateGC(display_, w, 0, nullptr);
-    XSetForeground(display_, gc, rgb);  // a TrueColor visual of depth 24: the pixel is 0xRRGGBB
+    XSetForeground(display_, gc, pixel);
     XFillRectangle(display_, w, gc, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height));
     XFreeGC(display_, gc);
     XSync(display_, False);
@@ -366,6 +424,55 @@ bool X11Client::waitUntilManaging(int timeoutMs) {
     for (::Window p : probes) XDestroyWindow(display_, p);
     XSync(display_, False);
     return managed;
+}
+
+bool X11Client::waitForWindowManager(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!windowManagerRunning()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return waitUntilManaging(static_cast<int>(std::max<long>(left.count(), 1000)));
+}
+
+XWindow X11Client::topLevel(XWindow w) {
+    for (;;) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, w, &root, &parent, &children, &count)) return w;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+std::optional<X11Client::FrameExtents> X11Client::frameExtents(XWindow w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<FrameExtents> out;
+    const Atom extents = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
+    if (XGetWindowProperty(display_, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        type == XA_CARDINAL && format == 32 && items == 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        out = FrameExtents{v[0], v[1], v[2], v[3]};
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+std::optional<std::string> onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
 }
 
 std::optional<long> residentKilobytes(pid_t pid) {
