@@ -28,8 +28,6 @@ TEST(ShapeVirtualSlots, GetFlagsIsNotVirtual) {
     EXPECT_EQ(probe::vtableSlot(&dxPoligono::GetFlags), -1);
 }
 
-#else
-TEST(ShapeVirtualSlots, NeedsTheItaniumAbi) { GTEST_SKIP() << "slot layout not readable here"; }
-#endif
+#endif  // elsewhere the slots cannot be read, and this file holds no test
 
 }  // namespace

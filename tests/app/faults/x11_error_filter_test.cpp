@@ -3,6 +3,7 @@
 // message meets when the close request destroys the window first). Xlib reports the error
 // when the connection is synchronised or closed; its default handler prints it and ends the
 // process with 1, and the SDL backend's filter (platform/vcl/sdl2/x11_error_filter.cpp) drops it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -52,11 +53,17 @@ TEST_F(MessageToAWindowJustGone, EndsTheProcessWithOneUnderXlibsOwnHandler) {
         ::testing::ExitedWithCode(1), "BadWindow");
 }
 
+// The same run with the filter in front of Xlib's handler: the process ends when it chooses,
+// with its own code, and nothing of the error reaches standard error.
 TEST_F(MessageToAWindowJustGone, IsDroppedByTheBackendsFilter) {
-    XSetErrorHandler(nullptr);  // the filter passes other errors on to Xlib's default
-    vcl::sdl2::installXErrorFilter();
-    messageToAWindowJustGone(server_.display());
-    SUCCEED() << "the process is still here";
+    EXPECT_EXIT(
+        {
+            XSetErrorHandler(nullptr);  // the filter passes other errors on to Xlib's default
+            vcl::sdl2::installXErrorFilter();
+            messageToAWindowJustGone(server_.display());
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), ::testing::Not(::testing::HasSubstr("X Error")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vcl.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "vcl/form_reader.h"
@@ -95,6 +96,7 @@ struct ValidCase {
     const char* body;  // property lines between "object Form1: TForm1" and "end"
     std::function<void(TForm1&)> check;
 };
+void PrintTo(const ValidCase& c, std::ostream* os) { *os << c.name; }
 
 class ValidDescription : public ::testing::TestWithParam<ValidCase> {};
 
@@ -200,6 +202,7 @@ struct BadCase {
     const char* text;
     const char* message;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class BadDescription : public ::testing::TestWithParam<BadCase> {};
 

@@ -6,6 +6,7 @@
 #include <vcl.h>
 
 #include <limits>
+#include <ostream>
 
 #include "memory_fixture.h"
 #include "vcl/registry.h"
@@ -80,6 +81,7 @@ struct BorderCase {
     const char* name;
     bool knownOnlyOnceShown;
 };
+void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.name; }
 
 class Borders : public Geometry, public ::testing::WithParamInterface<BorderCase> {
 protected:

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ struct PaintCase {
     const char* name;
     vcl::Event::Type type;
 };
+void PrintTo(const PaintCase& c, std::ostream* os) { *os << c.name; }
 
 class PaintRequest : public MessageLoop, public ::testing::WithParamInterface<PaintCase> {};
 
@@ -188,6 +190,7 @@ struct ThrowCase {
     Throw kind;
     const char* message;
 };
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
 
 class PaintException : public MessageLoop, public ::testing::WithParamInterface<ThrowCase> {};
 

@@ -8,6 +8,7 @@
 #include <vcl.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include "vcl/backend.h"
@@ -183,6 +184,7 @@ struct FormatCase {
     Uint32 format;
     std::vector<uint32_t> expected;  // the target's pixel values for 0x00FF8040 and 0x00102030
 };
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class CopyFrame : public ::testing::TestWithParam<FormatCase> {};
 
