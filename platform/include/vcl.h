@@ -401,6 +401,7 @@ public:
 
 namespace vcl {
 class FormWindow;
+class FormAccess;
 struct Borders {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const Borders&) const = default;
@@ -467,18 +468,6 @@ public:
 
     bool HandleAllocated() const { return window_ != nullptr; }
 
-    // For the application's message loop and the backends; not for the program.
-    vcl::FormWindow* formWindow() const { return window_; }
-    vcl::Borders borders() const { return borders_; }
-    bool needsPaint() const { return invalid_; }
-    void paintNow();                                 // fires OnPaint (the caller catches)
-    void cancelPaint() { invalid_ = false; }
-    void windowShown();                              // the window is on screen
-    void windowResized(int clientWidth, int clientHeight);
-    void windowMoved(int clientX, int clientY);
-    void windowMinimized();
-    void windowRestored();
-
 protected:
     virtual void Paint();
     virtual void Resize();
@@ -486,6 +475,19 @@ protected:
     virtual void DoDestroy();
 
 private:
+    // The application's message loop and the backends reach the members below through
+    // vcl::FormAccess (platform/vcl/form_access.h); the program does not.
+    friend class vcl::FormAccess;
+    vcl::FormWindow* formWindow() const { return window_; }
+    bool needsPaint() const { return invalid_; }
+    void paintNow();  // fires OnPaint (the caller catches)
+    void cancelPaint() { invalid_ = false; }
+    void windowShown();  // the window is on screen
+    void windowResized(int clientWidth, int clientHeight);
+    void windowMoved(int clientX, int clientY);
+    void windowMinimized();
+    void windowRestored();
+
     void createWindow() const;
     void updateBorders();
     void applyBounds();
@@ -644,10 +646,9 @@ public:
     vcl::ReadOnlyProperty<TApplication, TForm*, &TApplication::getMainForm> MainForm{this};
     vcl::ReadOnlyProperty<TApplication, bool, &TApplication::getTerminated> Terminated{this};
 
-    // For TForm: a form going away stops being the main form.
-    void forgetForm(TForm* form);
-
 private:
+    friend class TForm;
+    void forgetForm(TForm* form);  // a form going away stops being the main form
     void handleMessage(bool wait);
     void paintWaiting();
     TForm* mainForm_ = nullptr;

@@ -1,5 +1,5 @@
 // application.cpp: TApplication: the forms it owns, the message loop, and showing exceptions.
-// Needs: vcl.h, backend.h.
+// Needs: an installed backend (backend.h; the memory backend until one is).
 //
 //  [X] The first form created becomes the main form (after its OnCreate, as in the VCL).
 //  [X] Run shows the main form and handles events until it closes, Quit, or Terminate.
@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "backend.h"
+#include "form_access.h"
 
 TApplication* Application = new TApplication(nullptr);
 
@@ -67,12 +68,12 @@ void dispatch(const vcl::Event& e) {
     if (!form) return;  // a window already gone
     switch (e.type) {
         case Type::Paint: form->Invalidate(); break;
-        case Type::Shown: form->windowShown(); break;
+        case Type::Shown: vcl::FormAccess::shown(*form); break;
         case Type::Hidden: break;
-        case Type::Resized: form->windowResized(e.x, e.y); break;
-        case Type::Moved: form->windowMoved(e.x, e.y); break;
-        case Type::Minimized: form->windowMinimized(); break;
-        case Type::Restored: form->windowRestored(); break;
+        case Type::Resized: vcl::FormAccess::resized(*form, e.x, e.y); break;
+        case Type::Moved: vcl::FormAccess::moved(*form, e.x, e.y); break;
+        case Type::Minimized: vcl::FormAccess::minimized(*form); break;
+        case Type::Restored: vcl::FormAccess::restored(*form); break;
         case Type::Close: form->Close(); break;
         case Type::Quit: break;
     }
@@ -84,16 +85,16 @@ void TApplication::paintWaiting() {
     // A copy: a handler may make or destroy forms.
     const std::vector<TForm*> forms = vcl::liveForms();
     for (TForm* form : forms) {
-        if (!form->needsPaint()) continue;
+        if (!vcl::FormAccess::needsPaint(*form)) continue;
         const auto& list = vcl::liveForms();
         if (std::find(list.begin(), list.end(), form) == list.end()) continue;
-        vcl::FormWindow* w = form->formWindow();
+        vcl::FormWindow* w = vcl::FormAccess::window(*form);
         if (!w || !form->Visible || w->window().minimized()) {
-            form->cancelPaint();  // showing or restoring the window asks again
+            vcl::FormAccess::cancelPaint(*form);  // showing or restoring the window asks again
             continue;
         }
         try {
-            form->paintNow();
+            vcl::FormAccess::paint(*form);
         } catch (...) {
             HandleException(form);
         }

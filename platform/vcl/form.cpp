@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "form_access.h"
 #include "form_reader.h"
 #include "registry.h"
 
@@ -40,7 +41,7 @@ int clientPosition(int position, int border) {
 TForm* formOfWindow(HWND handle) {
     if (!handle) return nullptr;
     for (TForm* form : forms())
-        if (form->formWindow() && form->formWindow()->handle() == handle) return form;
+        if (FormAccess::window(*form) && FormAccess::window(*form)->handle() == handle) return form;
     return nullptr;
 }
 

@@ -1,5 +1,5 @@
 // form_reader.h: reads a stored form description (the text .dfm) into a form.
-// Needs: vcl.h.
+// Needs: the form classes and published methods registered with __classid and PUBLISHED_METHOD.
 //
 //  [X] `object Name: TClass` ... `end`, nested objects, `Prop = value` lines with dotted names.
 //  [X] Values: integers (negative, $hex), strings ('it''s', #nn code points, + across lines),

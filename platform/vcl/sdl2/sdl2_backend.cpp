@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sdl2_window.h"
+#include "vcl/form_access.h"
 
 namespace vcl::sdl2 {
 namespace {
@@ -146,8 +147,8 @@ void install() {
 
 SDL_Window* sdlWindow(HWND handle) {
     TForm* form = formOfWindow(handle);
-    if (!form || !form->formWindow()) return nullptr;
-    auto* w = dynamic_cast<SdlFormWindow*>(form->formWindow());
+    if (!form || !FormAccess::window(*form)) return nullptr;
+    auto* w = dynamic_cast<SdlFormWindow*>(FormAccess::window(*form));
     return w ? w->sdl() : nullptr;
 }
 
