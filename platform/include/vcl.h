@@ -1,5 +1,5 @@
 // vcl.h: the VCL-style application framework the program is written against.
-// Needs: windows.h. Link with vcl (core, memory backend), vcl_sdl2 (windows on SDL2) and
+// Needs: C++20 (concepts). Link with vcl (core, memory backend), vcl_sdl2 (windows on SDL2) and
 // vcl_main (the process entry that calls WinMain).
 //
 //  [X] Application: Initialize, CreateForm(__classid(T), &var), Run, Terminate, ProcessMessages,
@@ -15,6 +15,9 @@
 //      ClientWidth/ClientHeight the outer size less the borders the backend reports.
 //  [X] OnPaint on every expose, show, size change and restore, coalesced while more events wait,
 //      never while minimised.
+//  [X] Before each OnPaint the form's background is erased in its Color (as WM_ERASEBKGND comes
+//      before WM_PAINT): a form that draws nothing shows its colour, clBtnFace by default.
+//      System colours (clBtnFace, clWindow...) are those of the default Windows 10 theme.
 //  [X] An exception escaping a handler inside Run goes to ShowException; the loop goes on.
 //  [X] Unit initialisation/finalisation pairs run around WinMain.
 //  [ ] Child controls, canvas drawing, keyboard and mouse events, modal forms.
@@ -30,9 +33,11 @@
 //   know (see "FORM DESCRIPTIONS").
 //
 // IT DOES NOT
-//   draw anything itself: the form's Color is stored, not painted. The window's pixels come
-//   only from whoever writes the window's frames (the Direct3D device, through
-//   window::Window::fromHandle(form->Handle)).
+//   draw anything but the form's background: its Color, where nothing else draws. The rest of
+//   the window's pixels come from whoever writes the window's frames (the Direct3D device,
+//   through window::Window::fromHandle(form->Handle)); a frame presented during OnPaint covers
+//   the whole client area, background included, so the background is then never shown and
+//   costs nothing (no flicker of the colour before the frame).
 //
 // USE (a program's unit and entry)
 //     // Unit1.h
@@ -375,6 +380,11 @@ constexpr TColor clScrollBar = clSystemColor | 0, clBackground = clSystemColor |
                  clBtnShadow = clSystemColor | 16, clGrayText = clSystemColor | 17,
                  clBtnText = clSystemColor | 18, clInactiveCaptionText = clSystemColor | 19,
                  clBtnHighlight = clSystemColor | 20;
+
+// The colour as 0x00BBGGRR: a system colour replaced by its value in the default Windows 10
+// theme (clBtnFace: 240, 240, 240; clWindow: white; clHighlight: 0, 120, 215...), an unknown
+// system colour index by black, any other colour unchanged.
+TColor ColorToRGB(TColor Color);
 
 typedef uint8_t TFontCharset;
 constexpr TFontCharset ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2,

@@ -1,9 +1,11 @@
 // backend.h: what the form framework needs from a window system, and how one is chosen.
-// Needs: vcl.h, window/window.h. Implemented by MemoryBackend (memory_backend.h, tests) and the
-// SDL2 backend (sdl2/sdl2_backend.h, the real program).
+// Needs: the window seam (window/window.h). Implemented by MemoryBackend (memory_backend.h,
+// tests) and the SDL2 backend (sdl2/sdl2_backend.h, the real program).
 //
 //  [X] A backend makes one FormWindow per form: a window::Window (the HWND the device draws
 //      through) plus caption, position, size, visibility and the borders it can report.
+//  [X] The form's background, erased before each OnPaint and shown where the paint presents
+//      no frame.
 //  [X] Events come back as plain Event records naming the window by its HWND.
 //  [X] The message box, which may be unavailable (the caller then writes to standard error).
 //  [X] Chosen at run time: installBackend before the first form; the memory backend otherwise.
@@ -14,8 +16,13 @@
 //   without blocking; waitEvent blocks for the next one and returns false only when no event
 //   can ever come again (the loop then ends). Sizes and positions are of the client area, in
 //   pixels; borders() gives the frame around it, or zeros while the window system tells none.
+//   Each paint is eraseBackground(colour), OnPaint, endPaint() (also when OnPaint throws): the
+//   client area is to show the colour unless a frame is presented through window() between
+//   the two, which covers the whole client area. A backend may fill at once (the memory one
+//   does) or only at endPaint when no frame came (SDL2 does: no cost to a frame, no flicker).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "vcl.h"
@@ -41,6 +48,10 @@ public:
     virtual void setClientPosition(int x, int y) = 0;
     virtual void setClientSize(int width, int height) = 0;  // each >= 1
     virtual Borders borders() = 0;                           // zeros when not known
+
+    // The form's background colour, 0xRRGGBB, before OnPaint runs; endPaint after it.
+    virtual void eraseBackground(uint32_t rgb) = 0;
+    virtual void endPaint() {}
 };
 
 struct Event {

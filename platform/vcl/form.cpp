@@ -1,5 +1,5 @@
 // form.cpp: TForm: the stored description, the create/destroy events, the window and its geometry.
-// Needs: vcl.h, backend.h (the window), form_reader.h, registry.h.
+// Needs: an installed backend (backend.h), the stored descriptions (vcl_embed_form).
 //
 //  [X] TForm(Owner) reads the stored description of the class CreateForm is making.
 //  [X] OnCreate once: in AfterConstruction (OldCreateOrder false), or at the end of TForm's
@@ -10,6 +10,8 @@
 //      window is moved and sized again so that the stored outer frame (or, when the client
 //      size was set last, the client size) holds.
 //  [X] Expose, show, resize and restore ask for a paint; OnResize on each new size.
+//  [X] A paint: the background erased in ColorToRGB(Color), OnPaint, then the window told the
+//      paint is over (thrown or not) unless the handler destroyed the form.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -195,7 +197,24 @@ void TForm::Invalidate() { invalid_ = true; }
 
 void TForm::paintNow() {
     invalid_ = false;
-    Paint();
+    vcl::FormWindow* const w = window_;
+    if (w) {
+        const uint32_t bgr = static_cast<uint32_t>(ColorToRGB(Color));
+        w->eraseBackground((bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF));
+    }
+    // A handler may destroy its own form, and the window with it: only a window still there is
+    // told that the paint is over.
+    auto finish = [this, w] {
+        const auto& live = vcl::liveForms();
+        if (w && std::find(live.begin(), live.end(), this) != live.end() && window_ == w) w->endPaint();
+    };
+    try {
+        Paint();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // memory_backend.cpp: in-memory form windows and the injected event queue.
-// Needs: memory_backend.h.
+// Needs: nothing beyond memory_backend.h.
 #include "memory_backend.h"
 
 #include <algorithm>
@@ -46,6 +46,11 @@ void MemoryFormWindow::setClientSize(int width, int height) {
     if (width == now.width && height == now.height) return;
     memory_.setClientSize(width, height);
     backend_.post({Event::Type::Resized, handle(), width, height});
+}
+
+void MemoryFormWindow::eraseBackground(uint32_t rgb) {
+    backgrounds_.push_back(rgb);
+    memory_.showBackground(rgb);
 }
 
 Borders MemoryFormWindow::borders() { return bordersWhenShown_ && !everShown_ ? Borders{} : borders_; }

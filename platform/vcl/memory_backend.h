@@ -1,5 +1,5 @@
 // memory_backend.h: forms on in-memory windows, with events injected by tests.
-// Needs: backend.h, window/memory_window.h.
+// Needs: nothing beyond the framework and the window seam's MemoryWindow.
 //
 //  [X] Each form gets a window::MemoryWindow: Window::fromHandle(form->Handle) finds it and
 //      the frames written through it can be read back.
@@ -7,6 +7,8 @@
 //      on the window when it is delivered, as a window system's would.
 //  [X] Changes the framework makes (show, hide, size, position) post the events a window system
 //      sends back (Shown, Hidden, Resized, Moved).
+//  [X] The background each paint erases in: recorded (backgrounds()) and shown at once in the
+//      window's image, without counting a frame; a frame presented in the paint replaces it.
 //  [X] Borders set by the test, optionally known only once the window has been shown.
 //  [X] Message boxes recorded; by default none can be shown (as with no display).
 //  [X] Window creation can be made to fail, as without a display.
@@ -38,8 +40,11 @@ public:
     void setClientPosition(int x, int y) override;
     void setClientSize(int width, int height) override;
     Borders borders() override;
+    void eraseBackground(uint32_t rgb) override;
 
     const AnsiString& caption() const { return caption_; }
+    // The colour of every erase so far, 0xRRGGBB, oldest first.
+    const std::vector<uint32_t>& backgrounds() const { return backgrounds_; }
     int clientX() const { return x_; }
     int clientY() const { return y_; }
     bool shown() const { return shown_; }
@@ -55,6 +60,7 @@ private:
     bool everShown_ = false;
     Borders borders_;
     bool bordersWhenShown_;
+    std::vector<uint32_t> backgrounds_;
 };
 
 class MemoryBackend final : public Backend {

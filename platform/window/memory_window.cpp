@@ -1,5 +1,5 @@
 // memory_window.cpp: frames kept in memory.
-// Needs: memory_window.h.
+// Needs: nothing beyond memory_window.h.
 #include "memory_window.h"
 
 #include <algorithm>
@@ -15,6 +15,8 @@ void MemoryWindow::setClientSize(int width, int height) {
     shown_.assign(static_cast<size_t>(size_.width) * size_.height, 0);
     frameBegun_ = false;
 }
+
+void MemoryWindow::showBackground(uint32_t rgb) { std::fill(shown_.begin(), shown_.end(), rgb & 0xFFFFFF); }
 
 bool MemoryWindow::beginFrame(Surface& out) {
     if (minimized_ || size_.width <= 0 || size_.height <= 0) return false;

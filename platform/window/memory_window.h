@@ -1,8 +1,9 @@
 // memory_window.h: a Window whose frames go to memory, for tests and benchmarks without a display.
-// Needs: window.h.
+// Needs: nothing beyond window.h.
 //
 // The client size and the minimised flag are set by the test. Each shown frame is kept
-// (pixels() reads the last one) and counted (framesShown()).
+// (pixels() reads the last one) and counted (framesShown()). What it shows before any frame,
+// or after a resize, is black, or the background a form framework paints (showBackground).
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,9 @@ public:
 
     void setClientSize(int width, int height);
     void setMinimized(bool minimized) { minimized_ = minimized; }
+    // Shows one colour (0xRRGGBB) over the whole client area, as a window system shows a
+    // window's background: pixels() reads it, framesShown() does not count it.
+    void showBackground(uint32_t rgb);
 
     Size clientSize() const override { return size_; }
     bool minimized() const override { return minimized_; }

@@ -1,6 +1,5 @@
-// sdl2_window.cpp: a form's SDL window, its frames through the window surface.
-// Needs: sdl2_window.h, sdl2_backend.h, SDL2 2.0.5+ (SDL_GetWindowBordersSize), Xlib (the
-// frame a window manager announces).
+// sdl2_window.cpp: a form's SDL window, its frames and its background through the window surface.
+// Needs: SDL2 2.0.5+ (SDL_GetWindowBordersSize), Xlib (the frame a window manager announces).
 #include "sdl2_window.h"
 
 #include <SDL.h>
@@ -115,6 +114,23 @@ void SdlSurfaceWindow::endFrame() {
     if (!inPlace_) copyFrame(frame_, target_);
     SDL_UpdateWindowSurface(window_);
     target_ = nullptr;
+    backgroundOwed_ = false;  // the frame covered the whole client area
+}
+
+void SdlSurfaceWindow::oweBackground(uint32_t rgb) {
+    backgroundOwed_ = true;
+    background_ = rgb;
+}
+
+void SdlSurfaceWindow::showOwedBackground() {
+    if (!backgroundOwed_) return;
+    backgroundOwed_ = false;
+    if (minimized()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || !surface->format || surface->w <= 0 || surface->h <= 0) return;
+    const Uint32 pixel = SDL_MapRGB(surface->format, static_cast<Uint8>(background_ >> 16),
+                                    static_cast<Uint8>(background_ >> 8), static_cast<Uint8>(background_));
+    if (SDL_FillRect(surface, nullptr, pixel) == 0) SDL_UpdateWindowSurface(window_);
 }
 
 bool copyFrame(const window::Surface& frame, SDL_Surface* target) {

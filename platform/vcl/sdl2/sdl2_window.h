@@ -1,11 +1,16 @@
 // sdl2_window.h: a form's window on an SDL_Window: the window::Window the device draws through.
-// Needs: backend.h. SDL types forward-declared.
+// Needs: SDL2 (types forward-declared here).
 //
 //  [X] clientSize from SDL_GetWindowSize (the client area with high-DPI off).
 //  [X] minimized from SDL_GetWindowFlags.
 //  [X] beginFrame: the window surface fetched again (a resize invalidates it), in place when
 //      XRGB8888, else a scratch frame; false while minimised, empty, or without a surface.
 //  [X] endFrame: convert when needed, then SDL_UpdateWindowSurface.
+//  [X] The form's background: owed from eraseBackground until endPaint; a frame shown in
+//      between pays it (it covers the whole client area), else endPaint fills the window
+//      surface with it (SDL_FillRect, the nearest colour the surface's format holds) and shows
+//      it. One update per paint either way: the colour never flickers before a frame, and a
+//      frame costs nothing more.
 //  [X] The frame before the window is shown: on X11 with an EWMH window manager running, a
 //      new form window asks it for the frame it will get (_NET_REQUEST_FRAME_EXTENTS) and
 //      waits up to 200 ms for _NET_FRAME_EXTENTS, so borders() is right while the window is
@@ -31,8 +36,14 @@ public:
     bool beginFrame(window::Surface& out) override;
     void endFrame() override;
 
+    // The background the paint under way owes (0xRRGGBB), and showing it at the paint's end.
+    void oweBackground(uint32_t rgb);
+    void showOwedBackground();
+
 private:
     SDL_Window* window_;
+    bool backgroundOwed_ = false;
+    uint32_t background_ = 0;
     SDL_Surface* target_ = nullptr;  // the surface of the frame being written
     bool inPlace_ = false;
     std::vector<uint32_t> scratch_;
@@ -53,6 +64,8 @@ public:
     void setClientPosition(int x, int y) override;
     void setClientSize(int width, int height) override;
     Borders borders() override;
+    void eraseBackground(uint32_t rgb) override { surface_.oweBackground(rgb); }
+    void endPaint() override { surface_.showOwedBackground(); }
 
     SDL_Window* sdl() const { return window_; }
     // Whether the window manager announced the frame before the window was first shown.

@@ -176,4 +176,46 @@ TEST(ProgramOnSixteenBitXvfb, TellsOnceThatNothingCanBeDrawnAndStillRunsUntilClo
     EXPECT_EQ(e2e::readFile(errors), "demo: cannot create the Direct3D device on the window, so the scene cannot be drawn\n");
 }
 
+// Without Direct3D the program's form has nothing to draw with: once the user has closed the
+// error box that says so, the form shows its own colour, clBtnFace, the default theme's button
+// face 240, 240, 240, over the whole client area, and shows it again on every expose.
+TEST(ProgramWithoutDirect3D, ShowsTheFormsButtonFaceColourAndEndsWithZeroWhenClosed) {
+    e2e::ProgramSession session(DEMO_WITHOUT_DIRECT3D, DEMO_SCREENSHOT_DIR);
+    ASSERT_TRUE(session.connect());
+    const std::string errors = DEMO_SCREENSHOT_DIR "/without_direct3d_stderr.txt";
+    auto program = session.start(DEMO_ASSETS_DIR, errors);
+    ASSERT_TRUE(program->started());
+    e2e::X11Client& x = session.client();
+
+    const auto box = x.waitForWindow("demo_without_direct3d", e2e::kStartMs);
+    ASSERT_TRUE(box.has_value()) << "no error box appeared";
+    x.requestClose(*box);
+    const auto window = x.waitForWindow("Form1", e2e::kStartMs);
+    ASSERT_TRUE(window.has_value()) << "no window titled Form1 appeared";
+
+    constexpr uint32_t kButtonFace = 0xF0F0F0;
+    auto allButtonFace = [](const e2e::Frame& f) {
+        if (!f.complete() || f.geometry.width != kClientWidth || f.geometry.height != kClientHeight) return false;
+        for (uint32_t p : f.pixels)
+            if (p != kButtonFace) return false;
+        return true;
+    };
+    e2e::Frame f;
+    EXPECT_TRUE(e2e::waitUntil([&] { return allButtonFace(f = session.capture(*window)); }, e2e::kStartMs))
+        << "the client area is not all 240, 240, 240; at its middle: " << std::hex << f.at(435, 320);
+    session.save(f, "without_direct3d");
+
+    // Painted over from outside and exposed: the form erases its background again.
+    x.fill(*window, e2e::kBlack);
+    x.exposeBurst(*window, 1);
+    EXPECT_TRUE(e2e::waitUntil([&] { return allButtonFace(f = session.capture(*window)); }, e2e::kAnswerMs))
+        << "the background was not painted again after an expose";
+
+    const auto code = session.closeAndWait(*window, *program);
+    ASSERT_TRUE(code.has_value()) << "the program did not end after the close request";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(e2e::readFile(errors),
+              "demo_without_direct3d: Direct3D 8 is not available, so the scene cannot be drawn\n");
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The SDL2 backend on the dummy video driver (the offscreen one loads EGL, whose leaks the
 // sanitizers report): the window made at the outer size less the borders SDL reports, frames
 // written through the window surface and read back from it, the surface fetched again after a
-// resize, conversion into other pixel formats, and the loop.
+// resize, conversion into other pixel formats, the form's background where nothing is drawn,
+// and the loop.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -15,10 +16,23 @@
 #include "vcl/registry.h"
 #include "vcl/sdl2/sdl2_backend.h"
 
+// Fills a frame of the form's window with `colour(x, y)` (0xRRGGBB) and shows it.
+template <class Colour>
+bool present(HWND handle, Colour colour) {
+    window::Window* w = window::Window::fromHandle(handle);
+    window::Surface frame;
+    if (!w || !w->beginFrame(frame)) return false;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) frame.pixels[y * frame.pitch + x] = colour(x, y);
+    w->endFrame();
+    return true;
+}
+
 class TSdlForm : public TForm {
 __published:
     void __fastcall FormPaint(TObject*) {
         ++paints;
+        if (presentOnPaint) present(Handle, [](int, int) { return 0x123456u; });
         if (quitOnPaint) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
@@ -30,6 +44,7 @@ public:
     __fastcall TSdlForm(TComponent* Owner) : TForm(Owner) {}
     int paints = 0;
     bool quitOnPaint = false;
+    bool presentOnPaint = false;  // a frame of 0x123456
 };
 TSdlForm* SdlForm;
 PUBLISHED_METHOD(TSdlForm, FormPaint)
@@ -68,16 +83,13 @@ protected:
 
     // Writes the pattern through the form's window, then compares the window surface with it.
     void presentAndReadBack(int width, int height) {
-        window::Window* w = window::Window::fromHandle(SdlForm->Handle);
-        ASSERT_NE(w, nullptr);
-        window::Surface frame;
-        ASSERT_TRUE(w->beginFrame(frame));
-        ASSERT_EQ(frame.width, width);
-        ASSERT_EQ(frame.height, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) frame.pixels[y * frame.pitch + x] = pattern(x, y);
-        w->endFrame();
+        ASSERT_TRUE(present(SdlForm->Handle, pattern));
+        expectSurface(width, height, pattern);
+    }
 
+    // The window surface, width x height in XRGB8888, holds expected(x, y) everywhere.
+    template <class Expected>
+    void expectSurface(int width, int height, Expected expected) {
         SDL_Surface* surface = SDL_GetWindowSurface(sdl());
         ASSERT_NE(surface, nullptr);
         ASSERT_EQ(surface->w, width);
@@ -88,7 +100,7 @@ protected:
             const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
                                                                 static_cast<size_t>(y) * surface->pitch);
             for (int x = 0; x < width; ++x)
-                if ((row[x] & 0xFFFFFF) != pattern(x, y)) ++wrong;
+                if ((row[x] & 0xFFFFFF) != expected(x, y)) ++wrong;
         }
         EXPECT_EQ(wrong, 0);
     }
@@ -116,6 +128,28 @@ TEST_F(HeadlessSdl, APresentedFrameIsWhatTheWindowSurfaceHolds) {
     SdlForm->Show();
     Application->ProcessMessages();
     presentAndReadBack(870, 640);
+}
+
+// The form's background: its Color where the paint draws nothing, the frame where it draws one
+// (the background, owed until the paint ends, is then neither filled nor shown).
+TEST_F(HeadlessSdl, AFormThatDrawsNothingShowsItsColourOnTheWindowSurface) {
+    SdlForm->Show();
+    Application->ProcessMessages();
+    ASSERT_GE(SdlForm->paints, 1);
+    expectSurface(870, 640, [](int, int) { return 0xF0F0F0u; });  // clBtnFace: 240, 240, 240
+
+    SdlForm->Color = clTeal;  // 0x808000: green and blue 128
+    SdlForm->Invalidate();
+    Application->ProcessMessages();
+    expectSurface(870, 640, [](int, int) { return 0x008080u; });
+}
+
+TEST_F(HeadlessSdl, AFramePresentedInOnPaintCoversTheBackground) {
+    SdlForm->presentOnPaint = true;
+    SdlForm->Show();
+    Application->ProcessMessages();
+    ASSERT_GE(SdlForm->paints, 1);
+    expectSurface(870, 640, [](int, int) { return 0x123456u; });
 }
 
 TEST_F(HeadlessSdl, TheSurfaceIsFetchedAgainAfterAResize) {
