@@ -9,17 +9,37 @@ cd "$(dirname "$0")/.."
 # shellcheck disable=SC2046
 scripts/deps.sh $(cat scripts/build-packages.txt scripts/test-packages.txt)
 
+# As scripts/run.sh: every core, at most 8, so a shared machine keeps some for others.
 jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
 summary=()
 
 passed=0
 failed=0
 
+quietly() {  # quietly LOG COMMAND...: the command's output into LOG, all of it shown if it fails
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log"
+    echo "failed: $*" >&2
+    return 1
+  fi
+}
+
 run_suite() {  # run_suite PRESET: configure, build and run the preset's whole suite
   local preset=$1 log status
   log=$(mktemp)
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset: configuring and building (-j $jobs)"
+  if ! quietly "$log" cmake --preset "$preset" || ! quietly "$log" cmake --build --preset "$preset" -j "$jobs"; then
+    summary+=("$preset: the build failed")
+    failed=$((failed + 1))
+    rm -f "$log"
+    return 0
+  fi
+  # The build's warnings, if any: the tree is meant to build without them.
+  grep -E 'warning:' "$log" || true
+  echo "== $preset: running the tests"
   set +e
   ctest --preset "$preset" -j "$jobs" >"$log" 2>&1
   status=$?
