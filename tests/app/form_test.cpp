@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "tests/support/demo_form.h"
 #include "vcl/registry.h"
 
 namespace {
@@ -72,21 +73,7 @@ using MainForm = ProgramOnDevice;
 TEST_F(MainForm, ReadsEveryStoredValue) {
     createForm();
     ASSERT_NE(Form1, nullptr);
-    EXPECT_EQ(static_cast<int>(Form1->Left), 192);
-    EXPECT_EQ(static_cast<int>(Form1->Top), 110);
-    EXPECT_EQ(static_cast<int>(Form1->Width), 870);
-    EXPECT_EQ(static_cast<int>(Form1->Height), 640);
-    EXPECT_EQ(static_cast<AnsiString>(Form1->Caption), "Form1");
-    EXPECT_EQ(Form1->Color, clBtnFace);
-    EXPECT_EQ(Form1->Font->Charset, DEFAULT_CHARSET);
-    EXPECT_EQ(Form1->Font->Color, clWindowText);
-    EXPECT_EQ(Form1->Font->Height, -11);
-    EXPECT_EQ(Form1->Font->Name, "MS Sans Serif");
-    EXPECT_TRUE(Form1->Font->Style.Empty());
-    EXPECT_FALSE(Form1->OldCreateOrder);
-    EXPECT_EQ(Form1->PixelsPerInch, 96);
-    EXPECT_EQ(Form1->TextHeight, 13);
-    EXPECT_EQ(Form1->Name, "Form1");
+    demo_form::expectStoredValues(*Form1);
     EXPECT_EQ(static_cast<int>(Form1->ComponentCount), 0) << "the form has no child controls";
     EXPECT_EQ(Form1->OnCreate, TNotifyEvent(Form1, &TForm1::FormCreate));
     EXPECT_EQ(Form1->OnPaint, TNotifyEvent(Form1, &TForm1::FormPaint));
@@ -128,11 +115,7 @@ TEST_F(MainForm, FormCreateRunsInCreateFormWithForm1SetAndBeforeAnyPaint) {
 
 TEST_F(MainForm, DeviceDrawsIntoForm1sWindowAtItsClientSize) {
     createForm();
-    IDirect3DSurface8* back = nullptr;
-    ASSERT_EQ(Device->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    back->Release();
+    const D3DSURFACE_DESC desc = backBuffer();
     EXPECT_EQ(desc.Width, 870u);
     EXPECT_EQ(desc.Height, 640u);
     showAndSettle();
@@ -153,11 +136,7 @@ TEST_F(MainForm, WithBordersTheClientAreaShrinksButTheAspectRatioStaysTheOuterOn
     EXPECT_EQ(formWindow().clientX(), 196);
     EXPECT_EQ(formWindow().clientY(), 133);
 
-    IDirect3DSurface8* back = nullptr;
-    ASSERT_EQ(Device->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    back->Release();
+    const D3DSURFACE_DESC desc = backBuffer();
     EXPECT_EQ(desc.Width, 862u);
     EXPECT_EQ(desc.Height, 613u);
 

@@ -34,15 +34,11 @@ protected:
 };
 
 TEST_P(WithoutDevice, LeavesTheSceneUnbuiltPaintsNothingAndTellsOnce) {
-    ::testing::internal::CaptureStderr();
-    createForm();
+    const std::string errors = startAndPaint([this] {
+        memory_.postResize(Form1->Handle, 400, 300);
+        Application->ProcessMessages();
+    });
     ASSERT_NE(Form1, nullptr);
-    showAndSettle();
-    memory_.postPaint(Form1->Handle);
-    Application->ProcessMessages();
-    memory_.postResize(Form1->Handle, 400, 300);
-    Application->ProcessMessages();
-    const std::string errors = ::testing::internal::GetCapturedStderr();
 
     ASSERT_NE(Device, nullptr) << "CreateDevice leaves a dxDevice8 without a device";
     EXPECT_EQ(Device->GetDevice(), nullptr);

@@ -135,11 +135,7 @@ TEST_F(Scene, ResizingTheWindowKeepsTheProjectionAndTheBackBuffer) {
     Device->GetDevice()->GetTransform(D3DTS_PROJECTION, &after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 
-    IDirect3DSurface8* back = nullptr;
-    ASSERT_EQ(Device->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    back->Release();
+    const D3DSURFACE_DESC desc = backBuffer();
     EXPECT_EQ(desc.Width, 870u);
     EXPECT_EQ(desc.Height, 640u);
 }

@@ -1,6 +1,7 @@
 // coloured_shapes_test.cpp: dxTriangulo and dxCuadrado built vertex by vertex.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -14,22 +15,19 @@ namespace {
 using probe::colorRecords;
 using probe::verticesLeft;
 
-// The two coloured shapes behave alike and differ only in the number of vertices.
-template <class Shape>
-struct Traits;
-template <>
-struct Traits<dxTriangulo> {
-    static constexpr int kVertices = 3;
-};
-template <>
-struct Traits<dxCuadrado> {
-    static constexpr int kVertices = 4;
-};
+// One record's position and colour, each compared on its own so a failure names the field.
+void expectRecord(const dxVerticeColor& v, float x, float y, float z, uint32_t color) {
+    EXPECT_EQ(v.x, x);
+    EXPECT_EQ(v.y, y);
+    EXPECT_EQ(v.z, z);
+    EXPECT_EQ(v.color, color);
+}
 
+// The two coloured shapes behave alike and differ only in the number of vertices.
 template <class Shape>
 class ColouredShapeTest : public ::testing::Test {
 protected:
-    static constexpr int kVertices = Traits<Shape>::kVertices;
+    static constexpr int kVertices = probe::kVertexCount<Shape>;
 
     // Finishes every vertex: vertex i at (i + 1, 10 * (i + 1), -(i + 1)), colour (i, 2i, 3i).
     static void fill(Shape& shape) {
@@ -113,10 +111,7 @@ TYPED_TEST(ColouredShapeTest, SetVertexDoesNotMoveOnAndTheLastPositionCounts) {
     ASSERT_EQ(shape.SetColor(0, 0, 0), S_OK);
 
     const dxVerticeColor* v = colorRecords(shape);
-    EXPECT_EQ(v[0].x, 4.0f);
-    EXPECT_EQ(v[0].y, 5.0f);
-    EXPECT_EQ(v[0].z, 6.0f);
-    EXPECT_EQ(v[0].color, 0xFF000000u);
+    expectRecord(v[0], 4, 5, 6, 0xFF000000u);
     EXPECT_EQ(verticesLeft(shape), this->kVertices - 1);  // vertex count 1
     EXPECT_EQ(v[1].x, 0.0f);  // the next vertex is untouched
     EXPECT_EQ(v[1].color, 0u);
@@ -126,10 +121,7 @@ TYPED_TEST(ColouredShapeTest, SetColorFirstKeepsTheZeroPositionAndMovesOn) {
     TypeParam shape(0);
     ASSERT_EQ(shape.SetColor(10, 20, 30), S_OK);
     const dxVerticeColor* v = colorRecords(shape);
-    EXPECT_EQ(v[0].x, 0.0f);
-    EXPECT_EQ(v[0].y, 0.0f);
-    EXPECT_EQ(v[0].z, 0.0f);
-    EXPECT_EQ(v[0].color, 0xFF0A141Eu);
+    expectRecord(v[0], 0, 0, 0, 0xFF0A141Eu);
     EXPECT_EQ(verticesLeft(shape), this->kVertices - 1);
 
     ASSERT_EQ(shape.SetVertex(1, 1, 1), S_OK);  // goes to vertex 1

@@ -21,20 +21,9 @@ using probe::verticesLeft;
 // ---------------------------------------------------------------------------------------------
 // Vertices of both textured shapes: one SetVertex finishes a vertex.
 template <class Shape>
-struct Traits;
-template <>
-struct Traits<dxTrianguloTex> {
-    static constexpr int kVertices = 3;
-};
-template <>
-struct Traits<dxCuadradoTex> {
-    static constexpr int kVertices = 4;
-};
-
-template <class Shape>
 class TexturedShapeTest : public ::testing::Test {
 protected:
-    static constexpr int kVertices = Traits<Shape>::kVertices;
+    static constexpr int kVertices = probe::kVertexCount<Shape>;
 };
 
 using TexturedShapes = ::testing::Types<dxTrianguloTex, dxCuadradoTex>;

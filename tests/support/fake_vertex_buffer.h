@@ -6,24 +6,12 @@
 #pragma once
 
 #include "d3d8.h"
+#include "tests/support/fake_resource.h"
 
 namespace fakes {
 
-class FakeVertexBuffer final : public IDirect3DVertexBuffer8 {
+class FakeVertexBuffer final : public FakeResource<IDirect3DVertexBuffer8> {
 public:
-    int addRefs() const { return addRefs_; }
-    int releases() const { return releases_; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOTIMPL;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(1 + ++addRefs_ - releases_); }
-    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(1 + addRefs_ - ++releases_); }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** out) override {
-        if (out) *out = nullptr;
-        return E_NOTIMPL;
-    }
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT STDMETHODCALLTYPE Lock(UINT, UINT, BYTE** data, DWORD) override {
         if (data) *data = nullptr;
@@ -31,10 +19,6 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Unlock() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC*) override { return E_NOTIMPL; }
-
-private:
-    int addRefs_ = 0;
-    int releases_ = 0;
 };
 
 }  // namespace fakes

@@ -2,16 +2,32 @@
 // Needs: the shapes library.
 //   [X] colorRecords / texRecords view GetVertices() as the record type of the exact class
 //   [X] verticesLeft counts how many more vertices a shape accepts, on a copy, so the shape
-//       under test is not changed; vertex count = vertices in the shape - verticesLeft
+//       under test is not changed; vertex count = kVertexCount<Shape> - verticesLeft
 #pragma once
 
 #include <cstring>
 
+#include "shapes/dxCuadrado.h"
+#include "shapes/dxCuadradoTex.h"
 #include "shapes/dxPoligono.h"
+#include "shapes/dxTriangulo.h"
+#include "shapes/dxTrianguloTex.h"
 #include "shapes/dxVerticeColor.h"
 #include "shapes/dxVerticeTex.h"
 
 namespace probe {
+
+// The vertices a shape of each class holds: three for a triangle, four for a quad.
+template <class Shape>
+constexpr int kVertexCount = 0;
+template <>
+inline constexpr int kVertexCount<dxTriangulo> = 3;
+template <>
+inline constexpr int kVertexCount<dxTrianguloTex> = 3;
+template <>
+inline constexpr int kVertexCount<dxCuadrado> = 4;
+template <>
+inline constexpr int kVertexCount<dxCuadradoTex> = 4;
 
 inline const dxVerticeColor* colorRecords(dxPoligono& shape) {
     return static_cast<const dxVerticeColor*>(shape.GetVertices());

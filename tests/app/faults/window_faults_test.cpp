@@ -32,22 +32,14 @@ struct Extent {
     int first = -1, last = -1;
 };
 
-Extent coveredAlongRow(const Frame& f, int y) {
+// Along row `at` (across) or column `at` (down).
+Extent coveredAlong(const Frame& f, bool row, int at) {
     Extent e;
-    for (int x = 0; x < f.geometry.width; ++x)
-        if (!isWhite(f.at(x, y))) {
-            if (e.first < 0) e.first = x;
-            e.last = x;
-        }
-    return e;
-}
-
-Extent coveredAlongColumn(const Frame& f, int x) {
-    Extent e;
-    for (int y = 0; y < f.geometry.height; ++y)
-        if (!isWhite(f.at(x, y))) {
-            if (e.first < 0) e.first = y;
-            e.last = y;
+    const int length = row ? f.geometry.width : f.geometry.height;
+    for (int i = 0; i < length; ++i)
+        if (!isWhite(row ? f.at(i, at) : f.at(at, i))) {
+            if (e.first < 0) e.first = i;
+            e.last = i;
         }
     return e;
 }
@@ -106,8 +98,8 @@ TEST_P(StretchedFrame, PutsTheSquareWithinAPixelOfItsScaledEdges) {
     // the left ones.
     const int row = static_cast<int>((demo_frame::kSquare.bottom - 20) * s.factor);
     const int column = static_cast<int>((demo_frame::kSquare.left + 20) * s.factor);
-    const Extent across = coveredAlongRow(f, row);
-    const Extent down = coveredAlongColumn(f, column);
+    const Extent across = coveredAlong(f, true, row);
+    const Extent down = coveredAlong(f, false, column);
     EXPECT_NEAR(across.first, demo_frame::kSquare.left * s.factor, 1.0) << "left edge, row " << row;
     EXPECT_NEAR(across.last, demo_frame::kSquare.right * s.factor, 1.0) << "right edge, row " << row;
     EXPECT_NEAR(down.first, demo_frame::kSquare.top * s.factor, 1.0) << "top edge, column " << column;

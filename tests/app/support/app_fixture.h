@@ -17,6 +17,7 @@
 #include <vcl.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Unit1.h"
@@ -54,6 +55,29 @@ protected:
     void showAndSettle() {
         Form1->Show();
         Application->ProcessMessages();
+    }
+    // Makes the form, shows it and has it painted once more (then runs `more`, when given),
+    // with standard error captured: what the program said on the way.
+    std::string startAndPaint(const std::function<void()>& more = {}) {
+        ::testing::internal::CaptureStderr();
+        createForm();
+        if (Form1) {
+            showAndSettle();
+            memory_.postPaint(Form1->Handle);
+            Application->ProcessMessages();
+            if (more) more();
+        }
+        return ::testing::internal::GetCapturedStderr();
+    }
+    // The size of the device's back buffer (Device must hold a device).
+    static D3DSURFACE_DESC backBuffer() {
+        D3DSURFACE_DESC desc{};
+        IDirect3DSurface8* back = nullptr;
+        EXPECT_EQ(Device->GetDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        if (!back) return desc;
+        back->GetDesc(&desc);
+        back->Release();
+        return desc;
     }
     vcl::MemoryFormWindow& formWindow() { return *memory_.find(Form1->Handle); }
     window::MemoryWindow& window() { return formWindow().memory(); }

@@ -20,13 +20,8 @@ class WithoutRuntime : public ProgramFixture {};
 TEST_F(WithoutRuntime, LeavesTheSceneUnbuiltPaintsNothingAndTellsOnce) {
     memory_.setCanShowMessageBox(true);
     const int callsBefore = direct3DCreateCalls;
-    ::testing::internal::CaptureStderr();
-    createForm();
+    const std::string errors = startAndPaint();
     ASSERT_NE(Form1, nullptr);
-    showAndSettle();
-    memory_.postPaint(Form1->Handle);
-    Application->ProcessMessages();
-    const std::string errors = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(direct3DCreateCalls, callsBefore + 1) << "Init asked for the runtime once";
     EXPECT_EQ(Main.GetDirect3D(), nullptr);

@@ -5,6 +5,7 @@
 #include <vcl.h>
 
 #include "vcl/backend.h"
+#include "tests/support/demo_form.h"
 #include "vcl/memory_backend.h"
 
 namespace {
@@ -35,21 +36,7 @@ TEST(EmbeddedForm, CreateFormReadsTheCompiledInDescription) {
 
     Application->CreateForm(__classid(TForm1), &Form1);
     ASSERT_NE(Form1, nullptr);
-    EXPECT_EQ(Form1->Name, "Form1");
-    EXPECT_EQ(Form1->Left, 192);
-    EXPECT_EQ(Form1->Top, 110);
-    EXPECT_EQ(Form1->Width, 870);
-    EXPECT_EQ(Form1->Height, 640);
-    EXPECT_EQ(AnsiString(Form1->Caption), "Form1");
-    EXPECT_EQ(Form1->Color, clBtnFace);
-    EXPECT_EQ(Form1->Font->Charset, DEFAULT_CHARSET);
-    EXPECT_EQ(Form1->Font->Color, clWindowText);
-    EXPECT_EQ(Form1->Font->Height, -11);
-    EXPECT_EQ(Form1->Font->Name, "MS Sans Serif");
-    EXPECT_TRUE(Form1->Font->Style.Empty());
-    EXPECT_FALSE(Form1->OldCreateOrder);
-    EXPECT_EQ(Form1->PixelsPerInch, 96);
-    EXPECT_EQ(Form1->TextHeight, 13);
+    demo_form::expectStoredValues(*Form1);
     EXPECT_EQ(creates, 1);
     EXPECT_EQ(Application->MainForm, Form1);
 

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/demo_form.h"
 #include "vcl/form_reader.h"
 
 class TForm1 : public TForm {
@@ -70,21 +71,11 @@ TEST(FormReader, ReadsTheProgramsFormDescription) {
 
     read(form, kProgramForm);
 
-    EXPECT_EQ(form.Name, "Form1");
-    EXPECT_EQ(form.Left, 192);
-    EXPECT_EQ(form.Top, 110);
-    EXPECT_EQ(form.Width, 870);
-    EXPECT_EQ(form.Height, 640);
-    EXPECT_EQ(AnsiString(form.Caption), "Form1");
-    EXPECT_EQ(form.Color, static_cast<TColor>(0x8000000F));  // the system colour COLOR_BTNFACE (15)
+    demo_form::expectStoredValues(form);
+    // The identifiers as the numbers they stand for: system colours 15 and 8, charset 1.
+    EXPECT_EQ(form.Color, static_cast<TColor>(0x8000000F));
+    EXPECT_EQ(form.Font->Color, static_cast<TColor>(0x80000008));
     EXPECT_EQ(form.Font->Charset, 1);
-    EXPECT_EQ(form.Font->Color, static_cast<TColor>(0x80000008));  // COLOR_WINDOWTEXT (8)
-    EXPECT_EQ(form.Font->Height, -11);
-    EXPECT_EQ(form.Font->Name, "MS Sans Serif");
-    EXPECT_TRUE(form.Font->Style.Empty());
-    EXPECT_FALSE(form.OldCreateOrder);
-    EXPECT_EQ(form.PixelsPerInch, 96);
-    EXPECT_EQ(form.TextHeight, 13);
     EXPECT_EQ(form.OnCreate, TNotifyEvent(&form, &TForm1::FormCreate));
     EXPECT_EQ(form.OnPaint, TNotifyEvent(&form, &TForm1::FormPaint));
     EXPECT_FALSE(form.OnResize);

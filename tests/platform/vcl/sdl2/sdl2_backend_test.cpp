@@ -74,6 +74,14 @@ protected:
     }
 
     SDL_Window* sdl() { return vcl::sdl2::sdlWindow(SdlForm->Handle); }
+    // Queues the window event SDL would send for the form's window.
+    void pushWindowEvent(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(sdl());
+        SDL_PushEvent(&e);
+    }
 
     // A pattern whose every pixel differs from its neighbours' in all three channels.
     static uint32_t pattern(int x, int y) {
@@ -172,11 +180,7 @@ TEST_F(HeadlessSdl, RunPaintsOnShowAndEndsOnQuit) {
 TEST_F(HeadlessSdl, ACloseRequestOfTheMainWindowEndsRun) {
     SdlForm->Show();
     Application->ProcessMessages();
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    close.window.windowID = SDL_GetWindowID(sdl());
-    SDL_PushEvent(&close);
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     Application->Run();
     EXPECT_TRUE(Application->Terminated);
     EXPECT_FALSE(SdlForm->Visible);
@@ -186,11 +190,7 @@ TEST_F(HeadlessSdl, AnExposeAsksForAPaint) {
     SdlForm->Show();
     Application->ProcessMessages();
     const int before = SdlForm->paints;
-    SDL_Event expose{};
-    expose.type = SDL_WINDOWEVENT;
-    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
-    expose.window.windowID = SDL_GetWindowID(sdl());
-    SDL_PushEvent(&expose);
+    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     Application->ProcessMessages();
     EXPECT_EQ(SdlForm->paints, before + 1);
 }
