@@ -136,13 +136,19 @@ const BadPicture kBadPictures[] = {
     {"NamedPipe", [](const fs::path& folder) { ASSERT_EQ(mkfifo((folder / "j.bmp").c_str(), 0644), 0); }},
 };
 
+// A fresh folder of the case's own, holding its j.bmp.
+fs::path folderWith(const BadPicture& picture) {
+    const fs::path folder = fs::path(FAULTS_OUTPUT_DIR) / "pictures" / picture.name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    picture.make(folder);
+    return folder;
+}
+
 class WithBadPicture : public ::testing::TestWithParam<BadPicture> {};
 
 TEST_P(WithBadPicture, StartsSilentlyAndDrawsTheWholeClientAreaWhite) {
-    const fs::path folder = fs::path(FAULTS_OUTPUT_DIR) / "pictures" / GetParam().name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    GetParam().make(folder);
+    const fs::path folder = folderWith(GetParam());
     const std::string errors = (folder / "stderr.txt").string();
 
     e2e::ProgramSession session(DEMO_PROGRAM, FAULTS_OUTPUT_DIR);
@@ -185,10 +191,7 @@ const BadPicture kGoodPictures[] = {
 class WithBlackPicture : public ::testing::TestWithParam<BadPicture> {};
 
 TEST_P(WithBlackPicture, DrawsTheSquareBlack) {
-    const fs::path folder = fs::path(FAULTS_OUTPUT_DIR) / "pictures" / GetParam().name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    GetParam().make(folder);
+    const fs::path folder = folderWith(GetParam());
 
     e2e::ProgramSession session(DEMO_PROGRAM, FAULTS_OUTPUT_DIR);
     ASSERT_TRUE(session.connect());
