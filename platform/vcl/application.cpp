@@ -1,13 +1,14 @@
 // application.cpp: TApplication: the forms it owns, the message loop, and showing exceptions.
 // Needs: an installed backend (backend.h; the memory backend until one is).
 //
-//  [X] The first form created becomes the main form (after its OnCreate, as in the VCL).
-//  [X] Run shows the main form and handles events until it closes, Quit, or Terminate.
-//  [X] Paint requests are gathered and answered when no other event waits (like WM_PAINT),
-//      before any other kind of event is handled, and never while minimised or hidden.
-//  [X] An exception from a handler inside the loop goes to ShowException; the loop goes on.
-//  [X] ShowException: a message box, else "<title>: <message>" on standard error.
-//  [X] VCL_EXIT_AFTER_FIRST_PAINT=1: Run ends after the main form's first OnPaint.
+//  [X] The main form: the first TForm whose CreateForm finishes (formCreated, after OnCreate).
+//  [X] Run: the main form shown, then one event at a time until terminated; a backend that can
+//      wait for no more events ends it too.
+//  [X] Paints: events only mark a form invalid; paintWaiting answers the marks, oldest form
+//      first, whenever no event waits and before an event of any other kind is dispatched. A
+//      hidden or minimised form's mark is dropped (showing or restoring marks it again).
+//  [X] Each dispatch and each paint is wrapped: what a handler throws goes to HandleException.
+//  [X] ShowException: the backend's box, else one fprintf line on standard error.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

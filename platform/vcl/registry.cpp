@@ -1,5 +1,5 @@
 // registry.cpp: class references, published methods and stored form descriptions.
-// Needs: vcl.h, form_reader.h (to read which class a description is of), registry.h.
+// Needs: the form reader (to read which class a description is of).
 //
 //  [X] One TMetaClass per C++ class, named as written in __classid / PUBLISHED_METHOD.
 //  [X] Published methods found by name, case-insensitively.

@@ -1,5 +1,5 @@
 // registry.h: the framework's lookups of classes and stored descriptions.
-// Needs: vcl.h.
+// Needs: nothing beyond vcl.h.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // vcl_main.cpp: the process entry of a framework program: units, WinMain, and the end.
-// Needs: vcl.h, backend.h, sdl2/sdl2_backend.h (the window system a real program runs on).
+// Needs: the SDL2 backend (the window system a real program runs on).
 //
 //  [X] The SDL2 backend installed before anything runs; Application->Title = the program's name.
 //  [X] Unit initialisations before WinMain, finalisations after it (reverse order).

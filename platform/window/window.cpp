@@ -1,5 +1,5 @@
 // window.cpp: window handles and the installed display.
-// Needs: window.h.
+// Needs: nothing beyond window.h.
 #include "window.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // sdl2_backend.cpp: SDL's video start, window creation, event translation, message box, display.
-// Needs: sdl2_backend.h, sdl2_window.h, SDL2.
+// Needs: SDL2 2.0.22+ (SDL_HINT_VIDEODRIVER read as a hint), Xlib (the error filter).
 #include "sdl2_backend.h"
 
 #include <SDL.h>

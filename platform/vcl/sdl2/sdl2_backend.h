@@ -1,5 +1,5 @@
 // sdl2_backend.h: the form framework's windows, events, message box and display on SDL2.
-// Needs: backend.h. SDL types are only forward-declared here; every SDL call is in this folder.
+// Needs: SDL2 (its types only forward-declared here; every SDL call is in this folder).
 //
 //  [X] Forms on SDL windows (resizable, hidden until shown), made at the client size; borders
 //      from SDL_GetWindowBordersSize (zeros where the window system reports none).

@@ -1,6 +1,6 @@
 // x11_error_filter.cpp: a filter in front of Xlib's error handler, for the one error that SDL
 // provokes by itself when a window closes.
-// Needs: sdl2_backend.h, Xlib (the same libX11 that SDL's X11 driver loads).
+// Needs: Xlib (the same libX11 that SDL's X11 driver loads).
 //
 // SDL_WaitEvent wakes itself up with a client message that it sends to one of its windows over a
 // second X connection. When a close request arrives while SDL waits, that message is sent, and
