@@ -21,8 +21,16 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$jobs" --target demo
+# CMake's own output goes to a log, shown whole only when a step fails.
+mkdir -p "$build"
+log="$build/run-build.log"
+echo "Building the program in $build (-j $jobs)"
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release && cmake --build "$build" -j "$jobs" --target demo; } \
+    >"$log" 2>&1; then
+  cat "$log"
+  echo "The build failed (log: $log)." >&2
+  exit 1
+fi
 # The close request helper is built with the tests; without it the program gets SIGTERM.
 closer="$build/tests/app/e2e/x11_close_window"
 cmake --build "$build" -j "$jobs" --target x11_close_window >/dev/null 2>&1 || closer=""
