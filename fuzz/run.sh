@@ -22,14 +22,8 @@ seconds=${FUZZ_SECONDS:-20}
 # As scripts/run.sh: every core, at most 8, so a shared machine keeps some for others.
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-mkdir -p build-fuzz
-build_log=build-fuzz/build.log
-echo "== fuzz: configuring and building ${targets[*]} (-j $jobs)"
-if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}"; } >"$build_log" 2>&1; then
-  cat "$build_log"
-  echo "fuzz: the build failed" >&2
-  exit 1
-fi
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}"
 
 build=build-fuzz
 scratch=$(mktemp -d)

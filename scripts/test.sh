@@ -61,6 +61,11 @@ run_suite() {  # run_suite PRESET: configure, build and run the preset's whole s
 run_suite release
 run_suite asan
 if [ -x fuzz/run.sh ]; then
+  # Built here first, quietly, so that what fuzz/run.sh prints is the runs.
+  echo "== fuzz: configuring and building (-j $jobs)"
+  fuzz_log=$(mktemp)
+  quietly "$fuzz_log" cmake --preset fuzz && quietly "$fuzz_log" cmake --build --preset fuzz -j "$jobs" || true
+  rm -f "$fuzz_log"
   if fuzz/run.sh; then
     summary+=("fuzz: every target ran clean over its corpus")
   else
