@@ -15,7 +15,7 @@
 //       pSrcInfo describes the file as decodeImage does
 //   [X] loaded at its own size without a colour key, level 0 holds the decoded texels exactly
 //   [X] the texture's only reference is the caller's: Release returns 0
-// A picture above 4 megapixels is decoded but not loaded: a few bytes of GIF may declare 64
+// A picture above 4 megapixels is decoded but not loaded: a few bytes of RLE BMP may declare 64
 // megapixels (within the limits), and three loads of that under the sanitizers take half a
 // minute, which -timeout would report as a hang. image_decode_fuzz covers such pictures.
 #include <fcntl.h>
