@@ -161,14 +161,11 @@ public:
 
 private:
     // A termination request, delivered once as Quit.
-    bool quitForTermination(Event& out) {
-        if (!terminationRequested() || terminationDelivered_) return false;
-        terminationDelivered_ = true;
+    static bool quitForTermination(Event& out) {
+        if (!takeTerminationRequest()) return false;
         out = {Event::Type::Quit, nullptr};
         return true;
     }
-
-    bool terminationDelivered_ = false;
 };
 
 class SdlDisplay final : public window::Display {

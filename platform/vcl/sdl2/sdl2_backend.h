@@ -55,6 +55,8 @@ void setVideoStarter(VideoStarter starter);
 // while an ExitOnTermination lives (a message box is up) one ends the process at once with 0.
 void installTerminationHandler();
 bool terminationRequested();
+// True once for a request: the call that turns it into the one Quit event.
+bool takeTerminationRequest();
 void forgetTerminationForTests();
 class ExitOnTermination {
 public:

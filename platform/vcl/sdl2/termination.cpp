@@ -41,6 +41,16 @@ void installTerminationHandler() {
 
 bool terminationRequested() { return requested != 0; }
 
+namespace {
+bool delivered = false;  // read and written by the one thread of the loop, never by the handler
+}  // namespace
+
+bool takeTerminationRequest() {
+    if (!requested || delivered) return false;
+    delivered = true;
+    return true;
+}
+
 ExitOnTermination::ExitOnTermination() {
     exitAtOnce = 1;
     if (requested) _exit(0);  // it came just before
@@ -48,6 +58,9 @@ ExitOnTermination::ExitOnTermination() {
 
 ExitOnTermination::~ExitOnTermination() { exitAtOnce = 0; }
 
-void forgetTerminationForTests() { requested = 0; }
+void forgetTerminationForTests() {
+    requested = 0;
+    delivered = false;
+}
 
 }  // namespace vcl::sdl2

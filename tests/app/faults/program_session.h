@@ -76,7 +76,8 @@ inline bool looksLikeTheFrame(const Frame& f) {
 
 class ProgramSession {
 public:
-    explicit ProgramSession(int screenWidth = 1280, int screenHeight = 1024) : server_(screenWidth, screenHeight) {}
+    explicit ProgramSession(int screenWidth = 1280, int screenHeight = 1024, int depth = 24)
+        : server_(screenWidth, screenHeight, depth) {}
 
     // Starts Xvfb's client connection; false (with a test failure) when Xvfb did not start.
     bool connect() {
