@@ -917,7 +917,7 @@ const RefusedCase kRefusedCases[] = {
     {"JpegHuffmanTableOf257Codes", [] { return insertedAt(jpeg(), 2, huffmanSegment(255, 2)); }, DecodeResult::Corrupt},
     {"JpegHuffmanTableOf257CodesBeforeTheScan",
      [] { const Bytes j = jpeg(); return insertedAt(j, startOfScan(j), huffmanSegment(255, 2)); }, DecodeResult::Corrupt},
-    {"JpegWithoutItsEnd", [] { Bytes j = jpeg(); j.resize(j.size() - 2); return j; }, DecodeResult::Corrupt},
+    {"JpegWithoutItsEnd", [] { Bytes j = jpeg(); j.pop_back(); j.pop_back(); return j; }, DecodeResult::Corrupt},
     {"JpegBeyondLimit", [] { Bytes j = jpeg(); return patched(j, sofOffset(j) + 5, {0x7F, 0xFF, 0x7F, 0xFF}); }, DecodeResult::ImageTooLarge},
     // Types D3DX 8 does not read are not read here either.
     {"Gif", [] { return text("GIF89a\x02\x00\x01\x00\x80\x00\x00"); }, DecodeResult::UnknownFormat},
