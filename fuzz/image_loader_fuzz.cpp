@@ -9,18 +9,20 @@
 // one drawn from the input's hash (sizes, level count, format, filters, colour key).
 //   [X] every result is one d3dx8.h documents; a failure leaves the out pointer null
 //   [X] the outcome agrees with decodeImage on the same bytes: a file it decodes loads with the
-//       program's arguments, and with the file's own size whenever the device takes that size;
+//       program's arguments, and with the default size (the file's, rounded up to a power of
+//       two, within the device's 4096 per side);
 //       a file it refuses is refused with D3DXERR_INVALIDDATA (E_OUTOFMEMORY for no memory)
 //   [X] a texture has the asked level count and sizes (halving down to 1 x 1) and format, and
 //       pSrcInfo describes the file as decodeImage does
 //   [X] loaded at its own size without a colour key, level 0 holds the decoded texels exactly
 //   [X] the texture's only reference is the caller's: Release returns 0
-// A picture above 4 megapixels is decoded but not loaded: a few bytes of GIF may declare 64
+// A picture above 4 megapixels is decoded but not loaded: a few bytes of RLE BMP may declare 64
 // megapixels (within the limits), and three loads of that under the sanitizers take half a
 // minute, which -timeout would report as a hang. image_decode_fuzz covers such pictures.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -169,6 +171,8 @@ uint64_t hashOf(const uint8_t* data, size_t size) {
 
 bool isDefault(UINT v) { return v == 0 || v == D3DX_DEFAULT; }
 
+constexpr UINT kDeviceMaxSide = 4096;  // the software device's MaxTextureWidth and Height
+
 // argumentsValid: the arguments themselves are ones the loader takes (so only the file can
 // make it fail); mustLoad: the file decodes and the device takes the texture asked for.
 void load(const Arguments& a, const d3dx8::DecodeResult decoded, const d3dx8::DecodedImage& image,
@@ -207,8 +211,9 @@ void load(const Arguments& a, const d3dx8::DecodeResult decoded, const d3dx8::De
                 info.Format == d.format && info.ResourceType == D3DRTYPE_TEXTURE && info.ImageFileFormat == d.fileFormat,
             "pSrcInfo does not describe the file");
 
-    const UINT w = isDefault(a.width) ? std::bit_ceil(d.width) : a.width;
-    const UINT h = isDefault(a.height) ? std::bit_ceil(d.height) : a.height;
+    // A default side: the file's rounded up to a power of two, within the device's 4096.
+    const UINT w = isDefault(a.width) ? std::min<UINT>(std::bit_ceil(d.width), kDeviceMaxSide) : a.width;
+    const UINT h = isDefault(a.height) ? std::min<UINT>(std::bit_ceil(d.height), kDeviceMaxSide) : a.height;
     const UINT chain = static_cast<UINT>(std::bit_width(w > h ? w : h));
     const UINT levels = isDefault(a.mipLevels) ? chain : (a.mipLevels < chain ? a.mipLevels : chain);
     require(texture->GetLevelCount() == levels, "level count");
@@ -260,10 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ok && uint64_t{image.description.width} * image.description.height > (uint64_t{1} << 22)) return 0;
 
     load(kProgram, decoded, image, true, ok);
-    // The device takes sides up to 4096; the loader asks for the file's size rounded up to a
-    // power of two.
-    const bool fits = ok && std::bit_ceil(image.description.width) <= 4096 && std::bit_ceil(image.description.height) <= 4096;
-    load(kOwnSize, decoded, image, true, fits);
+    // The loader asks for the file's size rounded up to a power of two and kept within the
+    // device's limit, so every decodable file loads at its default size too.
+    load(kOwnSize, decoded, image, true, ok);
     load(drawn(hashOf(data, size)), decoded, image, false, false);
     return 0;
 }

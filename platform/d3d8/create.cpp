@@ -2,7 +2,9 @@
 // Needs: device.h, window/window.h.
 //   [X] Direct3DCreate8 answers only D3D_SDK_VERSION (220); any other version: null
 //   [X] one adapter; its display mode is the desktop's (window::display()), X8R8G8B8 on a 24
-//       or 32 bits per pixel desktop, R5G6B5 on 16, X1R5G5B5 on 15, P8 on 8
+//       or 32 bits per pixel desktop, R5G6B5 on 16, X1R5G5B5 on 15, P8 on 8; without a display
+//       (a mode of zeros) GetAdapterDisplayMode fails with D3DERR_NOTAVAILABLE and leaves the
+//       caller's mode unwritten, rather than succeed with format 0
 //   [X] CreateDevice checks, in this order: out pointer, adapter 0, device type HAL (REF and
 //       SW: D3DERR_NOTAVAILABLE), parameters, behaviour flags (exactly one vertex processing
 //       flag; PUREDEVICE only with HARDWARE; MULTITHREADED: D3DERR_NOTAVAILABLE), live windows, windowed (full screen:
@@ -58,6 +60,7 @@ public:
         if (Adapter != D3DADAPTER_DEFAULT) return fail(Err::BadAdapter);
         if (!pMode) return fail(Err::NullPointer);
         const window::DisplayMode mode = window::display().mode();
+        if (mode.width <= 0 || mode.height <= 0 || mode.bitsPerPixel <= 0) return fail(Err::NoDisplay);
         pMode->Width = clampToUint(mode.width);
         pMode->Height = clampToUint(mode.height);
         pMode->RefreshRate = clampToUint(mode.refreshRate);

@@ -14,7 +14,14 @@
 //   [X] n-bit channels scale to 0..255 as round(v * 255 / (2^n - 1)); wider ones keep 8 bits
 //   [X] rows padded to a multiple of 4 bytes; the last row's padding may be missing
 //   [X] an alpha mask whose every value is 0 means an opaque picture (writers that leave it 0)
-//   [ ] RLE4, RLE8, BI_JPEG, BI_PNG, 2 and 64 bits, OS/2 2.x headers: Unsupported
+//   [X] BI_RLE8 (8 bits) and BI_RLE4 (4 bits), bottom-up only (a top-down one is Corrupt): a
+//       pair (n > 0, v) draws n pixels of index v (RLE4: the two nibbles of v by turns, high
+//       first); (0, 0) ends the line, (0, 1) the bitmap, (0, 2, dx, dy) moves dx right and dy
+//       up; (0, n >= 3) is followed by n indices (RLE4: n nibbles, high first), padded to a
+//       16-bit boundary. Pixels never drawn (a delta, an early end of line or of the bitmap)
+//       are palette index 0. A run or delta that leaves the image, data without the end of
+//       bitmap, or an index past the palette is Corrupt
+//   [ ] BI_JPEG, BI_PNG, 2 and 64 bits, OS/2 2.x headers: Unsupported
 #include "d3dx8/bmp_decode.h"
 
 #include <algorithm>
@@ -92,6 +99,64 @@ D3DFORMAT formatOfMasks(uint32_t bits, const std::array<uint32_t, 4>& m, bool al
     return alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
 }
 
+using Palette = std::array<std::array<uint8_t, 4>, 256>;
+
+// Run-length pixel data (everything from the pixel offset to the file's end) of a bottom-up
+// image; `image` is filled with index 0 first, so pixels never drawn keep it.
+DecodeResult decodeRle(std::span<const uint8_t> data, bool rle4, const Palette& palette, uint32_t paletteSize,
+                       RgbaImage& image) {
+    const uint32_t width = image.width, height = image.height;
+    for (size_t i = 0; i < image.texels.size(); i += 4) std::copy_n(palette[0].data(), 4, &image.texels[i]);
+    uint64_t x = 0, row = 0;  // row counts up from the picture's bottom
+    size_t pos = 0;
+    // Draws one pixel at the position and moves right; false outside the image or the palette.
+    const auto draw = [&](uint32_t index) {
+        if (x >= width || row >= height || index >= paletteSize) return false;
+        std::copy_n(palette[index].data(), 4, image.at(static_cast<uint32_t>(x), height - 1 - static_cast<uint32_t>(row)));
+        ++x;
+        return true;
+    };
+    for (;;) {
+        if (data.size() - pos < 2) return DecodeResult::Corrupt;  // no end of bitmap
+        const uint32_t count = data[pos], value = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            if (x + count > width || row >= height) return DecodeResult::Corrupt;
+            for (uint32_t i = 0; i < count; ++i)
+                if (!draw(rle4 ? (i % 2 ? value & 15 : value >> 4) : value)) return DecodeResult::Corrupt;
+            continue;
+        }
+        switch (value) {
+            case 0:  // end of line
+                x = 0;
+                ++row;
+                break;
+            case 1:  // end of bitmap
+                return DecodeResult::Ok;
+            case 2: {  // delta
+                if (data.size() - pos < 2) return DecodeResult::Corrupt;
+                x += data[pos];
+                row += data[pos + 1];
+                pos += 2;
+                if (x > width || row > height) return DecodeResult::Corrupt;
+                break;
+            }
+            default: {  // absolute run of `value` indices
+                const size_t bytes = rle4 ? (value + 1) / 2 : value;
+                const size_t padded = bytes + (bytes & 1);
+                if (data.size() - pos < padded) return DecodeResult::Corrupt;
+                if (x + value > width || row >= height) return DecodeResult::Corrupt;
+                for (uint32_t i = 0; i < value; ++i) {
+                    const uint32_t b = data[pos + (rle4 ? i / 2 : i)];
+                    if (!draw(rle4 ? (i % 2 ? b & 15 : b >> 4) : b)) return DecodeResult::Corrupt;
+                }
+                pos += padded;
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out) {
@@ -141,7 +206,11 @@ DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out) {
         case kAlphaBitfields:
             if (bitCount != 16 && bitCount != 32) return DecodeResult::Corrupt;
             break;
-        case kRle8: case kRle4: case kJpeg: case kPng: return DecodeResult::Unsupported;
+        case kRle8:
+        case kRle4:
+            if (bitCount != (compression == kRle8 ? 8u : 4u) || topDown) return DecodeResult::Corrupt;
+            break;
+        case kJpeg: case kPng: return DecodeResult::Unsupported;
         default: return DecodeResult::Corrupt;
     }
 
@@ -171,7 +240,7 @@ DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out) {
     if (dataOffset < pos) return DecodeResult::Corrupt;
 
     // The palette lies between the header (and masks) and the pixel rows.
-    std::array<std::array<uint8_t, 4>, 256> palette{};
+    Palette palette{};
     uint32_t paletteSize = 0;
     if (bitCount <= 8) {
         const size_t entrySize = headerSize == 12 ? 3 : 4;
@@ -187,14 +256,27 @@ DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out) {
         }
     }
 
+    const uint32_t w = static_cast<uint32_t>(width);
+    const uint32_t hgt = static_cast<uint32_t>(height);
+    if (compression == kRle8 || compression == kRle4) {
+        if (dataOffset > size) return DecodeResult::Corrupt;
+        RgbaImage image(w, hgt);
+        if (DecodeResult r = decodeRle(file.subspan(dataOffset), compression == kRle4, palette, paletteSize, image);
+            r != DecodeResult::Ok)
+            return r;
+        DecodedImage result;
+        result.description = {w, hgt, D3DFMT_P8, D3DXIFF_BMP, false};
+        result.pixels = std::move(image);
+        out = std::move(result);
+        return DecodeResult::Ok;
+    }
+
     const uint64_t rowBits = static_cast<uint64_t>(width) * bitCount;
     const uint64_t rowBytes = (rowBits + 7) / 8;
     const uint64_t stride = (rowBits + 31) / 32 * 4;
     const uint64_t needed = uint64_t{dataOffset} + stride * (height - 1) + rowBytes;
     if (needed > size) return DecodeResult::Corrupt;
 
-    const uint32_t w = static_cast<uint32_t>(width);
-    const uint32_t hgt = static_cast<uint32_t>(height);
     RgbaImage image(w, hgt);
     bool anyAlpha = false;  // some alpha value is not 0
     for (uint32_t y = 0; y < hgt; ++y) {

@@ -1,7 +1,6 @@
 // bmp_decode.h: Windows bitmap files (.bmp, .dib) to RGBA texels, read by our own code.
-// Needs: image_decode.h. stb_image is not used for BMP: it accepts files whose pixel rows are
-// cut short (reading zeros for the missing bytes) and reads palette entries the file never
-// stored; this decoder refuses both.
+// Needs: image_decode.h. Pixel rows cut short and palette entries the file never stored are
+// refused, never read as zeros.
 #pragma once
 
 #include <span>

@@ -1,7 +1,7 @@
 // image_decode.h: image files to RGBA texels plus a description of the file, with size limits.
 // Needs: d3dx8.h (D3DFORMAT, D3DXIMAGE_FILEFORMAT), rgba_image.h. Implemented in
-// image_decode.cpp (the only user of stb_image), bmp_decode.cpp, pnm_decode.cpp
-// and file_format.cpp.
+// image_decode.cpp (reading, limits, dispatch), bmp_decode.cpp, png_decode.cpp (libpng),
+// jpeg_decode.cpp (libjpeg-turbo), tga_decode.cpp, pnm_decode.cpp and file_format.cpp.
 //
 // WHAT IT DOES
 //   readImageFile reads a whole file into memory, the name passed to open() unchanged.
@@ -13,21 +13,22 @@
 //   scale, key or convert the picture (texture_loader and resample do that), print anything,
 //   or read more than the limits below allow.
 //
-// FILE TYPES
+// FILE TYPES (the ones D3DX 8 reads, DDS aside)
 //   BMP    YES  1, 4, 8 (palette), 16, 24, 32 bits; bottom-up and top-down; BI_RGB,
-//               BI_BITFIELDS and BI_ALPHABITFIELDS; core, info and V2 to V5 headers
-//   BMP    ---  RLE4/RLE8 compression, embedded JPEG/PNG, OS/2 2.x headers, 2 and 64 bits
-//   PNG    YES  every colour type and bit depth (16-bit channels are cut to 8)
-//   JPEG   YES  baseline and progressive     ---  arithmetic coding, 12-bit
-//   TGA    YES  true colour, grey, palette, RLE or not
+//               BI_BITFIELDS and BI_ALPHABITFIELDS; BI_RLE8 and BI_RLE4 (bottom-up only);
+//               core, info and V2 to V5 headers
+//   BMP    ---  embedded JPEG/PNG, OS/2 2.x headers (and their RLE24, Huffman), 2 and 64 bits
+//   PNG    YES  every colour type and bit depth (16-bit channels are cut to 8), tRNS,
+//               interlaced; palette indices past the palette read as opaque black
+//   JPEG   YES  baseline, extended and progressive Huffman; grey, YCbCr, RGB, CMYK, YCCK
+//   JPEG   ---  arithmetic coding, 12-bit samples
+//   TGA    YES  true colour 15, 16, 24, 32 bits, grey 8 (and 16: with alpha), palette indices
+//               of 8 or 16 bits into 15/16/24/32-bit entries; raw or RLE; all four
+//               orientations (descriptor bits 4 and 5)
 //   PPM    YES  binary P5 (grey) and P6 (colour), 8 and 16 bits, any maximum value
 //   PPM    ---  ASCII P1-P3, P4 bitmaps, P7
-//   GIF    YES  first frame only
-//   HDR    YES  Radiance RGBE, tone mapped to 8 bits (gamma 2.2)
-//   PSD    YES  composited image of 3 channels   ---  4 or more (alpha: stb_image's matte
-//               removal is unsafe)
-//   PIC    YES  (Softimage)
-//   DDS    ---
+//   DDS    ---  (UnknownFormat here)
+//   GIF, HDR, PSD, PIC and any other type: --- (UnknownFormat)
 //
 // ERRORS
 //   Every function returns a DecodeResult and leaves its outputs untouched unless it is Ok.
@@ -45,30 +46,24 @@
 namespace d3dx8 {
 
 // Limits on what the loader accepts: a file larger than kMaxFileBytes is not read; an image
-// wider or taller than kMaxImageDimension, or whose RGBA texels would take more than
-// kMaxImageBytes, is refused from its header; a texture whose top level would take more than
+// whose RGBA texels would take more than kMaxImageBytes is refused from its header (a side may
+// be as long as that allows: kMaxImageDimension follows from it and only keeps every index and
+// product of sizes well inside 32 and 64 bits); a texture whose top level would take more than
 // kMaxTextureBytes as RGBA texels is not filled (the device is asked first, and refuses sizes
 // beyond its own limit). No single decoder allocation may exceed kMaxDecoderAllocation (16-bit
 // channels and intermediate rows need up to about three times the final size).
 inline constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;         // 256 MiB
-inline constexpr uint32_t kMaxImageDimension = 16384;                  // texels
 inline constexpr uint64_t kMaxImageBytes = uint64_t{256} << 20;        // 256 MiB = 64 Mi texels
+inline constexpr uint32_t kMaxImageDimension = kMaxImageBytes / 4;     // 2^26 texels
 inline constexpr uint64_t kMaxTextureBytes = uint64_t{256} << 20;      // 256 MiB = 8192 x 8192
 inline constexpr uint64_t kMaxDecoderAllocation = uint64_t{1} << 30;  // 1 GiB
-
-// File types D3DX 8 has no value for. HDR takes the value D3DX 9 gives it; the others take
-// values of this layer's own, above the range D3DX uses.
-inline constexpr D3DXIMAGE_FILEFORMAT kFileFormatHdr = static_cast<D3DXIMAGE_FILEFORMAT>(7);
-inline constexpr D3DXIMAGE_FILEFORMAT kFileFormatGif = static_cast<D3DXIMAGE_FILEFORMAT>(0x100);
-inline constexpr D3DXIMAGE_FILEFORMAT kFileFormatPsd = static_cast<D3DXIMAGE_FILEFORMAT>(0x101);
-inline constexpr D3DXIMAGE_FILEFORMAT kFileFormatPic = static_cast<D3DXIMAGE_FILEFORMAT>(0x102);
 
 enum class DecodeResult {
     Ok,
     Unreadable,     // missing, not a regular file, or a read error
     FileTooLarge,   // more than kMaxFileBytes
     UnknownFormat,  // no decoder recognises the bytes (an empty file included)
-    Unsupported,    // a known file type in a variant that is not read (RLE BMP, ...)
+    Unsupported,    // a known file type in a variant that is not read (BMP with JPEG, ...)
     Corrupt,        // a bad header or value, or data cut short
     ImageTooLarge,  // beyond kMaxImageDimension or kMaxImageBytes
     OutOfMemory,
@@ -79,7 +74,7 @@ struct ImageDescription {
     uint32_t height = 0;
     // How the file stores its pixels: D3DFMT_R8G8B8 (24-bit), D3DFMT_X8R8G8B8 or
     // D3DFMT_A8R8G8B8 (32-bit without or with alpha), D3DFMT_P8 (palette), D3DFMT_L8 (grey),
-    // D3DFMT_A8L8 (grey and alpha), or one of the 16-bit formats for 16-bit BMPs.
+    // D3DFMT_A8L8 (grey and alpha), or one of the 16-bit formats for 16-bit BMPs and TGAs.
     D3DFORMAT format = D3DFMT_UNKNOWN;
     D3DXIMAGE_FILEFORMAT fileFormat = D3DXIFF_BMP;
     bool hasAlpha = false;  // the file has an alpha channel, or its texels are not all opaque
@@ -96,8 +91,8 @@ DecodeResult readImageFile(const char* path, std::vector<uint8_t>& bytes);
 // Decodes the bytes of an image file of any of the types above.
 DecodeResult decodeImage(std::span<const uint8_t> file, DecodedImage& out);
 
-// Refuses sizes beyond the limits: width and height 1..kMaxImageDimension and
-// width * height * 4 <= kMaxImageBytes. Zero sizes are Corrupt.
+// Refuses sizes beyond the limits: width * height * 4 <= kMaxImageBytes (so each side at most
+// kMaxImageDimension). Zero sizes are Corrupt.
 DecodeResult checkImageSize(uint64_t width, uint64_t height);
 
 }  // namespace d3dx8

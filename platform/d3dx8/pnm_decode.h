@@ -1,7 +1,6 @@
 // pnm_decode.h: binary Netpbm files (P5 grey, P6 colour) to RGBA texels, read by our own code.
-// Needs: image_decode.h. stb_image is not used for PNM: it ignores the maximum value (a file
-// with maximum 15 would come out nearly black), and its 16-bit path converts channel counts
-// on 16-bit data as if it were 8-bit, reading past the end of its buffer.
+// Needs: image_decode.h. Samples are scaled by the file's maximum value (a file with maximum 15
+// is not nearly black), 16-bit samples read most significant byte first.
 #pragma once
 
 #include <span>

@@ -6,7 +6,10 @@
 //   [X] a file that is missing, unreadable, empty, cut short, corrupt, of an unknown type or
 //       beyond the size limits: D3DXERR_INVALIDDATA; no memory: E_OUTOFMEMORY
 //   [X] Width, Height 0 or D3DX_DEFAULT: the image's own size, rounded up to a power of two,
-//       each on its own; any other value is used as given (the device refuses what it cannot)
+//       each on its own, and no larger than the device's MaxTextureWidth / MaxTextureHeight
+//       (GetDeviceCaps; the largest power of two within them), so a 1 x 65535 picture makes a
+//       1 x 4096 texture on a 4096 device; any other value is used as given (the device
+//       refuses what it cannot)
 //   [X] MipLevels 0 or D3DX_DEFAULT: the full chain down to 1 x 1, counted here and passed to
 //       CreateTexture (9 for 256 x 256); a larger count is cut to the full chain
 //   [X] Format D3DFMT_UNKNOWN: X8R8G8B8 for an opaque picture (24-bit sources included),
@@ -29,7 +32,7 @@
 //   [ ] DITHER: accepted, not applied (8-bit channels have nothing to dither; smaller ones
 //       are rounded to nearest)
 //   [ ] pPalette: never written, since no palettised texture is made
-//   [ ] DDS files; the D3DX fallbacks through device caps (no GetDeviceCaps is declared)
+//   [ ] DDS files; the other D3DX fallbacks through device caps (square-only, non-power-of-two)
 #include <algorithm>
 #include <bit>
 #include <new>
@@ -69,7 +72,12 @@ HRESULT resultOf(DecodeResult r) {
 
 bool isDefault(UINT value) { return value == 0 || value == D3DX_DEFAULT; }
 
-UINT roundUpToPowerOfTwo(uint32_t v) { return static_cast<UINT>(std::bit_ceil(v)); }
+// A default size: the image's side rounded up to a power of two (sides are at most 2^26, so
+// this cannot overflow), within the device's largest power of two when it tells its limit.
+UINT defaultSize(uint32_t side, DWORD deviceMax) {
+    const UINT rounded = static_cast<UINT>(std::bit_ceil(side));
+    return deviceMax ? std::min<UINT>(rounded, std::bit_floor(deviceMax)) : rounded;
+}
 
 void applyColorKey(RgbaImage& image, D3DCOLOR key) {
     for (size_t i = 0; i < image.texels.size(); i += 4) {
@@ -129,8 +137,10 @@ HRESULT createTexture(IDirect3DDevice8* device, LPCSTR file, UINT width, UINT he
     if (colorKey != 0) applyColorKey(image.pixels, colorKey);
 
     const ImageDescription& source = image.description;
-    const UINT w = isDefault(width) ? roundUpToPowerOfTwo(source.width) : width;
-    const UINT h = isDefault(height) ? roundUpToPowerOfTwo(source.height) : height;
+    D3DCAPS8 caps{};
+    if (FAILED(device->GetDeviceCaps(&caps))) caps = {};
+    const UINT w = isDefault(width) ? defaultSize(source.width, caps.MaxTextureWidth) : width;
+    const UINT h = isDefault(height) ? defaultSize(source.height, caps.MaxTextureHeight) : height;
     const UINT fullChain = static_cast<UINT>(std::bit_width(std::max(w, h)));
     const UINT levels = isDefault(mipLevels) ? fullChain : std::min(mipLevels, fullChain);
     const D3DFORMAT wanted =

@@ -4,7 +4,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "sdl2_window.h"
 #include "vcl/form_access.h"
@@ -20,23 +24,51 @@ bool headlessDriver() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+int startSdlVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO); }
+VideoStarter videoStarter = startSdlVideo;
+
+// The display decision: made once, kept until shutdown.
+enum class Video { Undecided, Running, NoDisplay };
+Video video = Video::Undecided;
+std::string noDisplayReason;
+
+bool named(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+
 // Starts SDL's video once; raises Exception when there is no display. Unless a driver was asked
 // for (SDL_VIDEODRIVER), SDL falls back to its offscreen driver when no display answers; a
 // window there is seen by nobody and can never be closed, so that too counts as no display.
+// A display that is named, or a driver asked for, is tried again a few times first.
 void startVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (video == Video::Running && SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (video == Video::NoDisplay) throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
     installXErrorFilter();
     // Window surfaces in plain memory (XShm on X11). With acceleration SDL would put a GL
     // renderer behind the first SDL_GetWindowSurface and, to get one, destroy and remake the
     // shown window under the user's eyes. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw Exception(AnsiString("cannot open a window: no display (") + SDL_GetError() + ")");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours (termination.cpp) stay
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if ((!asked || !*asked) && headlessDriver()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw Exception("cannot open a window: no display (neither an X11 nor a Wayland display answered)");
+    const bool driverAsked = asked && *asked;
+    const bool worthRetrying = driverAsked || named("DISPLAY") || named("WAYLAND_DISPLAY");
+    for (int attempt = 1;; ++attempt) {
+        if (videoStarter() == 0) {
+            if (driverAsked || !headlessDriver()) {
+                video = Video::Running;
+                return;
+            }
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            noDisplayReason = "neither an X11 nor a Wayland display answered";
+        } else {
+            noDisplayReason = SDL_GetError();
+        }
+        if (!worthRetrying || attempt >= kVideoAttempts) break;
+        SDL_Delay(static_cast<Uint32>(kVideoRetryWaitMs * attempt));
     }
+    video = Video::NoDisplay;
+    throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
 }
 
 SdlFormWindow* formWindowOf(Uint32 windowId) {
@@ -90,6 +122,7 @@ public:
     }
 
     bool pollEvent(Event& out) override {
+        if (quitForTermination(out)) return true;
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -97,22 +130,42 @@ public:
         return false;
     }
 
+    // Waits in steps of kTerminationCheckMs, so a terminating signal is seen within one.
     bool waitEvent(Event& out) override {
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
         SDL_Event e;
-        while (SDL_WaitEvent(&e))
-            if (translate(e, out)) return true;
-        return false;  // SDL cannot wait any more
+        for (;;) {
+            if (quitForTermination(out)) return true;
+            if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;  // SDL cannot wait any more
+            if (SDL_WaitEventTimeout(&e, kTerminationCheckMs) && translate(e, out)) return true;
+        }
     }
 
     bool showMessageBox(const AnsiString& title, const AnsiString& text) override {
+        if (terminationRequested()) return false;  // ending: standard error has it
+        try {
+            startVideo();
+        } catch (const Exception&) {
+            return false;
+        }
         if (headlessDriver()) return false;
+        // SDL's box runs a loop of its own until it is closed; a terminating signal meanwhile
+        // ends the program there.
+        const ExitOnTermination exitOnTermination;
         return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
     }
 
     void shutdown() override {
         if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
+        video = Video::Undecided;  // a later start decides again
+    }
+
+private:
+    // A termination request, delivered once as Quit.
+    static bool quitForTermination(Event& out) {
+        if (!takeTerminationRequest()) return false;
+        out = {Event::Type::Quit, nullptr};
+        return true;
     }
 };
 
@@ -125,8 +178,15 @@ public:
         } catch (const Exception&) {
             return {};
         }
+        // The display of the first form window there is, else the first display.
+        int index = 0;
+        for (TForm* form : liveForms())
+            if (auto* w = form->formWindow() ? dynamic_cast<SdlFormWindow*>(form->formWindow()) : nullptr) {
+                index = std::max(SDL_GetWindowDisplayIndex(w->sdl()), 0);
+                break;
+            }
         SDL_DisplayMode m{};
-        if (SDL_GetCurrentDisplayMode(0, &m) != 0 && SDL_GetDesktopDisplayMode(0, &m) != 0) return {};
+        if (SDL_GetCurrentDisplayMode(index, &m) != 0 && SDL_GetDesktopDisplayMode(index, &m) != 0) return {};
         // Bits per pixel as stored: XRGB8888 is 32 (SDL_BITSPERPIXEL would say 24).
         return {m.w, m.h, m.refresh_rate, static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8};
     }
@@ -139,8 +199,11 @@ Backend& backend() {
     return sdl;
 }
 
+void setVideoStarter(VideoStarter starter) { videoStarter = starter ? starter : startSdlVideo; }
+
 void install() {
     static SdlDisplay display;
+    installTerminationHandler();
     installBackend(&backend());
     window::setDisplay(&display);
 }

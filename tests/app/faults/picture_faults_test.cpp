@@ -119,17 +119,19 @@ const BadPicture kBadPictures[] = {
          b.resize(b.size() + 256 * 256 * 4, 0);
          return b;
      })},
-    // RLE8 (compression 1), a BMP variant the loader does not read; an end-of-bitmap code.
-    {"RunLengthBmp", file([] {
-         Bytes b = bmp(16, 16, 8, 2, 2, 1);
-         b[b.size() - 1] = 1;
+    // RLE8 (compression 1) whose one run, 17 pixels of index 0, is longer than its 16-pixel row.
+    {"RunLengthBmpRunPastItsRow", file([] {
+         Bytes b = bmp(16, 16, 8, 2, 4, 1);
+         b[b.size() - 4] = 17;
+         b[b.size() - 1] = 1;  // then an end of bitmap
          return b;
      })},
     // The header claims 100000 x 100000 24-bit pixels, about 30 GB; the file holds 64 bytes.
     {"ClaimsHundredThousandSquared", file([] { return bmp(100000, 100000, 24, 0, 64); })},
-    // Whole, well-formed files just over the limits: 16385 x 1 (wider than 16384 texels), and
-    // 8192 x 8193 at 1 bit per pixel, 8.4 MB, whose RGBA texels would take 256 MiB + 32 KiB.
-    {"WiderThanTheLimit", file([] { return bmp(16385, 1, 24, 0, rowBytes(16385, 24)); })},
+    // Whole, well-formed files just over the limits: 2^26 + 32 x 1 at 1 bit per pixel, 8 MiB,
+    // whose RGBA texels would take 256 MiB + 128 bytes, and 8192 x 8193 at 1 bit per pixel,
+    // 8.4 MB, whose RGBA texels would take 256 MiB + 32 KiB.
+    {"WiderThanTheLimit", file([] { return bmp((1 << 26) + 32, 1, 1, 2, rowBytes((1 << 26) + 32, 1)); })},
     {"MoreTexelsThanTheLimit", file([] { return bmp(8192, 8193, 1, 2, rowBytes(8192, 1) * 8193); })},
     {"Directory", [](const fs::path& folder) { fs::create_directory(folder / "j.bmp"); }},
     // Opening a pipe nobody writes to must not wait.
@@ -184,7 +186,16 @@ INSTANTIATE_TEST_SUITE_P(Refused, WithBadPicture, ::testing::ValuesIn(kBadPictur
 // refusals above come from the limits and not from a malformed file. Their black texels
 // (modulated with the untextured white) turn the square black.
 const BadPicture kGoodPictures[] = {
-    {"WidestAllowed", file([] { return bmp(16384, 1, 24, 0, rowBytes(16384, 24)); })},
+    {"WidestAllowed", file([] { return bmp(1 << 26, 1, 1, 2, rowBytes(1 << 26, 1)); })},
+    // Long and thin, 262 KB: scaled to the program's 256 x 256 like any other picture.
+    {"OneBy65535", file([] { return bmp(1, 65535, 24, 0, rowBytes(1, 24) * 65535); })},
+    {"Wide65535ByOne", file([] { return bmp(65535, 1, 24, 0, rowBytes(65535, 24)); })},
+    // RLE8 whose first code ends the bitmap: every pixel is palette index 0, black.
+    {"RunLengthBmpEndingAtOnce", file([] {
+         Bytes b = bmp(16, 16, 8, 2, 2, 1);
+         b[b.size() - 1] = 1;
+         return b;
+     })},
     {"OneBitPerPixel", file([] { return bmp(64, 64, 1, 2, rowBytes(64, 1) * 64); })},
 };
 

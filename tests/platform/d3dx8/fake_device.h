@@ -5,6 +5,8 @@
 //       (Levels 0: down to 1 x 1; more levels than the chain has: D3DERR_INVALIDCALL)
 //   [X] only the formats in `acceptedFormats` (A8R8G8B8 and X8R8G8B8, as the software device)
 //       and sizes up to `maxDimension`; `createResult` makes every CreateTexture fail
+//   [X] GetDeviceCaps reports `maxDimension` as MaxTextureWidth and MaxTextureHeight (and
+//       nothing else), or fails with E_NOTIMPL when `reportsCaps` is false
 //   [X] each level's rows lie kPitchPadding bytes further apart than the texels need; texel
 //       bytes start as kUnwritten and padding as kPadding, so unwritten texels and writes
 //       past a row's end both show; a level's memory is allocated when first locked
@@ -154,6 +156,7 @@ public:
     // Switches.
     std::set<D3DFORMAT> acceptedFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
     UINT maxDimension = 4096;
+    bool reportsCaps = true;
     HRESULT createResult = D3D_OK;  // a failure here makes every CreateTexture fail with it
     int failLockAt = -1;            // the level whose LockRect fails
     HRESULT lockFailure = D3DERR_INVALIDCALL;
@@ -187,7 +190,13 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* caps) override {
+        if (!reportsCaps || !caps) return E_NOTIMPL;
+        *caps = {};
+        caps->MaxTextureWidth = maxDimension;
+        caps->MaxTextureHeight = maxDimension;
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE Present(const RECT*, const RECT*, HWND, const RGNDATA*) override {
         return E_NOTIMPL;
     }

@@ -253,9 +253,48 @@ Bytes samplesOf(const std::vector<Argb>& picture, int channels) {
     return s;
 }
 
-Bytes pngRgb() { return testimg::stbPng(3, 2, 3, samplesOf(kPicture, 3)); }
-Bytes pngRgba() { return testimg::stbPng(3, 2, 4, samplesOf(kAlphaPicture, 4)); }
-Bytes pngGrey() { return testimg::stbPng(3, 1, 1, {0, 128, 255}); }
+Bytes pngRgb() { return testimg::png8(3, 2, 3, samplesOf(kPicture, 3)); }
+Bytes pngRgba() { return testimg::png8(3, 2, 4, samplesOf(kAlphaPicture, 4)); }
+Bytes pngGrey() { return testimg::png8(3, 1, 1, {0, 128, 255}); }
+
+// Interlaced (Adam7) 3 x 2 RGB: pass 1 holds pixel (0, 0), pass 4 (2, 0), pass 6 (1, 0) and
+// pass 7 the whole of row 1; passes 2, 3 and 5 have no pixel of so small an image.
+Bytes pngInterlaced() {
+    const auto rgb = [](Argb c) { return Bytes{testimg::red(c), testimg::green(c), testimg::blue(c)}; };
+    Bytes s;
+    for (Argb c : {kPicture[0], kPicture[2], kPicture[1]}) {
+        s.push_back(0);
+        const Bytes p = rgb(c);
+        s.insert(s.end(), p.begin(), p.end());
+    }
+    s.push_back(0);
+    for (int x = 0; x < 3; ++x) {
+        const Bytes p = rgb(kPicture[3 + x]);
+        s.insert(s.end(), p.begin(), p.end());
+    }
+    return testimg::writePng(3, 2, 8, 2, s, {}, {}, true);
+}
+
+// A palette of 16 entries and pixels whose indices go past it: 16, 200 and 255 read as opaque
+// black, as if the palette were padded with zeros. Picture: palette[0], palette[15], 16, 200,
+// 255, palette[7].
+std::vector<Argb> sixteenColours() {
+    std::vector<Argb> p;
+    for (uint32_t i = 0; i < 16; ++i) p.push_back(0xFF000000u | (i * 16 + 15) << 16 | (255 - i * 16) << 8 | 0x40);
+    return p;
+}
+Bytes pngIndicesPastPalette() {
+    return testimg::writePng(3, 2, 8, 3, {0, 0, 15, 16, 0, 200, 255, 7}, sixteenColours());
+}
+std::vector<Argb> indicesPastPalettePicture() {
+    const std::vector<Argb> p = sixteenColours();
+    return {p[0], p[15], kBlack, kBlack, kBlack, p[7]};
+}
+// 4-bit indices into two entries with tRNS for the first: index 5 past both is opaque black.
+// Row: indices 0, 1, 5 packed high nibble first: 0x01, 0x50.
+Bytes pngIndicesPastPalette4Bit() {
+    return testimg::writePng(3, 1, 4, 3, {0, 0x01, 0x50}, {kRed, kBlue}, {0x20});
+}
 
 // Palette PNG with tRNS: entry 1 has alpha 0x40, the others are opaque.
 Bytes pngPalette() {
@@ -275,43 +314,186 @@ std::vector<Argb> jpegPicture() {
         for (int x = 0; x < 16; ++x) p.push_back(x < 8 ? kRed : kBlue);
     return p;
 }
-Bytes jpeg() { return testimg::stbJpeg(16, 8, samplesOf(jpegPicture(), 3)); }
-
-// GIF 89a, 2 x 1, a 2-entry global colour table (red, blue), LZW minimum code size 2:
-// codes clear (4), 0, 1, end (5), 3 bits each, packed from the least significant bit:
-// 100 000 100 101 -> bytes 0x44 0x0A.
-Bytes gif() {
-    return {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,
-            0xFF, 0, 0, 0, 0, 0xFF,
-            0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,
-            2, 2, 0x44, 0x0A, 0,
-            0x3B};
-}
-
-// HDR 2 x 1: (1, 0, 0) and (0, 0.5, 0), both exact in RGBE. Tone mapped as
-// 255 * v^(1 / 2.2), rounded: 1 -> 255, 0.5 -> 255 * 0.7297 = 186.1 -> 186.
-Bytes hdr() { return testimg::stbHdr(2, 1, {1.0f, 0, 0, 0, 0.5f, 0}); }
-
-// HDR 8 x 2 (wide enough for run-length rows): row 0 (1, 0, 0), row 1 (0, 0, 1).
-std::vector<Argb> hdrRlePicture() {
-    std::vector<Argb> p(8, kRed);
-    p.resize(16, kBlue);
+Bytes jpeg() { return testimg::writeJpeg(16, 8, 3, samplesOf(jpegPicture(), 3)); }
+Bytes jpegProgressive() { return testimg::writeJpeg(16, 8, 3, samplesOf(jpegPicture(), 3), 100, true); }
+// Grey 8 x 8: the left half 0x20, the right half 0xE0.
+std::vector<Argb> jpegGreyPicture() {
+    std::vector<Argb> p;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) p.push_back(x < 4 ? 0xFF202020 : 0xFFE0E0E0);
     return p;
 }
-Bytes hdrRle() {
-    std::vector<float> rgb;
-    for (Argb c : hdrRlePicture())
-        rgb.insert(rgb.end(), {testimg::red(c) / 255.0f, 0.0f, testimg::blue(c) / 255.0f});
-    return testimg::stbHdr(8, 2, rgb);
+Bytes jpegGrey() { return testimg::writeJpeg(8, 8, 1, samplesOf(jpegGreyPicture(), 1)); }
+// CMYK as Adobe stores it, inverted (255 = no ink): C M Y K = 255 0 0 255 is R = 255 * 255 /
+// 255, G = 0, B = 0: red; 0 0 255 255 is blue... by R = C * K / 255 and so on.
+Bytes jpegCmyk() {
+    Bytes s;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (x < 8) s.insert(s.end(), {255, 0, 0, 255});
+            else s.insert(s.end(), {0, 0, 255, 255});
+        }
+    return testimg::writeJpeg(16, 8, 4, s);
 }
 
-// A run-length row whose first run has count 0.
-Bytes hdrZeroRun() {
-    Bytes b = text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n");
-    b.insert(b.end(), {2, 2, 0, 8, 0});
-    b.resize(b.size() + 64, 0);
+// ---------------------------------------------------------------------------------------------
+// TGA of every kind in the four orientations.
+// ---------------------------------------------------------------------------------------------
+// A 5 x 3 picture of labelled pixels, with repeats for RLE (row 0 is the top):
+//   row 0:  0  1  1  1  2
+//   row 1:  3  4  5  6  6
+//   row 2:  6  7  8  9 10
+// Stored order of the labels for each orientation, worked out by hand from the descriptor's
+// bits (5: top to bottom, 4: right to left):
+struct Orientation {
+    const char* name;
+    uint8_t bits;
+    std::vector<int> stored;
+};
+const Orientation kOrientations[] = {
+    {"BottomUpLeftToRight", 0x00, {6, 7, 8, 9, 10, 3, 4, 5, 6, 6, 0, 1, 1, 1, 2}},
+    {"BottomUpRightToLeft", 0x10, {10, 9, 8, 7, 6, 6, 6, 5, 4, 3, 2, 1, 1, 1, 0}},
+    {"TopDownLeftToRight", 0x20, {0, 1, 1, 1, 2, 3, 4, 5, 6, 6, 6, 7, 8, 9, 10}},
+    {"TopDownRightToLeft", 0x30, {2, 1, 1, 1, 0, 6, 6, 5, 4, 3, 10, 9, 8, 7, 6}},
+};
+const std::vector<int> kLabelPicture = {0, 1, 1, 1, 2, 3, 4, 5, 6, 6, 6, 7, 8, 9, 10};
+
+// A 5-bit channel v as an 8-bit one: round(v * 255 / 31).
+uint8_t five(uint32_t v) { return static_cast<uint8_t>((v * 255 + 15) / 31); }
+// The colour of label l, exact in 5 bits per channel (so every kind can hold it).
+Argb labelColour(int l) {
+    return 0xFF000000u | uint32_t{five(2 * l)} << 16 | uint32_t{five(31 - 3 * l)} << 8 | five((7 * l) % 32);
+}
+
+struct TgaKind {
+    const char* name;
+    uint8_t imageType;  // raw; +8 for RLE
+    uint8_t bits;
+    uint8_t alphaBits;    // descriptor's low 4 bits
+    uint8_t paletteBits;  // palette kinds only
+    D3DFORMAT format;
+    bool hasAlpha;
+    Argb (*expected)(int label);
+};
+
+// 16-bit values keep alpha's top bit: labels divisible by 3 are transparent.
+Argb withBitAlpha(int l) { return l % 3 == 0 ? labelColour(l) & 0xFFFFFF : labelColour(l); }
+Argb withByteAlpha(int l) { return (labelColour(l) & 0xFFFFFF) | uint32_t(0x10 + 20 * l) << 24; }
+Argb grey(int l) { const uint32_t g = 17u * l; return 0xFF000000u | g << 16 | g << 8 | g; }
+Argb greyAlpha(int l) { return (grey(l) & 0xFFFFFF) | uint32_t(250 - 9 * l) << 24; }
+
+const TgaKind kTgaKinds[] = {
+    {"TrueColour15", 2, 15, 0, 0, D3DFMT_X1R5G5B5, false, labelColour},
+    {"TrueColour16", 2, 16, 0, 0, D3DFMT_X1R5G5B5, false, labelColour},
+    {"TrueColour16WithAlphaBit", 2, 16, 1, 0, D3DFMT_A1R5G5B5, true, withBitAlpha},
+    {"TrueColour24", 2, 24, 0, 0, D3DFMT_R8G8B8, false, labelColour},
+    {"TrueColour32", 2, 32, 8, 0, D3DFMT_A8R8G8B8, true, withByteAlpha},
+    {"Grey8", 3, 8, 0, 0, D3DFMT_L8, false, grey},
+    {"GreyAlpha16", 3, 16, 8, 0, D3DFMT_A8L8, true, greyAlpha},
+    {"Palette15", 1, 8, 0, 15, D3DFMT_P8, false, labelColour},
+    {"Palette16", 1, 8, 0, 16, D3DFMT_P8, false, labelColour},
+    {"Palette16WithAlphaBit", 1, 8, 1, 16, D3DFMT_P8, true, withBitAlpha},
+    {"Palette24", 1, 8, 0, 24, D3DFMT_P8, false, labelColour},
+    {"Palette32", 1, 8, 8, 32, D3DFMT_P8, true, withByteAlpha},
+};
+
+// One stored pixel or palette entry of `bits` for colour c (B G R [A], or A R5 G5 B5).
+Bytes tgaValue(Argb c, uint8_t bits, bool greyKind) {
+    Bytes b;
+    if (greyKind) {
+        b.push_back(testimg::green(c));
+        if (bits == 16) b.push_back(testimg::alpha(c));
+    } else if (bits <= 16) {
+        testimg::put16(b, testimg::tga16(c));
+    } else {
+        b.insert(b.end(), {testimg::blue(c), testimg::green(c), testimg::red(c)});
+        if (bits == 32) b.push_back(testimg::alpha(c));
+    }
     return b;
 }
+
+// RLE packets of a pixel sequence: each run of two or more equal pixels one repeat packet,
+// the rest raw packets; both may cross rows.
+Bytes rlePackets(const std::vector<Bytes>& pixels) {
+    Bytes out;
+    for (size_t i = 0; i < pixels.size();) {
+        size_t run = 1;
+        while (i + run < pixels.size() && run < 128 && pixels[i + run] == pixels[i]) ++run;
+        if (run >= 2) {
+            out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+            out.insert(out.end(), pixels[i].begin(), pixels[i].end());
+            i += run;
+            continue;
+        }
+        size_t raw = 1;
+        while (i + raw < pixels.size() && raw < 128 &&
+               !(i + raw + 1 < pixels.size() && pixels[i + raw] == pixels[i + raw + 1]))
+            ++raw;
+        out.push_back(static_cast<uint8_t>(raw - 1));
+        for (size_t k = 0; k < raw; ++k) out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
+        i += raw;
+    }
+    return out;
+}
+
+// Palette kinds store label + 2 into a map whose first entry is 2.
+Bytes orientedTga(const TgaKind& kind, const Orientation& o, bool rle) {
+    const bool palette = kind.imageType == 1;
+    std::vector<Bytes> pixels;
+    for (int label : o.stored) {
+        if (palette) pixels.push_back({static_cast<uint8_t>(label + 2)});
+        else pixels.push_back(tgaValue(kind.expected(label), kind.bits, kind.imageType == 3));
+    }
+    testimg::Tga t{.imageType = static_cast<uint8_t>(kind.imageType + (rle ? 8 : 0)), .width = 5, .height = 3,
+                   .bits = kind.bits, .descriptor = static_cast<uint8_t>(o.bits | kind.alphaBits)};
+    if (palette) {
+        for (int l = 0; l <= 10; ++l) t.palette.push_back(kind.expected(l));
+        t.paletteBits = kind.paletteBits;
+        t.firstEntry = 2;
+    }
+    if (rle) {
+        t.data = rlePackets(pixels);
+    } else {
+        for (const Bytes& p : pixels) t.data.insert(t.data.end(), p.begin(), p.end());
+    }
+    return testimg::writeTga(t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run-length BMPs (BI_RLE8 = 1, BI_RLE4 = 2), bottom-up, texels worked out by hand. Palette:
+// 0 white (what pixels never drawn show), 1 red, 2 green, 3 blue.
+// ---------------------------------------------------------------------------------------------
+const std::vector<Argb> kRlePalette = {kWhite, kRed, kGreen, kBlue};
+Bytes rleBmp(int32_t width, int32_t height, uint16_t bits, const Bytes& data,
+             std::vector<Argb> palette = kRlePalette) {
+    return testimg::writeBmp({.width = width, .height = height, .bits = bits,
+                              .compression = bits == 8 ? 1u : 2u, .palette = palette,
+                              .colorsUsed = static_cast<uint32_t>(palette.size()), .rle = data});
+}
+// 4 x 3. Bottom row: 3 red (run), end of line (x 3 never drawn). Middle: an absolute run of 3
+// (green blue red, padded to 4 bytes), a run of 1 green, end of line. Top: a delta of 1 right,
+// 2 blue, end of bitmap (x 0 and 3 never drawn).
+Bytes rle8Escapes() {
+    return rleBmp(4, 3, 8, {3, 1, 0, 0,  0, 3, 2, 3, 1, 0, 1, 2, 0, 0,  0, 2, 1, 0, 2, 3, 0, 1});
+}
+const std::vector<Argb> kRle8EscapesPicture = {kWhite, kBlue, kBlue, kWhite,
+                                               kGreen, kBlue, kRed, kGreen,
+                                               kRed, kRed, kRed, kWhite};
+// 3 x 3: 2 red on the bottom row, a delta 0 right and 1 up to (2, middle), 1 green, end of line
+// (to the top row), end of bitmap.
+Bytes rle8DeltaUp() { return rleBmp(3, 3, 8, {2, 1, 0, 2, 0, 1, 1, 2, 0, 0, 0, 1}); }
+const std::vector<Argb> kRle8DeltaUpPicture = {kWhite, kWhite, kWhite,
+                                               kWhite, kWhite, kGreen,
+                                               kRed, kRed, kWhite};
+// 5 x 2 at 4 bits. Bottom: a run of 5 of 0x12 (nibbles 1 2 1 2 1 by turns), end of line.
+// Top: an absolute run of 3 nibbles 3 1 2 (bytes 0x31 0x20: two bytes, no padding), a run of
+// 2 of 0x33, end of bitmap.
+Bytes rle4Runs() { return rleBmp(5, 2, 4, {5, 0x12, 0, 0,  0, 3, 0x31, 0x20, 2, 0x33, 0, 1}); }
+const std::vector<Argb> kRle4RunsPicture = {kBlue, kRed, kGreen, kBlue, kBlue,
+                                            kRed, kGreen, kRed, kGreen, kRed};
+// 5 x 1 at 4 bits: an absolute run of 5 nibbles 1 2 3 0 1 in 3 bytes, padded to 4.
+Bytes rle4OddAbsolute() { return rleBmp(5, 1, 4, {0, 5, 0x12, 0x30, 0x10, 0x00, 0, 1}); }
+const std::vector<Argb> kRle4OddAbsolutePicture = {kRed, kGreen, kBlue, kWhite, kRed};
 
 struct FormatCase {
     const char* name;
@@ -351,6 +533,10 @@ const FormatCase kFormatCases[] = {
     {"BmpCoreHeader24", bmpCore24, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false, kPicture, 0, 3},
     {"BmpCoreHeader8", bmpCore8, 3, 2, D3DFMT_P8, D3DXIFF_BMP, false, kPicture, 0, 1},
     {"BmpV4Header24TopDown", bmpV4Plain24, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false, kPicture, 0, 3},
+    {"BmpRle8Escapes", rle8Escapes, 4, 3, D3DFMT_P8, D3DXIFF_BMP, false, kRle8EscapesPicture},
+    {"BmpRle8DeltaUp", rle8DeltaUp, 3, 3, D3DFMT_P8, D3DXIFF_BMP, false, kRle8DeltaUpPicture},
+    {"BmpRle4Runs", rle4Runs, 5, 2, D3DFMT_P8, D3DXIFF_BMP, false, kRle4RunsPicture},
+    {"BmpRle4OddAbsoluteRun", rle4OddAbsolute, 5, 1, D3DFMT_P8, D3DXIFF_BMP, false, kRle4OddAbsolutePicture},
     {"Tga24BottomUp", tga24, 3, 2, D3DFMT_R8G8B8, D3DXIFF_TGA, false, kPicture},
     {"Tga32TopDown", tga32, 3, 2, D3DFMT_A8R8G8B8, D3DXIFF_TGA, true, kAlphaPicture},
     {"TgaRle", tgaRle, 3, 2, D3DFMT_R8G8B8, D3DXIFF_TGA, false, kRlePicture},
@@ -367,10 +553,15 @@ const FormatCase kFormatCases[] = {
      {kRed, 0x4000FF00, kBlue, kWhite, kBlack, kBrown}},
     {"PngGreyAlpha", pngGreyAlpha, 2, 1, D3DFMT_A8L8, D3DXIFF_PNG, true, {0xFF808080, 0x10FFFFFF}},
     {"Png16Bit", png16, 1, 1, D3DFMT_R8G8B8, D3DXIFF_PNG, false, {0xFF12AB00}},
+    {"PngInterlaced", pngInterlaced, 3, 2, D3DFMT_R8G8B8, D3DXIFF_PNG, false, kPicture},
+    {"PngIndicesPastThePalette", pngIndicesPastPalette, 3, 2, D3DFMT_P8, D3DXIFF_PNG, false,
+     indicesPastPalettePicture()},
+    {"PngIndicesPastThePalette4BitWithTransparency", pngIndicesPastPalette4Bit, 3, 1, D3DFMT_P8, D3DXIFF_PNG, true,
+     {0x20FF0000, kBlue, kBlack}},
     {"Jpeg", jpeg, 16, 8, D3DFMT_R8G8B8, D3DXIFF_JPG, false, jpegPicture(), 12},
-    {"GifFirstFrame", gif, 2, 1, D3DFMT_P8, d3dx8::kFileFormatGif, false, {kRed, kBlue}, 0, -1},
-    {"HdrFlat", hdr, 2, 1, D3DFMT_R8G8B8, d3dx8::kFileFormatHdr, false, {0xFFFF0000, 0xFF00BA00}},
-    {"HdrRunLength", hdrRle, 8, 2, D3DFMT_R8G8B8, d3dx8::kFileFormatHdr, false, hdrRlePicture()},
+    {"JpegProgressive", jpegProgressive, 16, 8, D3DFMT_R8G8B8, D3DXIFF_JPG, false, jpegPicture(), 12},
+    {"JpegGrey", jpegGrey, 8, 8, D3DFMT_L8, D3DXIFF_JPG, false, jpegGreyPicture(), 8},
+    {"JpegCmyk", jpegCmyk, 16, 8, D3DFMT_R8G8B8, D3DXIFF_JPG, false, jpegPicture(), 12},
 };
 
 class DecodeFormat : public testing::TestWithParam<FormatCase> {};
@@ -496,6 +687,13 @@ Bytes insertedAt(Bytes file, size_t at, const Bytes& bytes) {
     file.insert(file.begin() + static_cast<ptrdiff_t>(at), bytes.begin(), bytes.end());
     return file;
 }
+// The offset of a JPEG's start-of-frame marker (FF C0 baseline, FF C2 progressive): its height
+// is 5 bytes on, then the width.
+size_t sofOffset(const Bytes& file) {
+    for (size_t i = 2; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) return i;
+    return file.size();
+}
 // The offset of jpeg()'s start-of-scan marker, FF DA.
 size_t startOfScan(const Bytes& file) {
     for (size_t i = 2; i + 1 < file.size(); ++i)
@@ -511,52 +709,112 @@ TEST(DecodeImage, TakesAJpegHuffmanTableOf256Codes) {
     EXPECT_EQ(withTable.pixels.texels, plain.pixels.texels);
 }
 
-// A 2 x 1 RGB PSD, 8 bits, raw or in PackBits, with `channels` planes (planes past the third
-// are alpha and more): pixel 0 red, pixel 1 blue, every extra plane 0x80.
-enum class PsdData { Raw, PackBits };
-Bytes psd(uint8_t channels, PsdData data = PsdData::Raw) {
-    Bytes b;
-    testimg::putText(b, "8BPS");
-    b.insert(b.end(), {0, 1, 0, 0, 0, 0, 0, 0, 0, channels});
-    testimg::put32be(b, 1);  // height
-    testimg::put32be(b, 2);  // width
-    b.insert(b.end(), {0, 8, 0, 3});  // 8 bits, RGB mode
-    for (int section = 0; section < 3; ++section) testimg::put32be(b, 0);  // no colour mode data, resources, layers
-    const bool packBits = data == PsdData::PackBits;
-    b.insert(b.end(), {0, static_cast<uint8_t>(packBits)});
-    if (packBits) b.insert(b.end(), size_t{2} * channels, 0);  // per row and channel: its bytes (unread)
-    const uint8_t planes[3][2] = {{0xFF, 0}, {0, 0}, {0, 0xFF}};  // R, G, B of the two pixels
-    for (int c = 0; c < channels; ++c) {
-        if (packBits) b.push_back(1);  // copy the next 2 bytes
-        if (c < 3) b.insert(b.end(), planes[c], planes[c] + 2);
-        else b.insert(b.end(), {0x80, 0x80});
-    }
-    return b;
-}
-Bytes withoutLastByte(Bytes b) {
-    b.pop_back();
-    return b;
-}
+// ---------------------------------------------------------------------------------------------
+// TGA orientations: texel (0, 0) is always the picture's top-left corner.
+// ---------------------------------------------------------------------------------------------
+using TgaCase = std::tuple<TgaKind, Orientation, bool>;
 
-class ThreeChannelPsd : public testing::TestWithParam<PsdData> {};
+class TgaOrientation : public testing::TestWithParam<TgaCase> {};
 
-TEST_P(ThreeChannelPsd, Decodes) {
+TEST_P(TgaOrientation, PlacesEveryStoredPixelWhereTheDescriptorSays) {
+    const auto& [kind, orientation, rle] = GetParam();
+    const Bytes file = orientedTga(kind, orientation, rle);
     DecodedImage image;
-    ASSERT_EQ(d3dx8::decodeImage(psd(3, GetParam()), image), DecodeResult::Ok);
-    EXPECT_EQ(image.description.width, 2u);
-    EXPECT_EQ(image.description.height, 1u);
-    EXPECT_EQ(image.description.format, D3DFMT_R8G8B8);
-    EXPECT_EQ(image.description.fileFormat, d3dx8::kFileFormatPsd);
-    EXPECT_FALSE(image.description.hasAlpha);
-    EXPECT_EQ(texelsOf(image.pixels), (std::vector<Argb>{kRed, kBlue}));
+    ASSERT_EQ(d3dx8::decodeImage(file, image), DecodeResult::Ok);
+    EXPECT_EQ(image.description.width, 5u);
+    EXPECT_EQ(image.description.height, 3u);
+    EXPECT_EQ(image.description.format, kind.format);
+    EXPECT_EQ(image.description.fileFormat, D3DXIFF_TGA);
+    EXPECT_EQ(image.description.hasAlpha, kind.hasAlpha);
+    std::vector<Argb> expected;
+    for (int label : kLabelPicture) expected.push_back(kind.expected(label));
+    EXPECT_EQ(texelsOf(image.pixels), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, ThreeChannelPsd, testing::Values(PsdData::Raw, PsdData::PackBits),
-                         [](const auto& info) { return info.param == PsdData::Raw ? "Raw" : "PackBits"; });
+// Every prefix fails: the pixels, or the packets, are all needed.
+TEST_P(TgaOrientation, EveryCutFileIsCorrupt) {
+    const auto& [kind, orientation, rle] = GetParam();
+    const Bytes full = orientedTga(kind, orientation, rle);
+    for (size_t n = 18; n < full.size(); ++n) {
+        const Bytes cut(full.begin(), full.begin() + static_cast<ptrdiff_t>(n));
+        DecodedImage image;
+        EXPECT_EQ(d3dx8::decodeImage(cut, image), DecodeResult::Corrupt) << "cut to " << n << " of " << full.size();
+    }
+}
 
-// A corrupt progressive JPEG, found by fuzzing, whose DC differences add up past int: stb_image
-// sums them unchecked. image_decode.cpp is built with -fwrapv, so that is defined (the
-// sanitizer build stops here otherwise): some picture or a refusal, either is fine.
+INSTANTIATE_TEST_SUITE_P(KindsAndOrientations, TgaOrientation,
+                         testing::Combine(testing::ValuesIn(kTgaKinds), testing::ValuesIn(kOrientations),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
+                                    (std::get<2>(info.param) ? "_Rle" : "_Raw");
+                         });
+
+// The case reported: 5 x 3, 24 bits, descriptor 0x10 (right to left, bottom up). The top row of
+// the picture is the last stored row, its leftmost pixel the last pixel stored.
+TEST(DecodeImage, ATgaStoredRightToLeftIsNotMirrored) {
+    Bytes data;
+    for (int k = 14; k >= 0; --k) {  // stored: bottom row first, each right to left
+        const int y = 2 - (14 - k) / 5, x = 4 - (14 - k) % 5;
+        data.insert(data.end(), {static_cast<uint8_t>(10 * x), static_cast<uint8_t>(50 * y), 0x77});
+    }
+    DecodedImage image;
+    ASSERT_EQ(d3dx8::decodeImage(testimg::writeTga({.imageType = 2, .width = 5, .height = 3, .bits = 24,
+                                                    .descriptor = 0x10, .data = data}),
+                                 image),
+              DecodeResult::Ok);
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 5; ++x) {
+            const uint8_t* t = image.pixels.at(x, y);
+            EXPECT_EQ(t[2], 10 * x) << x << ", " << y;  // B G R: blue holds 10 x, green 50 y
+            EXPECT_EQ(t[1], 50 * y) << x << ", " << y;
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// PNG palette indices past the palette: the same texels on every decode.
+// ---------------------------------------------------------------------------------------------
+TEST(DecodeImage, APngIndexPastItsPaletteIsOpaqueBlackOnEveryDecode) {
+    // 16 x 16, a 16-entry palette, every index 0..255 once: indices above 15 are past it.
+    Bytes scanlines;
+    for (int y = 0; y < 16; ++y) {
+        scanlines.push_back(0);
+        for (int x = 0; x < 16; ++x) scanlines.push_back(static_cast<uint8_t>(16 * y + x));
+    }
+    const Bytes file = testimg::writePng(16, 16, 8, 3, scanlines, sixteenColours());
+    DecodedImage first, second;
+    ASSERT_EQ(d3dx8::decodeImage(file, first), DecodeResult::Ok);
+    ASSERT_EQ(d3dx8::decodeImage(file, second), DecodeResult::Ok);
+    EXPECT_EQ(first.pixels.texels, second.pixels.texels);
+    const std::vector<Argb> texels = texelsOf(first.pixels);
+    const std::vector<Argb> palette = sixteenColours();
+    for (size_t i = 0; i < texels.size(); ++i)
+        EXPECT_EQ(texels[i], i < 16 ? palette[i] : kBlack) << "index " << i;
+    EXPECT_FALSE(first.description.hasAlpha);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Long thin images: no limit per side beyond what the decoded size allows.
+// ---------------------------------------------------------------------------------------------
+TEST(DecodeImage, ReadsA1By65535Bmp) {
+    // 24 bits, rows of 3 bytes padded to 4: 262140 bytes of pixels. Row y is red y % 256,
+    // green y / 256.
+    std::vector<uint32_t> values;
+    for (uint32_t y = 0; y < 65535; ++y) values.push_back((y % 256) << 16 | (y / 256) << 8);
+    const Bytes file = testimg::writeBmp({.width = 1, .height = 65535, .bits = 24, .values = values});
+    EXPECT_EQ(file.size(), 54u + 262140u);
+    DecodedImage image;
+    ASSERT_EQ(d3dx8::decodeImage(file, image), DecodeResult::Ok);
+    ASSERT_EQ(image.description.width, 1u);
+    ASSERT_EQ(image.description.height, 65535u);
+    for (uint32_t y : {0u, 1u, 255u, 256u, 40000u, 65534u}) {
+        EXPECT_EQ(image.pixels.at(0, y)[0], y % 256) << y;
+        EXPECT_EQ(image.pixels.at(0, y)[1], y / 256) << y;
+    }
+}
+
+// A corrupt progressive JPEG, found by fuzzing, whose DC differences add up past int: some
+// picture or a refusal, either is fine, and nothing undefined (the sanitizer build stops on it).
 const uint8_t kJpegDcSumOverflow[] = {
     0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x2e, 0x00, 0xff, 0xdb, 0x00, 0x43,
@@ -611,10 +869,21 @@ const RefusedCase kRefusedCases[] = {
     {"BmpTwoBits", [] { return patched(bmp24(Rows::BottomUp), 28, {2, 0}); }, DecodeResult::Unsupported},
     {"BmpHeaderSize13", [] { return patched32(bmp24(Rows::BottomUp), 14, 13); }, DecodeResult::Corrupt},
     {"BmpOs2Header64", [] { return patched32(bmp24(Rows::BottomUp), 14, 64); }, DecodeResult::Unsupported},
-    {"BmpRle8", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 30, 1); }, DecodeResult::Unsupported},
+    // Raw rows read as RLE8: the bottom row 3 4 5 0 is a run of 3 of index 4, then a run of 5
+    // past the row's end.
+    {"BmpRawRowsAsRle8", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 30, 1); }, DecodeResult::Corrupt},
+    {"BmpRle8RunPastTheRow", [] { return rleBmp(4, 1, 8, {5, 1, 0, 1}); }, DecodeResult::Corrupt},
+    {"BmpRle8AbsoluteRunPastTheRow", [] { return rleBmp(2, 1, 8, {0, 3, 1, 1, 1, 0, 0, 1}); }, DecodeResult::Corrupt},
+    {"BmpRle4RunPastTheRow", [] { return rleBmp(4, 1, 4, {5, 0x11, 0, 1}); }, DecodeResult::Corrupt},
+    {"BmpRleDeltaPastTheRight", [] { return rleBmp(2, 2, 8, {0, 2, 3, 0, 0, 1}); }, DecodeResult::Corrupt},
+    {"BmpRleDeltaPastTheTop", [] { return rleBmp(2, 2, 8, {0, 2, 0, 3, 0, 1}); }, DecodeResult::Corrupt},
+    {"BmpRleRunAboveTheTopRow", [] { return rleBmp(1, 1, 8, {0, 0, 1, 1, 0, 1}); }, DecodeResult::Corrupt},
+    {"BmpRleWithoutEndOfBitmap", [] { return rleBmp(1, 1, 8, {1, 1}); }, DecodeResult::Corrupt},
+    {"BmpRleIndexPastThePalette", [] { return rleBmp(1, 1, 8, {1, 4, 0, 1}); }, DecodeResult::Corrupt},
+    {"BmpRle8On4Bits", [] { Bytes b = rleBmp(1, 1, 4, {1, 1, 0, 1}); return patched32(b, 30, 1); }, DecodeResult::Corrupt},
     {"BmpEmbeddedJpeg", [] { return patched32(bmp24(Rows::BottomUp), 30, 4); }, DecodeResult::Unsupported},
     {"BmpCompression9", [] { return patched32(bmp24(Rows::BottomUp), 30, 9); }, DecodeResult::Corrupt},
-    {"BmpTopDownRle", [] { return patched32(bmpIndexed(8, Rows::TopDown), 30, 1); }, DecodeResult::Unsupported},
+    {"BmpTopDownRle", [] { return rleBmp(1, -1, 8, {1, 1, 0, 1}); }, DecodeResult::Corrupt},
     {"BmpBitfieldsOn24Bits", [] { return patched32(bmp24(Rows::BottomUp), 30, 3); }, DecodeResult::Corrupt},
     {"BmpMaskNotContiguous", [] { return patched32(bmp565(), 54, 0xF00F); }, DecodeResult::Corrupt},
     {"BmpMaskOutsidePixel", [] { return patched32(bmp565(), 54, 0x1F0000); }, DecodeResult::Corrupt},
@@ -623,8 +892,12 @@ const RefusedCase kRefusedCases[] = {
     {"BmpPixelsPastTheEnd", [] { return patched32(bmp24(Rows::BottomUp), 10, 1000); }, DecodeResult::Corrupt},
     {"BmpIndexBeyondPalette", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 46, 2); }, DecodeResult::Corrupt},
     {"BmpNoRoomForPalette", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 10, 54); }, DecodeResult::Corrupt},
-    {"BmpWiderThanLimit", [] { return bmpHeaderOnly(16385, 1); }, DecodeResult::ImageTooLarge},
-    {"BmpTallerThanLimit", [] { return bmpHeaderOnly(1, -16385); }, DecodeResult::ImageTooLarge},
+    // No limit per side but the decoded size: 2^26 x 1 is 256 MiB of texels, allowed, then cut;
+    // one more texel is too many.
+    {"BmpWidestAllowedButCut", [] { return bmpHeaderOnly(1 << 26, 1); }, DecodeResult::Corrupt},
+    {"BmpWiderThanLimit", [] { return bmpHeaderOnly((1 << 26) + 1, 1); }, DecodeResult::ImageTooLarge},
+    {"BmpTallestAllowedButCut", [] { return bmpHeaderOnly(1, -(1 << 26)); }, DecodeResult::Corrupt},
+    {"BmpTallerThanLimit", [] { return bmpHeaderOnly(1, -((1 << 26) + 1)); }, DecodeResult::ImageTooLarge},
     {"BmpHeightMostNegative", [] { return bmpHeaderOnly(1, INT32_MIN); }, DecodeResult::ImageTooLarge},
     {"BmpWidthMostNegative", [] { return bmpHeaderOnly(INT32_MIN, 1); }, DecodeResult::Corrupt},
     // 16384 x 16384 x 4 bytes = 1 GiB, beyond the 256 MiB limit, in a 54-byte file.
@@ -632,30 +905,30 @@ const RefusedCase kRefusedCases[] = {
     // 8192 x 8192 x 4 = 256 MiB exactly: allowed by size, then found cut short.
     {"BmpAtByteLimitButCut", [] { return bmpHeaderOnly(8192, 8192); }, DecodeResult::Corrupt},
     {"BmpJustBeyondByteLimit", [] { return bmpHeaderOnly(8192, 8193); }, DecodeResult::ImageTooLarge},
-    {"PngWiderThanLimit", [] { return pngHeaderOnly(20000, 1); }, DecodeResult::ImageTooLarge},
+    {"PngWiderThanLimit", [] { return pngHeaderOnly((1 << 26) + 1, 1); }, DecodeResult::ImageTooLarge},
+    {"PngLongThinButCut", [] { return pngHeaderOnly(1, 1 << 26); }, DecodeResult::Corrupt},
     {"PngBeyondByteLimit", [] { return pngHeaderOnly(16384, 16384); }, DecodeResult::ImageTooLarge},
     {"PngWithoutPixels", [] { return pngHeaderOnly(2, 2); }, DecodeResult::Corrupt},
     {"PngChunkLengthHuge", [] { return patched(pngRgb(), 33, {0x80, 0, 0, 0}); }, DecodeResult::Corrupt},
     {"PngBadPixelData", [] { Bytes b = pngPalette(); const size_t idat = 8 + 25 + 30 + 14 + 8; b[idat + 2] = 0x07; return b; }, DecodeResult::Corrupt},
     {"JpegWithoutFrame", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 2, 0xFF, 0xD9}; }, DecodeResult::Corrupt},
-    // 257 codes would be written past stb_image's tables: refused before it reads the header
-    // (which reads the tables ahead of the frame), and wherever else the table comes.
+    // A table holds at most 256 codes (its symbols are bytes): 257 is a corrupt table, wherever
+    // it comes.
     {"JpegHuffmanTableOf257Codes", [] { return insertedAt(jpeg(), 2, huffmanSegment(255, 2)); }, DecodeResult::Corrupt},
     {"JpegHuffmanTableOf257CodesBeforeTheScan",
      [] { const Bytes j = jpeg(); return insertedAt(j, startOfScan(j), huffmanSegment(255, 2)); }, DecodeResult::Corrupt},
-    // stb_image's removal of the white matte is undefined for colours below it (pixel 1's
-    // blue channel 0 under alpha 0x80 comes out as 255 - 255 / 0.5 < 0).
-    {"PsdWithAlpha", [] { return psd(4); }, DecodeResult::Unsupported},
-    {"PsdWithFiveChannels", [] { return psd(5); }, DecodeResult::Unsupported},
-    // stb_image reads missing PSD data as zeros: a cut file would decode, and a few hundred
-    // bytes could claim tens of megapixels.
-    {"PsdRawCutShort", [] { return withoutLastByte(psd(3)); }, DecodeResult::Corrupt},
-    {"PsdPackBitsCutShort", [] { return withoutLastByte(psd(3, PsdData::PackBits)); }, DecodeResult::Corrupt},
-    {"PsdWiderThanItsData", [] { return patched(psd(3, PsdData::PackBits), 20, {0x27, 0x10}); }, DecodeResult::Corrupt},
-    {"PsdSectionPastTheEnd", [] { return patched(psd(3), 26, {0, 0, 1, 0}); }, DecodeResult::Corrupt},
+    {"JpegWithoutItsEnd", [] { Bytes j = jpeg(); j.pop_back(); j.pop_back(); return j; }, DecodeResult::Corrupt},
+    {"JpegBeyondLimit", [] { Bytes j = jpeg(); return patched(j, sofOffset(j) + 5, {0x7F, 0xFF, 0x7F, 0xFF}); }, DecodeResult::ImageTooLarge},
+    // Types D3DX 8 does not read are not read here either.
+    {"Gif", [] { return text("GIF89a\x02\x00\x01\x00\x80\x00\x00"); }, DecodeResult::UnknownFormat},
+    {"Psd", [] { Bytes b = text("8BPS"); b.resize(64, 0); return b; }, DecodeResult::UnknownFormat},
+    {"Hdr", [] { return text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x81"); }, DecodeResult::UnknownFormat},
     {"TgaBeyondLimit", [] { Bytes b = tga24(); b = patched(b, 12, {0xFF, 0xFF}); return patched(b, 14, {0xFF, 0xFF}); }, DecodeResult::ImageTooLarge},
+    {"TgaBeyondLimitAfterReading", [] { Bytes b = tga24(); b = patched(b, 12, {0xFF, 0x0F}); return patched(b, 14, {0xFF, 0x0F}); }, DecodeResult::Corrupt},
     {"TgaPaletteEmpty", [] { return patched(tgaPalette(), 5, {0, 0}); }, DecodeResult::Corrupt},
-    {"HdrEmptyRun", hdrZeroRun, DecodeResult::Corrupt},
+    {"TgaIndexPastTheMap", [] { Bytes b = tgaPalette(); b.back() = 6; return b; }, DecodeResult::Corrupt},
+    {"TgaRleRepeatPastTheEnd", [] { Bytes b = tgaRle(); b[b.size() - 4] = 0x82; return b; }, DecodeResult::Corrupt},
+    {"TgaRleRawPastTheEnd", [] { return testimg::writeTga({.imageType = 10, .width = 1, .height = 1, .bits = 24, .data = {1, 0, 0, 0, 0, 0, 0}}); }, DecodeResult::Corrupt},
     {"PnmWidthZero", [] { return ppm("P6\n0 2\n255\n", Bytes(18, 0)); }, DecodeResult::Corrupt},
     {"PnmNoHeight", [] { return ppm("P6\n3", {}); }, DecodeResult::Corrupt},
     {"PnmMaximumZero", [] { return ppm("P5\n1 1\n0\n", {0}); }, DecodeResult::Corrupt},
@@ -663,7 +936,7 @@ const RefusedCase kRefusedCases[] = {
     {"PnmSampleAboveMaximum", [] { return ppm("P5\n2 1\n100\n", {100, 101}); }, DecodeResult::Corrupt},
     {"PnmNoSpaceAfterMaximum", [] { return ppm("P5\n1 1\n255x", {0}); }, DecodeResult::Corrupt},
     {"PnmHugeNumber", [] { return ppm("P6\n99999999999999999999999 1\n255\n", {0, 0, 0}); }, DecodeResult::ImageTooLarge},
-    {"PnmBeyondLimit", [] { return ppm("P6\n20000 1\n255\n", {0, 0, 0}); }, DecodeResult::ImageTooLarge},
+    {"PnmBeyondLimit", [] { return ppm("P6\n70000000 1\n255\n", {0, 0, 0}); }, DecodeResult::ImageTooLarge},
 };
 
 class RefusedFile : public testing::TestWithParam<RefusedCase> {};
@@ -699,8 +972,12 @@ TEST(CheckImageSize, AllowsUpToTheLimitsOnly) {
     EXPECT_EQ(d3dx8::checkImageSize(1, 1), DecodeResult::Ok);
     EXPECT_EQ(d3dx8::checkImageSize(16384, 4096), DecodeResult::Ok);  // 256 MiB exactly
     EXPECT_EQ(d3dx8::checkImageSize(16384, 4097), DecodeResult::ImageTooLarge);
-    EXPECT_EQ(d3dx8::checkImageSize(16385, 1), DecodeResult::ImageTooLarge);
-    EXPECT_EQ(d3dx8::checkImageSize(1, 16385), DecodeResult::ImageTooLarge);
+    EXPECT_EQ(d3dx8::checkImageSize(1, 65535), DecodeResult::Ok);
+    EXPECT_EQ(d3dx8::checkImageSize(1, 67108864), DecodeResult::Ok);  // 2^26 x 4 = 256 MiB
+    EXPECT_EQ(d3dx8::checkImageSize(67108864, 1), DecodeResult::Ok);
+    EXPECT_EQ(d3dx8::checkImageSize(67108865, 1), DecodeResult::ImageTooLarge);
+    EXPECT_EQ(d3dx8::checkImageSize(1, 67108865), DecodeResult::ImageTooLarge);
+    EXPECT_EQ(d3dx8::checkImageSize(uint64_t{1} << 32, 1), DecodeResult::ImageTooLarge);
     EXPECT_EQ(d3dx8::checkImageSize(uint64_t{1} << 40, uint64_t{1} << 40),
               DecodeResult::ImageTooLarge);
     EXPECT_EQ(d3dx8::checkImageSize(0, 5), DecodeResult::Corrupt);

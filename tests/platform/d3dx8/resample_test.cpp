@@ -93,6 +93,36 @@ TEST(ResampleArea, EnlargingTwoToThreeMixesTheTexelOnTheBoundaryByArea) {
                 ElementsAre(0, 128, 255));
 }
 
+// Long thin images, each way round: the scaling works down the columns first in one case and
+// across the rows first in the other; the values are the same hand-worked means.
+// 6 x 1 reds 0 30 60 90 120 150 to 2 wide: (0 + 30 + 60) / 3 = 30 and (90 + 120 + 150) / 3 =
+// 120; to 3 high: the one row repeated.
+TEST(ResampleArea, AWideRowShrinksAcrossAndRepeatsDown) {
+    const RgbaImage out = resample(redRow({0, 30, 60, 90, 120, 150}), 2, 3, ResampleFilter::Area);
+    EXPECT_THAT(redsOf(out), ElementsAre(30, 120, 30, 120, 30, 120));
+}
+TEST(ResampleArea, ATallColumnShrinksDownAndRepeatsAcross) {
+    std::vector<Argb> column;
+    for (uint32_t r : {0u, 30u, 60u, 90u, 120u, 150u}) column.push_back(0xFF000000u | r << 16);
+    const RgbaImage out = resample(imageOf(1, 6, column), 3, 2, ResampleFilter::Area);
+    EXPECT_THAT(redsOf(out), ElementsAre(30, 30, 30, 120, 120, 120));
+}
+
+// 1 x 2^20 (1 Mi texels: 4096 source rows to each of 256): the top half red, the bottom half
+// blue, to 256 x 256: rows 0..127 red, rows 128..255 blue, every column the same. And 1 x 2^20
+// - 1 of one colour: that colour everywhere (no texel lost or counted twice on the way).
+TEST(ResampleArea, AOneTexelWideColumnOfAMillionTexelsTo256) {
+    const uint32_t n = 1u << 20;
+    std::vector<Argb> column(n, kBlue);
+    std::fill(column.begin(), column.begin() + n / 2, kRed);
+    const std::vector<Argb> out = texelsOf(resample(imageOf(1, n, column), 256, 256, ResampleFilter::Area));
+    ASSERT_EQ(out.size(), 256u * 256u);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i < 128 * 256 ? kRed : kBlue) << i;
+    const std::vector<Argb> plain(n - 1, 0xFF336699);
+    EXPECT_THAT(texelsOf(resample(imageOf(1, n - 1, plain), 256, 256, ResampleFilter::Area)), Each(0xFF336699u));
+    EXPECT_THAT(texelsOf(resample(imageOf(n - 1, 1, plain), 256, 256, ResampleFilter::Area)), Each(0xFF336699u));
+}
+
 // Each 2 x 2 footprint holds two black and two white texels: 510 / 4 = 127.5 -> 128.
 TEST(ResampleArea, HalvingACheckerOfSingleTexelsGivesEvenGrey) {
     std::vector<Argb> checker;

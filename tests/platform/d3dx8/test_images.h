@@ -1,13 +1,15 @@
 // test_images.h: small image files written byte by byte for the D3DX tests, and a temporary
 // folder to put them in.
-// Needs: stb_image_write.h (libstb-dev) for PNG, JPEG and HDR; everything else is written here
-// from the file layouts, independently of the decoders under test.
+// Needs: jpeglib.h (libjpeg-turbo's encoder) for JPEG, which cannot sensibly be written by
+// hand; every other file is written here from the file layouts, independently of the decoders
+// under test.
 #pragma once
 
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,12 +17,8 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <jpeglib.h>
 
 namespace testimg {
 
@@ -55,6 +53,8 @@ struct Bmp {
     // One value per pixel, picture row 0 (the top) first: a palette index, a 16/32-bit pixel
     // value, or 0x00RRGGBB for 24 bits.
     std::vector<uint32_t> values = {};
+    // Run-length data (BI_RLE8, BI_RLE4) stored as given in place of `values`.
+    Bytes rle = {};
 };
 
 inline Bytes writeBmp(const Bmp& bmp) {
@@ -62,6 +62,7 @@ inline Bytes writeBmp(const Bmp& bmp) {
     const uint32_t h = static_cast<uint32_t>(bmp.height < 0 ? -bmp.height : bmp.height);
     const bool topDown = bmp.height < 0;
     const uint32_t stride = (w * bmp.bits + 31) / 32 * 4;
+    const uint32_t pixelBytes = bmp.rle.empty() ? stride * h : static_cast<uint32_t>(bmp.rle.size());
     const bool masksAfterHeader = bmp.headerSize == 40 && !bmp.masks.empty();
     const uint32_t entry = bmp.headerSize == 12 ? 3 : 4;
     const uint32_t offset = 14 + bmp.headerSize +
@@ -69,7 +70,7 @@ inline Bytes writeBmp(const Bmp& bmp) {
                             entry * static_cast<uint32_t>(bmp.palette.size());
     Bytes b;
     putText(b, "BM");
-    put32(b, offset + stride * h);
+    put32(b, offset + pixelBytes);
     put32(b, 0);
     put32(b, offset);
     put32(b, bmp.headerSize);
@@ -84,7 +85,7 @@ inline Bytes writeBmp(const Bmp& bmp) {
         put16(b, 1);
         put16(b, bmp.bits);
         put32(b, bmp.compression);
-        put32(b, stride * h);
+        put32(b, pixelBytes);
         put32(b, 2835);
         put32(b, 2835);
         put32(b, bmp.colorsUsed);
@@ -101,6 +102,10 @@ inline Bytes writeBmp(const Bmp& bmp) {
         put8(b, green(c));
         put8(b, red(c));
         if (entry == 4) put8(b, 0);
+    }
+    if (!bmp.rle.empty()) {
+        b.insert(b.end(), bmp.rle.begin(), bmp.rle.end());
+        return b;
     }
     for (uint32_t r = 0; r < h; ++r) {
         const uint32_t y = topDown ? r : h - 1 - r;
@@ -134,20 +139,28 @@ struct Tga {
     uint8_t imageType = 2;  // 1 palette, 2 true colour, 3 grey; +8 RLE
     uint16_t width = 0, height = 0;
     uint8_t bits = 24;
-    uint8_t descriptor = 0;  // bit 5: rows top-down; low 4 bits: alpha bits
+    uint8_t descriptor = 0;  // bit 5: rows top-down; bit 4: right to left; low 4 bits: alpha bits
     std::string id = {};
-    std::vector<Argb> palette = {};  // 24-bit entries
+    std::vector<Argb> palette = {};  // entries of paletteBits
     Bytes data = {};  // pixels or packets exactly as stored
+    uint8_t paletteBits = 24;  // 15 and 16: A R5 G5 B5 from the top 5 bits of each channel
+    uint16_t firstEntry = 0;
 };
+
+// A 16-bit TGA value A R5 G5 B5 of a colour whose channels are multiples of 255/31 apart:
+// the top 5 bits of each channel; the alpha bit from the top bit of alpha.
+inline uint32_t tga16(Argb c) {
+    return uint32_t(alpha(c) >> 7) << 15 | uint32_t(red(c) >> 3) << 10 | uint32_t(green(c) >> 3) << 5 | uint32_t(blue(c) >> 3);
+}
 
 inline Bytes writeTga(const Tga& t) {
     Bytes b;
     put8(b, static_cast<uint32_t>(t.id.size()));
     put8(b, t.palette.empty() ? 0 : 1);
     put8(b, t.imageType);
-    put16(b, 0);
+    put16(b, t.firstEntry);
     put16(b, static_cast<uint32_t>(t.palette.size()));
-    put8(b, t.palette.empty() ? 0 : 24);
+    put8(b, t.palette.empty() ? 0 : t.paletteBits);
     put16(b, 0);
     put16(b, 0);
     put16(b, t.width);
@@ -156,16 +169,21 @@ inline Bytes writeTga(const Tga& t) {
     put8(b, t.descriptor);
     putText(b, t.id);
     for (Argb c : t.palette) {
+        if (t.paletteBits <= 16) {
+            put16(b, tga16(c));
+            continue;
+        }
         put8(b, blue(c));
         put8(b, green(c));
         put8(b, red(c));
+        if (t.paletteBits == 32) put8(b, alpha(c));
     }
     b.insert(b.end(), t.data.begin(), t.data.end());
     return b;
 }
 
 // ---------------------------------------------------------------------------------------------
-// PNG written by hand (stored deflate blocks), for colour types stb_image_write does not make.
+// PNG written by hand (stored deflate blocks).
 // ---------------------------------------------------------------------------------------------
 inline uint32_t crc32(const uint8_t* p, size_t n) {
     uint32_t c = 0xFFFFFFFFu;
@@ -185,14 +203,15 @@ inline void putChunk(Bytes& b, const char* type, const Bytes& data) {
 }
 
 // `scanlines`: each row's filter byte (0) and samples, as the PNG stores them unfiltered.
+// With `interlaced`, the scanlines are those of the seven Adam7 passes, one after the other.
 inline Bytes writePng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType,
                       const Bytes& scanlines, const std::vector<Argb>& palette = {},
-                      const Bytes& transparency = {}) {
+                      const Bytes& transparency = {}, bool interlaced = false) {
     Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes ihdr;
     put32be(ihdr, width);
     put32be(ihdr, height);
-    ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, 0});
+    ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, static_cast<uint8_t>(interlaced)});
     putChunk(b, "IHDR", ihdr);
     if (!palette.empty()) {
         Bytes plte;
@@ -215,32 +234,55 @@ inline Bytes writePng(uint32_t width, uint32_t height, uint8_t depth, uint8_t co
     return b;
 }
 
-// ---------------------------------------------------------------------------------------------
-// stb_image_write into memory: PNG (lossless), JPEG (lossy), HDR.
-// ---------------------------------------------------------------------------------------------
-inline void appendTo(void* context, void* data, int size) {
-    auto* out = static_cast<Bytes*>(context);
-    const auto* p = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), p, p + size);
-}
-
-// `samples`: width * height * channels bytes, row 0 at the top.
-inline Bytes stbPng(int width, int height, int channels, const Bytes& samples) {
+// Unfiltered scanlines of 8-bit samples (`channels` per pixel, row 0 at the top).
+inline Bytes scanlinesOf(uint32_t width, uint32_t height, int channels, const Bytes& samples) {
     Bytes out;
-    stbi_write_png_to_func(appendTo, &out, width, height, channels, samples.data(),
-                           width * channels);
+    for (uint32_t y = 0; y < height; ++y) {
+        out.push_back(0);
+        const auto row = samples.begin() + static_cast<ptrdiff_t>(size_t{y} * width * channels);
+        out.insert(out.end(), row, row + static_cast<ptrdiff_t>(size_t{width} * channels));
+    }
     return out;
 }
 
-inline Bytes stbJpeg(int width, int height, const Bytes& rgb, int quality = 100) {
-    Bytes out;
-    stbi_write_jpg_to_func(appendTo, &out, width, height, 3, rgb.data(), quality);
-    return out;
+// An 8-bit PNG of 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) channels.
+inline Bytes png8(uint32_t width, uint32_t height, int channels, const Bytes& samples) {
+    const uint8_t colorType = channels == 1 ? 0 : channels == 2 ? 4 : channels == 3 ? 2 : 6;
+    return writePng(width, height, 8, colorType, scanlinesOf(width, height, channels, samples));
 }
 
-inline Bytes stbHdr(int width, int height, const std::vector<float>& rgb) {
-    Bytes out;
-    stbi_write_hdr_to_func(appendTo, &out, width, height, 3, rgb.data());
+// ---------------------------------------------------------------------------------------------
+// JPEG through libjpeg-turbo's encoder, into memory.
+// ---------------------------------------------------------------------------------------------
+// `samples`: width * height * components bytes, row 0 at the top; 3 components are RGB, 1 grey,
+// 4 CMYK as Adobe writes it (inverted: 255 means no ink).
+inline Bytes writeJpeg(int width, int height, int components, const Bytes& samples, int quality = 100,
+                       bool progressive = false) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr errors{};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = components;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    // Colour at full resolution (no chroma subsampling): a colour edge stays sharp.
+    for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t{c.next_scanline} * width * components);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&c);
+    std::free(buffer);
     return out;
 }
 

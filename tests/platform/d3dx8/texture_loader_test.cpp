@@ -171,6 +171,9 @@ const SizeCase kSizeCases[] = {
     {"ExplicitLevels", 16, 16, D3DX_DEFAULT, D3DX_DEFAULT, 3, 16, 16, 3},
     {"OneLevel", 16, 16, D3DX_DEFAULT, D3DX_DEFAULT, 1, 16, 16, 1},
     {"MoreLevelsThanTheChainAreCut", 256, 256, 256, 256, 20, 256, 256, 9},
+    // 65535 rounds up to 65536, beyond the device's 4096: the default size stops there.
+    {"DefaultStaysWithinTheDevicesLimit", 1, 65535, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 1, 4096, 13},
+    {"TheProgramsSizeForALongThinPicture", 1, 65535, 256, 256, D3DX_DEFAULT, 256, 256, 9},
 };
 
 class LoadTextureSize : public LoadTexture, public testing::WithParamInterface<SizeCase> {};
@@ -328,8 +331,8 @@ const FormatCase kFormatCases[] = {
      [] { return testimg::writeBmp({.width = 1, .height = 1, .bits = 32, .values = {0xFF0000}}); }, 0,
      D3DFMT_X8R8G8B8},
     {"Bmp32WithAlpha", [] { return bmp32Alpha(1, 1, {0x80FF0000}); }, 0, D3DFMT_A8R8G8B8},
-    {"PngRgba", [] { return testimg::stbPng(1, 1, 4, {1, 2, 3, 4}); }, 0, D3DFMT_A8R8G8B8},
-    {"PngGreyIsOpaque", [] { return testimg::stbPng(1, 1, 1, {7}); }, 0, D3DFMT_X8R8G8B8},
+    {"PngRgba", [] { return testimg::png8(1, 1, 4, {1, 2, 3, 4}); }, 0, D3DFMT_A8R8G8B8},
+    {"PngGreyIsOpaque", [] { return testimg::png8(1, 1, 1, {7}); }, 0, D3DFMT_X8R8G8B8},
     {"PngPaletteWithTransparency",
      [] { return testimg::writePng(1, 1, 8, 3, {0, 0}, {kRed}, {0x00}); }, 0, D3DFMT_A8R8G8B8},
     // X8R8G8B8 cannot hold the transparent texels a colour key asks for.
@@ -446,9 +449,9 @@ const InfoCase kInfoCases[] = {
      {1, 1, 1, 1, D3DFMT_X8R8G8B8, D3DRTYPE_TEXTURE, D3DXIFF_BMP}},
     {"Bmp4", [] { return testimg::writeBmp({.width = 3, .height = 1, .bits = 4, .palette = {kRed}, .values = {0, 0, 0}}); },
      {3, 1, 1, 1, D3DFMT_P8, D3DRTYPE_TEXTURE, D3DXIFF_BMP}},
-    {"PngGrey", [] { return testimg::stbPng(3, 7, 1, Bytes(21, 9)); },
+    {"PngGrey", [] { return testimg::png8(3, 7, 1, Bytes(21, 9)); },
      {3, 7, 1, 1, D3DFMT_L8, D3DRTYPE_TEXTURE, D3DXIFF_PNG}},
-    {"Jpeg", [] { return testimg::stbJpeg(9, 4, Bytes(9 * 4 * 3, 100)); },
+    {"Jpeg", [] { return testimg::writeJpeg(9, 4, 3, Bytes(9 * 4 * 3, 100)); },
      {9, 4, 1, 1, D3DFMT_R8G8B8, D3DRTYPE_TEXTURE, D3DXIFF_JPG}},
     {"Pgm", [] { Bytes b(9 + 6, 4); std::memcpy(b.data(), "P5 2 3 9\n", 9); return b; },
      {2, 3, 1, 1, D3DFMT_L8, D3DRTYPE_TEXTURE, D3DXIFF_PPM}},
@@ -551,6 +554,15 @@ TEST_F(LoadTexture, PassesOnTheDevicesRefusal) {
     EXPECT_EQ(load(validBmp(), kProgramArgs), D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(texture_, nullptr);
     EXPECT_EQ(device_.createCalls.size(), 1u);
+}
+
+// A device that does not tell its limits: the default size is the rounded one, and the device's
+// refusal of it is passed on.
+TEST_F(LoadTexture, WithoutTheDevicesCapsTheDefaultSizeIsLeftToTheDevice) {
+    device_.reportsCaps = false;
+    EXPECT_EQ(load(bmp24(1, 4097, std::vector<Argb>(4097, kGreen))), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture_, nullptr);
+    EXPECT_THAT(device_.createCalls, ElementsAre(testing::Field(&fake::CreateCall::height, 8192u)));
 }
 
 TEST_F(LoadTexture, LeavesSizesBeyondTheDevicesLimitToTheDevice) {

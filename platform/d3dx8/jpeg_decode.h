@@ -1,0 +1,15 @@
+// jpeg_decode.h: JPEG files to RGBA texels, through Debian's libjpeg-turbo.
+// Needs: image_decode.h. Implemented in jpeg_decode.cpp, the one file that calls libjpeg (its
+// setjmp-based error exits stay inside it).
+#pragma once
+
+#include <span>
+
+#include "d3dx8/image_decode.h"
+
+namespace d3dx8 {
+
+// The bytes start with FF D8 FF. Ok fills `out`; any other result leaves it untouched.
+DecodeResult decodeJpeg(std::span<const uint8_t> file, DecodedImage& out);
+
+}  // namespace d3dx8

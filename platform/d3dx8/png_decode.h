@@ -1,0 +1,15 @@
+// png_decode.h: PNG files to RGBA texels, through Debian's libpng.
+// Needs: image_decode.h. Implemented in png_decode.cpp, the one file that calls libpng (its
+// setjmp-based error exits stay inside it).
+#pragma once
+
+#include <span>
+
+#include "d3dx8/image_decode.h"
+
+namespace d3dx8 {
+
+// The bytes start with the PNG signature. Ok fills `out`; any other result leaves it untouched.
+DecodeResult decodePng(std::span<const uint8_t> file, DecodedImage& out);
+
+}  // namespace d3dx8

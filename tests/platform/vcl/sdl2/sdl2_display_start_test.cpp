@@ -1,0 +1,175 @@
+// The SDL2 backend's one decision about the display, with the start of SDL's video failing on
+// purpose through the backend's seam (setVideoStarter), on SDL's dummy driver: failures for a
+// moment are tried again and then the display, the window and the device's display mode all
+// agree; a display that never answers is "no display" for the mode, the window and the box
+// alike, decided once. And the terminating signals, sent to this process.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <d3d8.h>
+#include <signal.h>
+#include <vcl.h>
+
+#include <cstdlib>
+
+#include "vcl/backend.h"
+#include "vcl/registry.h"
+#include "vcl/sdl2/sdl2_backend.h"
+
+class TStartForm : public TForm {
+public:
+    __fastcall TStartForm(TComponent* Owner) : TForm(Owner) {}
+};
+TStartForm* StartForm;
+
+namespace {
+
+// The seam: the first `failures` starts fail as a busy X server makes them fail.
+int failures = 0;
+int starts = 0;
+int flakyStart() {
+    if (starts++ < failures) {
+        SDL_SetError("Resource temporarily unavailable");
+        return -1;
+    }
+    return SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
+struct StartCase {
+    const char* name;
+    int failures;
+    bool display;  // expected: a display after all
+    int starts;    // how often SDL's video is tried, in all, however often it is needed
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+const StartCase kStartCases[] = {
+    {"FirstTryWorks", 0, true, 1},
+    {"FirstTryFails", 1, true, 2},
+    {"AllButTheLastTryFail", vcl::sdl2::kVideoAttempts - 1, true, vcl::sdl2::kVideoAttempts},
+    {"EveryTryFails", vcl::sdl2::kVideoAttempts, false, vcl::sdl2::kVideoAttempts},
+};
+
+class DisplayStart : public ::testing::TestWithParam<StartCase> {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);  // a driver asked for: worth trying again
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        vcl::sdl2::install();
+        vcl::registerFormDescription("Start.dfm", "object StartForm: TStartForm\n  Width = 300\n  Height = 200\nend\n");
+    }
+    static void TearDownTestSuite() {
+        vcl::resetApplication();
+        vcl::sdl2::setVideoStarter(nullptr);
+        vcl::installBackend(nullptr);
+        window::setDisplay(nullptr);
+    }
+    void SetUp() override {
+        vcl::resetApplication();  // SDL shut down: the next need decides again
+        failures = GetParam().failures;
+        starts = 0;
+        vcl::sdl2::setVideoStarter(flakyStart);
+    }
+};
+
+// The program's order: the display mode through Direct3D first, then the window, then a box.
+TEST_P(DisplayStart, TheModeTheWindowAndTheBoxAgreeOnOneDecision) {
+    const StartCase& c = GetParam();
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DDISPLAYMODE mode{1, 2, 3, D3DFMT_A8L8};
+    const HRESULT hr = d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+
+    Application->CreateForm(__classid(TStartForm), &StartForm);
+    bool windowMade = false;
+    try {
+        windowMade = static_cast<HWND>(StartForm->Handle) != nullptr;
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message.str(), "cannot open a window: no display (Resource temporarily unavailable)");
+    }
+    EXPECT_EQ(windowMade, c.display);
+    const window::DisplayMode again = window::display().mode();
+    if (c.display) {
+        // SDL's dummy display: 1024 x 768, 32 bits per pixel (RGB888 in 4 bytes).
+        EXPECT_EQ(hr, D3D_OK);
+        EXPECT_EQ(mode.Width, 1024u);
+        EXPECT_EQ(mode.Height, 768u);
+        EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+        EXPECT_EQ(again.bitsPerPixel, 32);
+    } else {
+        // No display is a failure, and the caller's mode is left as it was: never format 0.
+        EXPECT_EQ(hr, D3DERR_NOTAVAILABLE);
+        EXPECT_EQ(mode.Width, 1u);
+        EXPECT_EQ(mode.Format, D3DFMT_A8L8);
+        EXPECT_EQ(again.bitsPerPixel, 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(vcl::backend().showMessageBox("demo", "text")) << "a box without a display";
+        ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(starts, c.starts) << "the display was decided more than once";
+    d3d->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, DisplayStart, ::testing::ValuesIn(kStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Retrying is bounded: every try failing costs at most the waits between tries.
+TEST(DisplayStartRetries, WaitAFewHundredMillisecondsInAll) {
+    int waited = 0;
+    for (int attempt = 1; attempt < vcl::sdl2::kVideoAttempts; ++attempt) waited += vcl::sdl2::kVideoRetryWaitMs * attempt;
+    EXPECT_LE(waited, 400);
+    EXPECT_GE(waited, 100);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SIGTERM and SIGINT
+// ---------------------------------------------------------------------------------------------
+class Termination : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        vcl::sdl2::install();
+        vcl::sdl2::forgetTerminationForTests();
+    }
+    void TearDown() override {
+        vcl::sdl2::forgetTerminationForTests();
+        vcl::installBackend(nullptr);
+        window::setDisplay(nullptr);
+    }
+};
+
+TEST_P(Termination, IsOneQuitEventForTheMessageLoop) {
+    raise(GetParam());  // the handler returns: this process goes on
+    EXPECT_TRUE(vcl::sdl2::terminationRequested());
+    vcl::Event e;
+    ASSERT_TRUE(vcl::backend().pollEvent(e));
+    EXPECT_EQ(e.type, vcl::Event::Type::Quit);
+    EXPECT_FALSE(vcl::backend().pollEvent(e) && e.type == vcl::Event::Type::Quit) << "delivered twice";
+}
+
+TEST_P(Termination, EndsTheProcessWithZeroWhileAMessageBoxIsUp) {
+    const int signal = GetParam();
+    EXPECT_EXIT(
+        {
+            const vcl::sdl2::ExitOnTermination box;
+            raise(signal);
+            std::exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_P(Termination, ThatCameJustBeforeTheBoxEndsTheProcessAsItOpens) {
+    const int signal = GetParam();
+    EXPECT_EXIT(
+        {
+            raise(signal);
+            const vcl::sdl2::ExitOnTermination box;
+            std::exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Termination, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint"); });
+
+}  // namespace
