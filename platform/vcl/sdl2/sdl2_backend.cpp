@@ -181,7 +181,7 @@ public:
         // The display of the first form window there is, else the first display.
         int index = 0;
         for (TForm* form : liveForms())
-            if (auto* w = form->formWindow() ? dynamic_cast<SdlFormWindow*>(form->formWindow()) : nullptr) {
+            if (auto* w = dynamic_cast<SdlFormWindow*>(FormAccess::window(*form))) {
                 index = std::max(SDL_GetWindowDisplayIndex(w->sdl()), 0);
                 break;
             }
