@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "backend.h"
+#include "startup_timeline.h"
 
 TApplication* Application = new TApplication(nullptr);
 
@@ -92,11 +93,14 @@ void TApplication::paintWaiting() {
             form->cancelPaint();  // showing or restoring the window asks again
             continue;
         }
+        static bool firstPaint = false, firstFrame = false;
+        if (form == mainForm_) vcl::startupStepOnce(firstPaint, "first paint: begin");
         try {
             form->paintNow();
         } catch (...) {
             HandleException(form);
         }
+        if (form == mainForm_) vcl::startupStepOnce(firstFrame, "first paint: end (frame presented)");
         if (form == mainForm_ && exitAfterFirstPaint_) terminated_ = true;
     }
 }
