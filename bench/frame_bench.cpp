@@ -2,7 +2,7 @@
 // (floor/floor.h) and next to Mesa's llvmpipe drawing the same pictures (peer/), in one run that
 // ends with every ratio the performance targets need, each with its target and MET or MISSED.
 //
-//   ./frame_bench                          everything, about four minutes
+//   ./frame_bench                          everything, about three minutes
 //   FRAME_BENCH_PIN_CPUS=2 ./frame_bench   the same with the process (ours and llvmpipe's
 //                                          threads) pinned to the first 2 CPUs it may use, and
 //                                          LP_NUM_THREADS=2 unless set: the pinned target

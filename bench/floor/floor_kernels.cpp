@@ -1,25 +1,27 @@
 // floor_kernels.cpp: the floor's memory loops in every form worth measuring on this machine.
 // Built with -O3 -march=native (bench/CMakeLists.txt), for this file only.
 //
-// What the disassembly shows (objdump -d --no-show-raw-insn floor_kernels.cpp.o, GCC 12,
-// -O3 -march=native on an AVX2 machine; re-check after a compiler or flag change):
-//   fill/memset        a tail call to memset (glibc picks its AVX2 "erms"/"unaligned" form at
-//                      load time; for these sizes it is a loop of 32-byte vmovdqu stores)
+// What the disassembly shows (objdump -d floor_kernels.cpp.o, GCC 12, -O3 -march=native on an
+// AMD EPYC with AVX2, so -mtune=znver1; re-check after a compiler, flag or machine change):
+//   fill/memset        a tail call to memset (perf shows glibc's __memset_avx2_unaligned_erms)
 //   fill/rep_stosd     `rep stos %eax,%es:(%rdi)`
-//   fill/avx2_store    an unrolled loop of four 32-byte `vmovdqa %ymm0,(%rdi)` per 128 bytes
-//   fill/avx2_stream   the same with `vmovntdq %ymm0,(%rdi)`, then `sfence`
-//   copy/memcpy        a tail call to memcpy (glibc's AVX2 form; above its non-temporal
-//                      threshold it streams with vmovntdq itself)
+//   fill/avx2_store    an unrolled loop of four 32-byte `vmovdqa %ymm0,(%rax)` per 128 bytes
+//   fill/avx2_stream   the same with `vmovntdq`, then `sfence`
+//   copy/memcpy        a tail call to memcpy (perf: __memmove_avx_unaligned_erms)
 //   copy/rep_movsb     `rep movsb %ds:(%rsi),%es:(%rdi)`
-//   copy/avx2_store    four `vmovdqa (%rsi),%ymm` loads and four `vmovdqa %ymm,(%rdi)` stores
-//                      per 128 bytes
+//   copy/avx2_store    four `vmovdqa (%rax),%ymm` loads and four `vmovdqa %ymm,(%rdx)` stores per
+//                      128 bytes
 //   copy/avx2_stream   the same loads with `vmovntdq` stores, then `sfence`
-//   square/autovec     the plain per-pixel loop: GCC vectorises it with `vpgatherdd` for the
-//                      texels, `vpminuw`/`vpcmpeqw` for the depth and `vpblendvb` for the colour
-//   square/avx2_gather the same written with intrinsics: eight pixels per step, `vpgatherdd`
+//   square/autovec     the plain per-pixel loop, vectorised 128 bits wide (znver1's preference):
+//                      the texels by scalar `vmovd`/`vpinsrd` loads (no gather), the depth by
+//                      `vpminuw`, `vpsubusw`/`vpcmpeqw`, the colour by `vpblendvb`
+//   square/avx2_gather eight pixels per step: `vpgatherdd` for the texels, `vpminuw` and
+//                      `vpcmpeqw` on the depth, `vpmovsxwd` widening the test, `vpblendvb`
 //   square/avx2_permute eight pixels per step without a gather: u steps by less than one texel
 //                      per pixel, so the eight texels lie in eight consecutive words from the
-//                      first one's; one unaligned `vmovdqu` load and one `vpermd` pick them
+//                      first one's; one `vpermd` with a memory operand picks them
+//   The unaligned 32-byte colour stores of both AVX2 squares come out as a `vmovdqu %xmm` plus a
+//   `vextracti128` (GCC splits unaligned 256-bit stores for znver1).
 // The tails (fewer than eight pixels of a row) are scalar in every form.
 #include "floor_kernels.h"
 
