@@ -1,50 +1,56 @@
-// frame_bench.cpp: how fast a frame is, in one binary and one run, next to the machine's floor
-// and next to Mesa's llvmpipe drawing the same picture.
+// frame_bench.cpp: the demo frame and N textured quads through our whole stack, next to the floor
+// (floor/floor.h) and next to Mesa's llvmpipe drawing the same pictures (peer/), in one run that
+// ends with every ratio the performance targets need, each with its target and MET or MISSED.
 //
-//   ./frame_bench                          everything (about a minute); medians of 5 repetitions
-//   ./frame_bench --benchmark_filter=Demo  a part (the ratios need their references in the run)
+//   ./frame_bench                          everything, about three minutes
+//   FRAME_BENCH_PIN_CPUS=2 ./frame_bench   the same with the process (ours and llvmpipe's
+//                                          threads) pinned to the first 2 CPUs it may use, and
+//                                          LP_NUM_THREADS=2 unless set: the pinned target
+//   ./frame_bench --benchmark_filter=Demo  a part (a ratio needs its benchmark in the run)
 //
-// What runs, in this order (registration order is execution order, so the ratios computed by
-// the later benchmarks read medians measured earlier in the same run):
-//
-// BM_FloorFillColor     store loop over 870 x 640 x 4 bytes (the colour clear's memory work)
-// BM_FloorFillDepth     store loop over 870 x 640 x 2 bytes (the depth clear's)
-// BM_FloorSquarePixels  per pixel of the demo square (387 x 387, columns 242..628, rows 127..513):
-//                       one 16-bit depth compare and write, one point-sampled texel read from a
-//                       256 x 256 table, one 32-bit colour write
-// BM_FloorCopy          copy loop over 870 x 640 x 4 bytes (the present's)
-// BM_Floor              the four in a row: the frame's floor
-// BM_LlvmpipeDemoFrame/W/H  the demo frame through llvmpipe (OSMesa), its default threads
-// BM_DemoFrame/W/H      one whole frame as the program draws it: dxDevice8::Clear(true),
-//                       Draw(buffer, 0), Present() into a MemoryWindow, through dxMain/dxDevice8
-//                       and the software device, set up like the demo scene (j.bmp from assets);
-//                       counters x_floor (870 x 640 only) and x_llvmpipe (ours / llvmpipe)
-// BM_LlvmpipeQuads/N/S  clear, N textured S x S quads (one glDrawArrays each), read-back
-// BM_Quads/N/S          clear, one dxBufferTextura of N dxCuadradoTex (one DrawPrimitive each),
-//                       present; items = quads, sec_per_quad, sec_per_px, x_llvmpipe
-// BM_Summary            one iteration that prints the ratios from the medians above
-//
-// All times are wall-clock (UseRealTime): llvmpipe draws on its own threads, ours on the calling
-// thread only. Every benchmark sets its state up outside the timed loop. Each repetition also
-// records its own time per iteration (steady clock around the loop); the medians of those feed
-// the ratio counters and the summary.
+// What runs, in this order:
+//   BM_FloorFillColor, BM_FloorFillDepth, BM_FloorSquare, BM_FloorCopy, BM_Floor
+//                         the floor (floor/floor.h): the frame's unavoidable memory work, each
+//                         part in each form, then in a row in several mixes
+//   BM_DemoFrameVsFloor   ours next to the floor's fastest mix: the frame-over-floor ratio
+//   BM_DemoFrame/W/H      ours next to llvmpipe's render-only frame (peer/llvmpipe_benchmarks.h)
+//                         at 870 x 640, 1920 x 1080, 3840 x 2160. Ours is the program's paint:
+//                         dxDevice8::Clear(true), Draw(buffer, 0), Present() into a MemoryWindow
+//                         through dxMain, dxDevice8 and the software device, the scene set up as
+//                         the program does it (j.bmp from assets/)
+//   BM_Quads/N/S          ours next to llvmpipe, N = 1 .. 65536 textured S x S quads, S = 8 and
+//                         32, one DrawPrimitive (one glDrawArrays) each, at 870 x 640
+//   BM_QuadScaling/S      ours at 256, 4096 and 65536 quads and llvmpipe at 4096 and 65536, all
+//                         in turn: the cost of one more quad (the slope 4096 -> 65536, ours over
+//                         llvmpipe's) and whether ours is linear: one more quad may cost no
+//                         more from 4096 to 65536 than from 256 to 4096 (their ratio <= 1.1)
+// The two halves of each ratio are drawn in turn, about 10 ms each, for the whole benchmark
+// (bench::runInterleaved), so both see the same machine load; each benchmark is 5 repetitions of
+// at least 0.5 s, wall clock, and the ratios divide medians. Ours includes all a frame must do,
+// Present's copy into the window's buffer too; llvmpipe's ends with glFinish (the frame is then in
+// OSMesa's client buffer) and excludes the read-back. After each benchmark both frames are
+// checked (textured where the texture is, white corners), and a wrong frame fails it.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "common/bench_stats.h"
 #include "d3d8.h"
 #include "d3dx8.h"
 #include "dx/dxDevice8.h"
 #include "dx/dxMain.h"
-#include "peer/llvmpipe_frame.h"
+#include "floor/floor.h"
+#include "peer/llvmpipe_benchmarks.h"
 #include "shapes/dxCuadradoTex.h"
 #include "window/memory_window.h"
 
@@ -55,131 +61,12 @@
 namespace {
 
 constexpr int kW = 870, kH = 640;
-constexpr int kSqX = 242, kSqY = 127, kSq = 387;  // the square on screen at 870 x 640
-constexpr float kAspect = 870.0f / 640.0f;        // the scene's, at every size
+constexpr float kAspect = 870.0f / 640.0f;  // the scene's, at every size
+constexpr int kCounts[] = {1, 16, 256, 4096, 65536};
+constexpr int kSizes[] = {8, 32};
+constexpr int kFrameSizes[][2] = {{870, 640}, {1920, 1080}, {3840, 2160}};
 
-// --- per-repetition times, medians -------------------------------------------------------
-
-constexpr double kMinTime = 0.25;  // seconds per repetition
-constexpr int kRepetitions = 5;
-
-std::map<std::string, std::vector<double>>& samples() {
-    static std::map<std::string, std::vector<double>> s;
-    return s;
-}
-
-// Median seconds per iteration of the repetitions recorded under key; 0 when none.
-double median(const std::string& key) {
-    auto it = samples().find(key);
-    if (it == samples().end() || it->second.empty()) return 0.0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-std::string key(const char* name, int64_t a, int64_t b) {
-    return std::string(name) + "/" + std::to_string(a) + "/" + std::to_string(b);
-}
-
-// Times the loop body the way the library does (it starts with the first iteration) and records
-// seconds per iteration under key.
-class Recorder {
-public:
-    Recorder(benchmark::State& state, std::string k) : state_(state), key_(std::move(k)) {}
-    void start() { t0_ = std::chrono::steady_clock::now(); }
-    double stop() {
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
-        const double per = state_.iterations() ? s / static_cast<double>(state_.iterations()) : 0.0;
-        // The library runs a benchmark with growing iteration counts until one run lasts the
-        // minimum time; only that run is reported, and only that one is kept here.
-        if (!state_.error_occurred() && s >= kMinTime) samples()[key_].push_back(per);
-        return per;
-    }
-
-private:
-    benchmark::State& state_;
-    std::string key_;
-    std::chrono::steady_clock::time_point t0_;
-};
-
-// --- the floor ---------------------------------------------------------------------------
-// Plain loops, one pass each. GCC would turn the fills and the copy into memset and memcpy
-// calls (whose large-size paths use other instructions): the attribute keeps them store loops
-// (vectorised, as the device's own loops may be).
-#if defined(__GNUC__) && !defined(__clang__)
-#define FLOOR_LOOP __attribute__((noinline, optimize("no-tree-loop-distribute-patterns")))
-#else
-#define FLOOR_LOOP __attribute__((noinline))
-#endif
-
-FLOOR_LOOP void floorFillColor(uint32_t* p, int n) {
-    for (int i = 0; i < n; ++i) p[i] = 0xFFFFFFFFu;
-}
-FLOOR_LOOP void floorFillDepth(uint16_t* p, int n) {
-    for (int i = 0; i < n; ++i) p[i] = 0xFFFF;
-}
-FLOOR_LOOP void floorSquare(uint32_t* __restrict color, uint16_t* __restrict depth,
-                            const uint32_t* __restrict texels) {
-    const uint16_t z = 63903;                // the square's depth at view distance 4
-    const uint32_t du = (256u << 16) / kSq;  // 16.16 texels per pixel
-    for (int y = 0; y < kSq; ++y) {
-        const uint32_t* trow = texels + ((static_cast<uint32_t>(kSq - 1 - y) * du) >> 16) * 256;
-        uint32_t* __restrict crow = color + (kSqY + y) * kW + kSqX;
-        uint16_t* __restrict zrow = depth + (kSqY + y) * kW + kSqX;
-        for (int x = 0; x < kSq; ++x) {
-            // Branch-free, so the compiler vectorises it as a span loop would be: the test
-            // decides both writes.
-            const uint16_t old = zrow[x];
-            const bool pass = z <= old;
-            const uint32_t texel = trow[(static_cast<uint32_t>(x) * du) >> 16];
-            zrow[x] = pass ? z : old;
-            crow[x] = pass ? texel : crow[x];
-        }
-    }
-}
-FLOOR_LOOP void floorCopy(uint32_t* dst, const uint32_t* src, int n) {
-    for (int i = 0; i < n; ++i) dst[i] = src[i];
-}
-
-struct FloorBuffers {
-    std::vector<uint32_t> color = std::vector<uint32_t>(kW * kH);
-    std::vector<uint16_t> depth = std::vector<uint16_t>(kW * kH, 0xFFFF);
-    std::vector<uint32_t> screen = std::vector<uint32_t>(kW * kH);
-    std::vector<uint32_t> texels = std::vector<uint32_t>(256 * 256);
-    FloorBuffers() {
-        uint32_t seed = 12345;
-        for (auto& t : texels) t = (seed = seed * 1664525u + 1013904223u) >> 8;
-    }
-};
-
-// part: 0 colour fill, 1 depth fill, 2 square, 3 copy, 4 all four.
-void runFloor(benchmark::State& state, int part, const char* name) {
-    FloorBuffers f;
-    Recorder rec(state, name);
-    rec.start();
-    for (auto _ : state) {
-        if (part == 0 || part == 4) floorFillColor(f.color.data(), kW * kH);
-        if (part == 1 || part == 4) floorFillDepth(f.depth.data(), kW * kH);
-        benchmark::ClobberMemory();
-        // LESSEQUAL at one depth: every pass draws all the square's pixels, cleared or not.
-        if (part == 2 || part == 4) floorSquare(f.color.data(), f.depth.data(), f.texels.data());
-        benchmark::ClobberMemory();
-        if (part == 3 || part == 4) floorCopy(f.screen.data(), f.color.data(), kW * kH);
-        benchmark::DoNotOptimize(f.screen.data());
-        benchmark::DoNotOptimize(f.color.data());
-        benchmark::DoNotOptimize(f.depth.data());
-        benchmark::ClobberMemory();
-    }
-    rec.stop();
-}
-void BM_FloorFillColor(benchmark::State& s) { runFloor(s, 0, "FloorFillColor"); }
-void BM_FloorFillDepth(benchmark::State& s) { runFloor(s, 1, "FloorFillDepth"); }
-void BM_FloorSquarePixels(benchmark::State& s) { runFloor(s, 2, "FloorSquarePixels"); }
-void BM_FloorCopy(benchmark::State& s) { runFloor(s, 3, "FloorCopy"); }
-void BM_Floor(benchmark::State& s) { runFloor(s, 4, "Floor"); }
-
-// --- our frame: the demo scene through dxMain, dxDevice8 and the software device ------------
+// --- our device ----------------------------------------------------------------------------
 
 // One device on one MemoryWindow, with the texture loaded from j.bmp. Kept for the whole run,
 // one per window size: creating it is not part of drawing a frame.
@@ -257,40 +144,76 @@ inline void paint(dxDevice8& d, dxBufferTextura& b) {
     d.Present();
 }
 
-void setRatio(benchmark::State& state, const char* counter, double ours, const std::string& ref) {
-    const double r = median(ref);
-    if (ours > 0 && r > 0) state.counters[counter] = ours / r;
+// The texels of j.bmp's level 0 (without the X byte), to check that a frame shows the texture.
+const std::unordered_set<uint32_t>& texelSet() {
+    static const std::unordered_set<uint32_t> s = [] {
+        std::unordered_set<uint32_t> out;
+        if (Context* c = contextFor(kW, kH))
+            for (uint32_t t : c->texels()) out.insert(t & 0xFFFFFFu);
+        return out;
+    }();
+    return s;
 }
 
-void BM_DemoFrame(benchmark::State& state) {
-    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+// Our side of an interleaved measurement: one paint of b on c, recorded under key; its check
+// wants the frame presented, the pixel (x, y) textured and, when corners is set, the corners
+// white.
+bench::Side ourSide(Context& c, Batch& b, const std::string& key, int x, int y, bool corners) {
+    const auto before = c.window.framesShown();
+    return {key, "ours", [&c, &b] { paint(*c.device, b.buffer); },
+            [&c, x, y, corners, before]() -> std::string {
+                const auto& px = c.window.pixels();
+                const int w = c.window.clientSize().width, h = c.window.clientSize().height;
+                auto at = [&](int i, int j) { return px[static_cast<size_t>(j) * w + i] & 0xFFFFFFu; };
+                if (c.window.framesShown() <= before) return "our frames were not presented";
+                if (!texelSet().count(at(x, y))) return "our frame is not textured where it should be";
+                if (corners && (at(0, 0) != 0xFFFFFFu || at(w - 1, h - 1) != 0xFFFFFFu))
+                    return "our frame's corners are not the white clear";
+                return {};
+            }};
+}
+
+// Ours next to the floor, interleaved: the frame-over-floor ratio.
+void BM_DemoFrameVsFloor(benchmark::State& state) {
+    Context* c = contextFor(kW, kH);
+    if (!c) {
+        state.SkipWithError("no device on the MemoryWindow, or j.bmp not loaded");
+        return;
+    }
+    std::unique_ptr<Batch> b = demoScene(*c);
+    std::vector<bench::Side> sides = {ourSide(*c, *b, "VsFloor/DemoFrame", kW / 2, kH / 2, true),
+                                      floorbench::floorSide("VsFloor/Floor")};
+    sides[1].counter = "floor";
+    bench::runInterleaved(state, sides);
+    state.SetLabel(floorbench::floorDescription());
+}
+
+// Ours next to llvmpipe (alone when there is no llvmpipe), interleaved.
+void runAgainstPeer(benchmark::State& state, bench::Side ours, bool peerMade, bench::Side peer,
+                    const std::string& whyNot) {
+    std::vector<bench::Side> sides = {std::move(ours)};
+    if (peerMade) sides.push_back(std::move(peer));
+    bench::runInterleaved(state, sides);
+    state.SetLabel(peerMade ? peer::peerLabel() : whyNot);
+}
+
+void BM_DemoFrame(benchmark::State& state, int w, int h) {
     Context* c = contextFor(w, h);
     if (!c) {
         state.SkipWithError("no device on the MemoryWindow, or j.bmp not loaded");
         return;
     }
     std::unique_ptr<Batch> b = demoScene(*c);
-    paint(*c->device, b->buffer);  // one frame before timing, like the peer
-    if (c->window.framesShown() < 1) {
-        state.SkipWithError("the frame was not presented");
-        return;
-    }
-    Recorder rec(state, key("DemoFrame", w, h));
-    rec.start();
-    for (auto _ : state) {
-        paint(*c->device, b->buffer);
-        benchmark::DoNotOptimize(c->window.pixels().data());
-        benchmark::ClobberMemory();
-    }
-    const double t = rec.stop();
-    if (w == kW && h == kH) setRatio(state, "x_floor", t, "Floor");
-    setRatio(state, "x_llvmpipe", t, key("LlvmpipeDemoFrame", w, h));
-    state.counters["px"] = static_cast<double>(w) * h;
+    bench::Side lp;
+    std::string whyNot;
+    const bool made = peer::demoFrameSide(w, h, lp, whyNot);
+    runAgainstPeer(state, ourSide(*c, *b, bench::key("DemoFrame", w, h), w / 2, h / 2, true), made, std::move(lp),
+                   whyNot);
 }
 
-// N textured S x S quads laid out like the peer's drawQuads: a grid of S-pixel cells from the
-// top left, wrapping over the target; identity view and projection, so the vertices are in
-// normalised device coordinates (an orthographic view), depth 0.5.
+// N textured S x S quads laid out like the peer's: a grid of S-pixel cells from the top left,
+// wrapping over the target; identity view and projection, so the vertices are in normalised
+// device coordinates (an orthographic view), depth 0.5.
 std::unique_ptr<Batch> quadScene(Context& c, int count, int size) {
     auto b = std::make_unique<Batch>();
     const int w = c.window.clientSize().width, h = c.window.clientSize().height;
@@ -319,195 +242,186 @@ std::unique_ptr<Batch> quadScene(Context& c, int count, int size) {
     return b;
 }
 
-void setPerQuadCounters(benchmark::State& state, int count, int size) {
-    const auto kPerItem = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
-    state.SetItemsProcessed(state.iterations() * count);
-    state.counters["sec_per_quad"] = benchmark::Counter(count, kPerItem);
-    state.counters["sec_per_px"] = benchmark::Counter(static_cast<double>(count) * size * size, kPerItem);
-}
-
-void BM_Quads(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
+void BM_Quads(benchmark::State& state, int count, int size) {
     Context* c = contextFor(kW, kH);
     if (!c) {
         state.SkipWithError("no device on the MemoryWindow, or j.bmp not loaded");
         return;
     }
     std::unique_ptr<Batch> b = quadScene(*c, count, size);
-    paint(*c->device, b->buffer);
-    Recorder rec(state, key("Quads", count, size));
-    rec.start();
-    for (auto _ : state) {
-        paint(*c->device, b->buffer);
-        benchmark::DoNotOptimize(c->window.pixels().data());
-        benchmark::ClobberMemory();
-    }
-    const double t = rec.stop();
-    setPerQuadCounters(state, count, size);
-    setRatio(state, "x_llvmpipe", t, key("LlvmpipeQuads", count, size));
+    bench::Side lp;
+    std::string whyNot;
+    const bool made = peer::quadsSide(count, size, lp, whyNot);
+    runAgainstPeer(state, ourSide(*c, *b, bench::key("Quads", count, size), size / 2, size / 2, false), made,
+                   std::move(lp), whyNot);
 }
 
-// --- the peer ----------------------------------------------------------------------------
+// The cost of one more quad and the line it follows: ours at 256, 4096 and 65536 quads and
+// llvmpipe at 4096 and 65536, all in turn, so the slopes compare times taken under one load.
+constexpr int kScalingCounts[] = {256, 4096, 65536};
 
-peer::LlvmpipeFrame* peerFor(int w, int h) {
-    static std::map<std::pair<int, int>, std::unique_ptr<peer::LlvmpipeFrame>> frames;
-    auto& f = frames[{w, h}];
-    if (!f) {
-        f = std::make_unique<peer::LlvmpipeFrame>(w, h);
-        if (f->ok())
-            if (Context* c = contextFor(kW, kH)) f->setTexture(c->texels().data());  // j.bmp
-    }
-    return f->ok() ? f.get() : nullptr;
-}
-
-bool peerOrSkip(benchmark::State& state) {
-    if (peer::LlvmpipeFrame::available()) return true;
-    state.SkipWithError("OSMesa absent (libosmesa6-dev at build time): llvmpipe peer skipped");
-    return false;
-}
-
-void BM_LlvmpipeDemoFrame(benchmark::State& state) {
-    if (!peerOrSkip(state)) return;
-    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    peer::LlvmpipeFrame* f = peerFor(w, h);
-    if (!f) {
-        state.SkipWithError("OSMesa context could not be created");
+void BM_QuadScaling(benchmark::State& state, int size) {
+    Context* c = contextFor(kW, kH);
+    if (!c) {
+        state.SkipWithError("no device on the MemoryWindow, or j.bmp not loaded");
         return;
     }
-    f->renderFrame();  // the first draw compiles llvmpipe's shaders
-    Recorder rec(state, key("LlvmpipeDemoFrame", w, h));
-    rec.start();
-    for (auto _ : state) {
-        f->renderFrame();
-        benchmark::DoNotOptimize(f->image().data());
-        benchmark::ClobberMemory();
+    std::vector<std::unique_ptr<Batch>> batches;
+    std::vector<bench::Side> sides;
+    for (int n : kScalingCounts) {
+        batches.push_back(quadScene(*c, n, size));
+        sides.push_back(ourSide(*c, *batches.back(), bench::key("Scaling/Quads", n, size), size / 2, size / 2, false));
+        sides.back().counter = "ours" + std::to_string(n);
     }
-    rec.stop();
-    state.SetLabel(f->label());
-}
-
-void BM_LlvmpipeQuads(benchmark::State& state) {
-    if (!peerOrSkip(state)) return;
-    const int count = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
-    peer::LlvmpipeFrame* f = peerFor(kW, kH);
-    if (!f) {
-        state.SkipWithError("OSMesa context could not be created");
-        return;
+    std::string whyNot;
+    for (int n : {4096, 65536}) {
+        bench::Side lp;
+        if (!peer::quadsSide(n, size, lp, whyNot)) break;
+        lp.key = "Scaling/" + lp.key;
+        lp.counter = "llvmpipe" + std::to_string(n);
+        sides.push_back(std::move(lp));
     }
-    f->drawQuads(count, size);  // builds the vertex buffer, compiles the shaders
-    Recorder rec(state, key("LlvmpipeQuads", count, size));
-    rec.start();
-    for (auto _ : state) {
-        f->drawQuads(count, size);
-        benchmark::DoNotOptimize(f->image().data());
-        benchmark::ClobberMemory();
-    }
-    rec.stop();
-    setPerQuadCounters(state, count, size);
-    state.SetLabel(f->label());
+    bench::runInterleaved(state, sides);
+    state.SetLabel(whyNot.empty() ? peer::peerLabel() : whyNot);
 }
 
-// --- the summary -------------------------------------------------------------------------
+// --- pinning -------------------------------------------------------------------------------
 
-constexpr int kCounts[] = {1, 16, 256, 4096, 65536};
-constexpr int kSizes[] = {8, 32};
-constexpr int kFrameSizes[][2] = {{870, 640}, {1920, 1080}, {3840, 2160}};
-
-// Cost of one more quad: the slope between the two largest counts (the frame's fixed part,
-// clear and present, cancels out).
-double slope(const char* name, int size) {
-    const double a = median(key(name, 4096, size)), b = median(key(name, 65536, size));
-    return a > 0 && b > 0 ? (b - a) / (65536 - 4096) : 0.0;
+// FRAME_BENCH_PIN_CPUS=N: the process keeps the first N CPUs of those it may run on (threads
+// made later, llvmpipe's too, inherit that), and llvmpipe gets N threads unless LP_NUM_THREADS
+// says otherwise. Returns N, 0 when unpinned, -1 on a bad value.
+int pinFromEnvironment(std::string& cpus) {
+    const char* env = std::getenv("FRAME_BENCH_PIN_CPUS");
+    if (!env || !*env) return 0;
+    char* end = nullptr;
+    const long n = std::strtol(env, &end, 10);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (*end || n < 1 || n > CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    long taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            cpus += (taken++ ? "," : "") + std::to_string(cpu);
+        }
+    if (taken < n || sched_setaffinity(0, sizeof chosen, &chosen) != 0) return -1;
+    setenv("LP_NUM_THREADS", std::to_string(n).c_str(), 0);
+    return static_cast<int>(n);
 }
 
-void BM_Summary(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(samples().size());
-    auto put = [&state](const char* name, double v) {
-        if (v > 0 && v == v) state.counters[name] = v;
-    };
-    auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
-    put("frame_x_floor", ratio(median(key("DemoFrame", kW, kH)), median("Floor")));
-    put("frame_x_llvmpipe", ratio(median(key("DemoFrame", kW, kH)), median(key("LlvmpipeDemoFrame", kW, kH))));
-    put("quad8_x_llvmpipe", ratio(slope("Quads", 8), slope("LlvmpipeQuads", 8)));
-    put("quad32_x_llvmpipe", ratio(slope("Quads", 32), slope("LlvmpipeQuads", 32)));
-    // Linearity: per-quad cost at 65536 over the slope (1.0 = no fixed part left, straight line).
-    put("quad8_linearity", ratio(median(key("Quads", 65536, 8)) / 65536, slope("Quads", 8)));
+// --- the summary ---------------------------------------------------------------------------
+
+// Cost of one more quad between two counts (the frame's fixed part, clear and present, cancels).
+double slope(const char* name, int size, int from, int to) {
+    const double a = bench::median(bench::key(name, from, size)), b = bench::median(bench::key(name, to, size));
+    return a > 0 && b > 0 ? (b - a) / (to - from) : 0.0;
 }
 
-void printSummary() {
+void printSummary(int pinned, const std::string& cpus) {
+    using bench::key;
+    using bench::median;
+    using bench::ratio;
     auto ms = [](double s) { return s * 1e3; };
-    auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
-    std::printf("\n--- frame_bench summary (medians of the repetitions, wall clock) ---\n");
-    const double floor = median("Floor");
-    std::printf("floor (870x640)                 %9.3f ms  [fill colour %.3f, fill depth %.3f, "
-                "square %.3f, copy %.3f]\n",
-                ms(floor), ms(median("FloorFillColor")), ms(median("FloorFillDepth")),
-                ms(median("FloorSquarePixels")), ms(median("FloorCopy")));
+    const std::string peer = peer::peerLabel().empty() ? "llvmpipe did not run" : peer::peerLabel();
+    std::printf("\n--- frame_bench summary (medians of %d repetitions, wall clock; each ratio's halves "
+                "measured in turn) ---\n",
+                bench::kRepetitions);
+    if (pinned > 0) std::printf("pinned to %d CPUs (%s)\n", pinned, cpus.c_str());
+    std::printf("peer: %s\n", peer.c_str());
+    floorbench::printFloorParts();
+    const double frameF = median("VsFloor/DemoFrame"), floorF = median("VsFloor/Floor");
+    std::printf("demo frame  870x640   ours %9.3f ms  floor    %9.3f ms  ours/floor    %6.3f  (%s)\n", ms(frameF),
+                ms(floorF), ratio(frameF, floorF), floorbench::floorDescription().c_str());
     for (const auto& s : kFrameSizes) {
         const double ours = median(key("DemoFrame", s[0], s[1]));
         const double lp = median(key("LlvmpipeDemoFrame", s[0], s[1]));
-        std::printf("demo frame %4dx%-4d  ours %9.3f ms  llvmpipe %9.3f ms  ours/llvmpipe %6.3f",
-                    s[0], s[1], ms(ours), ms(lp), ratio(ours, lp));
-        if (s[0] == kW && s[1] == kH) std::printf("  ours/floor %6.3f", ratio(ours, floor));
-        std::printf("\n");
+        std::printf("demo frame %4dx%-4d  ours %9.3f ms  llvmpipe %9.3f ms  ours/llvmpipe %6.3f\n", s[0], s[1],
+                    ms(ours), ms(lp), ratio(ours, lp));
     }
     for (int size : kSizes) {
         for (int n : kCounts) {
             const double ours = median(key("Quads", n, size)), lp = median(key("LlvmpipeQuads", n, size));
-            std::printf("quads %5d x %2dpx  ours %9.3f ms (%7.1f ns/quad)  llvmpipe %9.3f ms "
-                        "(%7.1f ns/quad)  ours/llvmpipe %6.3f\n",
+            std::printf("quads %5d x %2dpx  ours %9.3f ms (%9.1f ns/quad)  llvmpipe %9.3f ms (%9.1f ns/quad)  "
+                        "ours/llvmpipe %6.3f\n",
                         n, size, ms(ours), ours / n * 1e9, ms(lp), lp / n * 1e9, ratio(ours, lp));
         }
-        const double so = slope("Quads", size), sl = slope("LlvmpipeQuads", size);
-        std::printf("one more %2dpx quad (4096 -> 65536): ours %7.1f ns  llvmpipe %7.1f ns  "
-                    "ours/llvmpipe %6.3f\n",
-                    size, so * 1e9, sl * 1e9, ratio(so, sl));
+        const double so = slope("Scaling/Quads", size, 4096, 65536);
+        const double sl = slope("Scaling/LlvmpipeQuads", size, 4096, 65536);
+        std::printf("one more %2dpx quad (4096 -> 65536, BM_QuadScaling): ours %7.1f ns  llvmpipe %7.1f ns  "
+                    "ours/llvmpipe %6.3f; ours 256 -> 4096 %7.1f ns\n",
+                    size, so * 1e9, sl * 1e9, ratio(so, sl), slope("Scaling/Quads", size, 256, 4096) * 1e9);
     }
+
+    std::printf("\ntargets (ratios of medians of this run):\n");
+    bench::printTarget("demo frame 870x640 / single-threaded floor", ratio(frameF, floorF), 1.0);
+    const double frameL = ratio(median(key("DemoFrame", kW, kH)), median(key("LlvmpipeDemoFrame", kW, kH)));
+    if (pinned > 0) {
+        const std::string what = "pinned to " + std::to_string(pinned) + " CPUs: demo frame / llvmpipe pinned";
+        bench::printTarget(what.c_str(), frameL, 0.5);
+        std::printf("  (the other llvmpipe targets are for a run without FRAME_BENCH_PIN_CPUS)\n");
+        return;
+    }
+    bench::printTarget("demo frame 870x640 / llvmpipe render-only, all threads", frameL, 0.33);
+    for (const auto& s : kFrameSizes) {
+        if (s[0] == kW && s[1] == kH) continue;
+        const std::string what = "demo frame " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + " / llvmpipe";
+        bench::printTarget(what.c_str(),
+                           ratio(median(key("DemoFrame", s[0], s[1])), median(key("LlvmpipeDemoFrame", s[0], s[1]))),
+                           0.5);
+    }
+    for (int size : kSizes) {
+        const std::string what = "one more " + std::to_string(size) + "x" + std::to_string(size) +
+                                 " quad / llvmpipe per draw (4096 -> 65536)";
+        bench::printTarget(what.c_str(),
+                           ratio(slope("Scaling/Quads", size, 4096, 65536), slope("Scaling/LlvmpipeQuads", size, 4096, 65536)),
+                           0.5);
+    }
+    // Linear (or better): one more quad costs no more from 4096 to 65536 quads than from 256 to
+    // 4096, within 10 %.
+    for (int size : kSizes) {
+        const std::string what = "time linear in " + std::to_string(size) + "px quads: slope 4096->65536 / 256->4096";
+        bench::printTarget(what.c_str(),
+                           ratio(slope("Scaling/Quads", size, 4096, 65536), slope("Scaling/Quads", size, 256, 4096)),
+                           1.1);
+    }
+    std::printf("  %-58s      -   target <= 0.50   run with FRAME_BENCH_PIN_CPUS=2\n",
+                "pinned to 2 CPUs: demo frame / llvmpipe pinned");
 }
 
 void registerAll() {
-    auto common = [&](benchmark::internal::Benchmark* b) {
-        b->UseRealTime()->MinTime(kMinTime)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-    };
-    common(benchmark::RegisterBenchmark("BM_FloorFillColor", BM_FloorFillColor)->Unit(benchmark::kMicrosecond));
-    common(benchmark::RegisterBenchmark("BM_FloorFillDepth", BM_FloorFillDepth)->Unit(benchmark::kMicrosecond));
-    common(benchmark::RegisterBenchmark("BM_FloorSquarePixels", BM_FloorSquarePixels)->Unit(benchmark::kMicrosecond));
-    common(benchmark::RegisterBenchmark("BM_FloorCopy", BM_FloorCopy)->Unit(benchmark::kMicrosecond));
-    common(benchmark::RegisterBenchmark("BM_Floor", BM_Floor)->Unit(benchmark::kMicrosecond));
+    floorbench::registerFloorBenchmarks();
+    bench::interleaved(benchmark::RegisterBenchmark("BM_DemoFrameVsFloor", BM_DemoFrameVsFloor));
     for (const auto& s : kFrameSizes)
-        common(benchmark::RegisterBenchmark("BM_LlvmpipeDemoFrame", BM_LlvmpipeDemoFrame)
-                   ->Args({s[0], s[1]})
-                   ->Unit(benchmark::kMicrosecond));
-    for (const auto& s : kFrameSizes)
-        common(benchmark::RegisterBenchmark("BM_DemoFrame", BM_DemoFrame)
-                   ->Args({s[0], s[1]})
-                   ->Unit(benchmark::kMicrosecond));
+        bench::interleaved(benchmark::RegisterBenchmark("BM_DemoFrame", BM_DemoFrame, s[0], s[1])->Args({s[0], s[1]}));
     for (int size : kSizes)
         for (int n : kCounts)
-            common(benchmark::RegisterBenchmark("BM_LlvmpipeQuads", BM_LlvmpipeQuads)
-                       ->Args({n, size})
-                       ->Unit(benchmark::kMicrosecond));
+            bench::interleaved(benchmark::RegisterBenchmark("BM_Quads", BM_Quads, n, size)->Args({n, size}));
     for (int size : kSizes)
-        for (int n : kCounts)
-            common(benchmark::RegisterBenchmark("BM_Quads", BM_Quads)
-                       ->Args({n, size})
-                       ->Unit(benchmark::kMicrosecond));
-    benchmark::RegisterBenchmark("BM_Summary", BM_Summary)->Iterations(1)->Repetitions(1);
+        bench::interleaved(benchmark::RegisterBenchmark("BM_QuadScaling", BM_QuadScaling, size)->Arg(size));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string cpus;
+    const int pinned = pinFromEnvironment(cpus);
+    if (pinned < 0) {
+        std::fprintf(stderr, "frame_bench: FRAME_BENCH_PIN_CPUS must be a CPU count this process may use\n");
+        return 1;
+    }
     // The program reads j.bmp from its current folder; so does this benchmark.
     if (chdir(FRAME_BENCH_ASSETS_DIR) != 0) {
         std::fprintf(stderr, "frame_bench: cannot enter %s\n", FRAME_BENCH_ASSETS_DIR);
         return 1;
     }
+    if (Context* c = contextFor(kW, kH)) peer::setPeerTexture(c->texels());  // llvmpipe draws j.bmp too
     registerAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printSummary();
+    printSummary(pinned, cpus);
     return 0;
 }

@@ -1,32 +1,29 @@
-// raster_bench.cpp: the rasterizer's cost on the program's frame, next to the "floor": plain
-// single-threaded loops doing only the memory work that frame cannot avoid.
+// raster_bench.cpp: the rasterizer alone (raster::clear, draw, present, no device and no window
+// seam) on the program's frame, next to the floor (floor/floor.h), and its cost per pixel and per
+// triangle.
 //
+// BM_Floor...           the floor's benchmarks (floor/floor.h), first, for the ratio
 // BM_RasterDemoFrame    clear 870 x 640 X8R8G8B8 + D16, draw the demo's textured square
-//                       (two triangles, ~387 x 387 pixels, 256 x 256 texture, point, LESSEQUAL
-//                       with write), present into a plain 870 x 640 buffer
-// BM_FloorFillColor     store loop over 870 x 640 x 4 bytes
-// BM_FloorFillDepth     store loop over 870 x 640 x 2 bytes
-// BM_FloorSquarePixels  per pixel of the square: one 16-bit depth compare and write, one texel
-//                       read, one 32-bit write
-// BM_FloorCopy          copy loop over 870 x 640 x 4 bytes
-// BM_FloorFrame         the four floor loops in a row (the frame's floor)
+//                       (two triangles, 387 x 387 pixels, 256 x 256 texture, point, LESSEQUAL
+//                       with write), present into a plain 870 x 640 buffer, in turn with the
+//                       floor's fastest mix: raster_x_floor (medians of 5 repetitions)
+// BM_RasterClear, BM_RasterDrawSquare, BM_RasterPresent: the frame's three parts alone
 // BM_FillTriangle/n     one textured right triangle with legs of n pixels (items = pixels)
 // BM_StripTriangles/n   a strip of n small one-colour triangles (items = triangles)
-// BM_RasterClear, BM_RasterDrawSquare, BM_RasterPresent: the frame's three parts alone
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <vector>
 
+#include "common/bench_stats.h"
 #include "d3dx8.h"
+#include "floor/floor.h"
 #include "platform/d3d8/raster/raster.h"
 
 namespace {
 
 constexpr int kW = 870, kH = 640;
-// The square's pixels as the demo camera shows it: columns 242..628, rows 127..513.
-constexpr int kSqX = 242, kSqY = 127, kSq = 387;
 
 struct TexVertex {
     float x, y, z, u, v;
@@ -72,19 +69,23 @@ struct Frame {
     }
 };
 
+// The rasterizer's frame next to the floor's, in turn (bench::runInterleaved).
 void BM_RasterDemoFrame(benchmark::State& state) {
     Frame f;
     raster::ColorBuffer back = f.call.color, window{f.screen.data(), kW, kH, kW};
     raster::DepthBuffer z = f.call.depth;
-    for (auto _ : state) {
-        raster::clear(&back, &z, f.call.viewport, nullptr, 0, 0xFFFFFFFFu, 1.0f);
-        raster::draw(f.call);
-        raster::present(back, window);
-        benchmark::DoNotOptimize(f.screen.data());
-        benchmark::ClobberMemory();
-    }
+    std::vector<bench::Side> sides = {{"VsFloor/RasterDemoFrame", "raster",
+                                       [&] {
+                                           raster::clear(&back, &z, f.call.viewport, nullptr, 0, 0xFFFFFFFFu, 1.0f);
+                                           raster::draw(f.call);
+                                           raster::present(back, window);
+                                       },
+                                       nullptr},
+                                      floorbench::floorSide("VsFloor/Floor")};
+    sides[1].counter = "floor";
+    bench::runInterleaved(state, sides);
+    state.SetLabel(floorbench::floorDescription());
 }
-BENCHMARK(BM_RasterDemoFrame);
 
 // The three parts of the frame alone, to see where the time goes.
 void BM_RasterClear(benchmark::State& state) {
@@ -96,7 +97,6 @@ void BM_RasterClear(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RasterClear);
 
 void BM_RasterDrawSquare(benchmark::State& state) {
     Frame f;
@@ -110,7 +110,6 @@ void BM_RasterDrawSquare(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RasterDrawSquare);
 
 void BM_RasterPresent(benchmark::State& state) {
     Frame f;
@@ -121,102 +120,6 @@ void BM_RasterPresent(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RasterPresent);
-
-// --- the floor ---------------------------------------------------------------------------
-
-// Plain loops, one pass each. GCC would turn the fills and the copy into memset and memcpy
-// calls: the attribute keeps them store loops (vectorised), as the floor is defined.
-#if defined(__GNUC__) && !defined(__clang__)
-#define FLOOR_LOOP __attribute__((noinline, optimize("no-tree-loop-distribute-patterns")))
-#else
-#define FLOOR_LOOP __attribute__((noinline))
-#endif
-
-FLOOR_LOOP void floorFillColor(uint32_t* p) {
-    for (int i = 0; i < kW * kH; ++i) p[i] = 0xFFFFFFFFu;
-}
-FLOOR_LOOP void floorFillDepth(uint16_t* p) {
-    for (int i = 0; i < kW * kH; ++i) p[i] = 0xFFFF;
-}
-FLOOR_LOOP void floorSquare(uint32_t* __restrict color, uint16_t* __restrict depth, const uint32_t* __restrict texels) {
-    const uint16_t z = 63903;                // the square's depth at view distance 4
-    const uint32_t du = (256u << 16) / kSq;  // 16.16 texels per pixel
-    for (int y = 0; y < kSq; ++y) {
-        const uint32_t* trow = texels + ((static_cast<uint32_t>(kSq - 1 - y) * du) >> 16) * 256;
-        uint32_t* __restrict crow = color + (kSqY + y) * kW + kSqX;
-        uint16_t* __restrict zrow = depth + (kSqY + y) * kW + kSqX;
-        for (int x = 0; x < kSq; ++x) {
-            // Branch-free, so that the compiler can vectorise it: the test decides both writes.
-            const uint16_t old = zrow[x];
-            const bool pass = z <= old;
-            const uint32_t texel = trow[(static_cast<uint32_t>(x) * du) >> 16];
-            zrow[x] = pass ? z : old;
-            crow[x] = pass ? texel : crow[x];
-        }
-    }
-}
-FLOOR_LOOP void floorCopy(uint32_t* dst, const uint32_t* src) {
-    for (int i = 0; i < kW * kH; ++i) dst[i] = src[i];
-}
-
-void BM_FloorFillColor(benchmark::State& state) {
-    Frame f;
-    for (auto _ : state) {
-        floorFillColor(f.color.data());
-        benchmark::DoNotOptimize(f.color.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_FloorFillColor);
-
-void BM_FloorFillDepth(benchmark::State& state) {
-    Frame f;
-    for (auto _ : state) {
-        floorFillDepth(f.depth.data());
-        benchmark::DoNotOptimize(f.depth.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_FloorFillDepth);
-
-void BM_FloorSquarePixels(benchmark::State& state) {
-    Frame f;
-    for (auto _ : state) {
-        state.PauseTiming();
-        floorFillDepth(f.depth.data());
-        state.ResumeTiming();
-        floorSquare(f.color.data(), f.depth.data(), f.texels.data());
-        benchmark::DoNotOptimize(f.color.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_FloorSquarePixels);
-
-void BM_FloorCopy(benchmark::State& state) {
-    Frame f;
-    for (auto _ : state) {
-        floorCopy(f.screen.data(), f.color.data());
-        benchmark::DoNotOptimize(f.screen.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_FloorCopy);
-
-void BM_FloorFrame(benchmark::State& state) {
-    Frame f;
-    for (auto _ : state) {
-        floorFillColor(f.color.data());
-        floorFillDepth(f.depth.data());
-        benchmark::ClobberMemory();
-        floorSquare(f.color.data(), f.depth.data(), f.texels.data());
-        benchmark::ClobberMemory();
-        floorCopy(f.screen.data(), f.color.data());
-        benchmark::DoNotOptimize(f.screen.data());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_FloorFrame);
 
 // --- triangle sizes ----------------------------------------------------------------------
 
@@ -260,7 +163,6 @@ void BM_FillTriangle(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n) * (n - 1) / 2);
 }
-BENCHMARK(BM_FillTriangle)->RangeMultiplier(4)->Range(4, 1024);
 
 // A strip of n triangles zig-zagging over the 870 x 640 target in cells of 8 x 8 pixels,
 // untextured, one colour (the constant span), LESSEQUAL with write: per-triangle cost.
@@ -300,8 +202,26 @@ void BM_StripTriangles(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_StripTriangles)->Arg(1000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    floorbench::registerFloorBenchmarks();
+    bench::interleaved(benchmark::RegisterBenchmark("BM_RasterDemoFrame", BM_RasterDemoFrame));
+    benchmark::RegisterBenchmark("BM_RasterClear", BM_RasterClear);
+    benchmark::RegisterBenchmark("BM_RasterDrawSquare", BM_RasterDrawSquare);
+    benchmark::RegisterBenchmark("BM_RasterPresent", BM_RasterPresent);
+    benchmark::RegisterBenchmark("BM_FillTriangle", BM_FillTriangle)->RangeMultiplier(4)->Range(4, 1024);
+    benchmark::RegisterBenchmark("BM_StripTriangles", BM_StripTriangles)->Arg(1000);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double floor = bench::median("VsFloor/Floor"), frame = bench::median("VsFloor/RasterDemoFrame");
+    std::printf("\n--- raster_bench summary (medians) ---\n");
+    floorbench::printFloorParts();
+    std::printf("raster demo frame %.1f us, floor %.1f us: %s\n", frame * 1e6, floor * 1e6,
+                floorbench::floorDescription().c_str());
+    bench::printTarget("raster demo frame / single-threaded floor", bench::ratio(frame, floor), 1.0);
+    return 0;
+}

@@ -15,6 +15,11 @@
 #     presented the frame, so each run is start -> first presented frame -> exit;
 #   - runs it MEMRUNS times under /usr/bin/time -v and prints the median (and largest) "Maximum
 #     resident set size";
+#   - runs BUILD_DIR/bench/startup_timeline over TIMELINE_RUNS more starts (default 30): the
+#     program's own steps (VCL_STARTUP_TIMELINE=1), medians since its start. Its "first paint:
+#     end" is the start to the first presented frame proper; hyperfine's time also holds the
+#     program's end (its finalisation and the process's exit, about 5 ms). The table goes to
+#     standard output in Markdown;
 #   - the same for BUILD_DIR/bench/llvmpipe_first_frame (an OSMesa context, one demo frame
 #     read back), when it was built with OSMesa.
 # Needs the Debian packages hyperfine, time, xvfb and jq (installed by scripts/deps.sh when
@@ -28,9 +33,11 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 runs="${RUNS:-30}"
 warmup="${WARMUP:-5}"
 memruns="${MEMRUNS:-9}"
+timeline_runs="${TIMELINE_RUNS:-30}"
 
 demo="$build/app/demo"
 peer="$build/bench/llvmpipe_first_frame"
+timeline="$build/bench/startup_timeline"
 if [ ! -x "$demo" ]; then
   echo "startup.sh: $demo not found; build it first: cmake --build $build --target demo" >&2
   exit 1
@@ -87,6 +94,13 @@ peak_kb() {
 read -r demo_ms demo_min demo_max < <(time_it demo "$demo")
 read -r demo_kb demo_kb_max < <(peak_kb "$demo")
 
+timeline_table=""
+first_frame_ms=""
+if [ -x "$timeline" ]; then
+  timeline_table="$("$timeline" --runs "$timeline_runs" --markdown "$demo")"
+  first_frame_ms="$(awk -F'|' '$2 ~ /first paint: end/ { gsub(/ /, "", $3); print $3 }' <<<"$timeline_table")"
+fi
+
 peer_line="llvmpipe first frame: not built with OSMesa (libosmesa6-dev), skipped"
 if [ -x "$peer" ] && "$peer" 2>/dev/null; then
   read -r peer_ms peer_min peer_max < <(time_it llvmpipe_first_frame "$peer")
@@ -98,8 +112,16 @@ fi
 
 echo
 echo "--- start-up ($(date -u +%Y-%m-%d), $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')) ---"
-printf 'demo, start to first presented frame (Xvfb, %s runs): median %.2f ms (min %.2f, max %.2f)\n' \
+printf 'demo, start to its end after the first presented frame (hyperfine, Xvfb, %s runs): median %.2f ms (min %.2f, max %.2f)\n' \
   "$runs" "$demo_ms" "$demo_min" "$demo_max"
+if [ -n "$first_frame_ms" ]; then
+  printf 'demo, start to first presented frame (startup_timeline, %s runs): median %s ms\n' "$timeline_runs" "$first_frame_ms"
+fi
 printf 'demo, peak resident memory (%s runs): median %.1f MB (max %.1f MB)\n' \
   "$memruns" "$(mb "$demo_kb")" "$(mb "$demo_kb_max")"
 echo "$peer_line"
+if [ -n "$timeline_table" ]; then
+  echo
+  echo "demo, start-up timeline (startup_timeline, medians of $timeline_runs runs, ms since the program was started):"
+  echo "$timeline_table"
+fi

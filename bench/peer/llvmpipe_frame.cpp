@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <thread>
+#include <utility>
 
 #ifdef DEMO_HAVE_OSMESA
 #define GL_GLEXT_PROTOTYPES 1
@@ -127,9 +129,7 @@ struct LlvmpipeFrame::Gl {
   OSMesaContext ctx = nullptr;
   GLuint texture = 0;
   GLuint squareBuffer = 0;
-  GLuint quadBuffer = 0;
-  int quadCount = -1;
-  int quadSize = -1;
+  std::map<std::pair<int, int>, GLuint> quadBuffers;  // (count, size) -> its vertex buffer
   Mat4 view{};
   Mat4 projection{};
 
@@ -234,7 +234,7 @@ void LlvmpipeFrame::setTexture(const std::uint32_t* texels) {
                GL_UNSIGNED_BYTE, texels);
 }
 
-void LlvmpipeFrame::renderFrame() {
+void LlvmpipeFrame::render() {
   if (!ok()) return;
   gl_->makeCurrent(*this);
   glMatrixMode(GL_PROJECTION);
@@ -248,13 +248,20 @@ void LlvmpipeFrame::renderFrame() {
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex),
                     reinterpret_cast<const void*>(offsetof(Vertex, u)));
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glFinish();
+}
+
+void LlvmpipeFrame::readBack() {
+  if (!ok()) return;
+  gl_->makeCurrent(*this);
   glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, readback_.data());
 }
 
-void LlvmpipeFrame::drawQuads(int count, int size) {
+void LlvmpipeFrame::renderQuads(int count, int size) {
   if (!ok() || count <= 0 || size <= 0) return;
   gl_->makeCurrent(*this);
-  if (count != gl_->quadCount || size != gl_->quadSize) {
+  GLuint& buffer = gl_->quadBuffers[{count, size}];
+  if (!buffer) {
     const int cols = width_ / size > 0 ? width_ / size : 1;
     const int rows = height_ / size > 0 ? height_ / size : 1;
     std::vector<Vertex> v;
@@ -268,12 +275,10 @@ void LlvmpipeFrame::drawQuads(int count, int size) {
       v.push_back({x + s, y, 0.0f, 1.0f, 0.0f});
       v.push_back({x + s, y + s, 0.0f, 1.0f, 1.0f});
     }
-    if (!gl_->quadBuffer) glGenBuffers(1, &gl_->quadBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, gl_->quadBuffer);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
                  GL_STATIC_DRAW);
-    gl_->quadCount = count;
-    gl_->quadSize = size;
   }
   // Pixel coordinates, depth 0.5 for every quad (LEQUAL lets the later ones overwrite).
   glMatrixMode(GL_PROJECTION);
@@ -283,12 +288,12 @@ void LlvmpipeFrame::drawQuads(int count, int size) {
   glLoadIdentity();
 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glBindBuffer(GL_ARRAY_BUFFER, gl_->quadBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glVertexPointer(3, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(0));
   glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex),
                     reinterpret_cast<const void*>(offsetof(Vertex, u)));
   for (int i = 0; i < count; ++i) glDrawArrays(GL_TRIANGLE_STRIP, i * 4, 4);
-  glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, readback_.data());
+  glFinish();
 }
 
 #else  // !DEMO_HAVE_OSMESA
@@ -308,9 +313,11 @@ std::string LlvmpipeFrame::renderer() const { return {}; }
 
 void LlvmpipeFrame::setTexture(const std::uint32_t*) {}
 
-void LlvmpipeFrame::renderFrame() {}
+void LlvmpipeFrame::render() {}
 
-void LlvmpipeFrame::drawQuads(int, int) {}
+void LlvmpipeFrame::renderQuads(int, int) {}
+
+void LlvmpipeFrame::readBack() {}
 
 #endif  // DEMO_HAVE_OSMESA
 
@@ -332,6 +339,16 @@ std::string LlvmpipeFrame::label() const {
   else r += ", " + std::to_string(n) + (n == 1 ? " thread" : " threads");
   if (!std::getenv("LP_NUM_THREADS")) r += " (default)";
   return r;
+}
+
+void LlvmpipeFrame::renderFrame() {
+  render();
+  readBack();
+}
+
+void LlvmpipeFrame::drawQuads(int count, int size) {
+  renderQuads(count, size);
+  readBack();
 }
 
 bool LlvmpipeFrame::writePpm(const std::string& path) const {

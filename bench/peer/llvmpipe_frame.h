@@ -6,8 +6,10 @@
 // the square (-1,-1,0)..(1,1,0) as a 4-vertex triangle strip textured from a 256 x 256 texture
 // (nearest, repeat, texture colour replaces the vertex colour, no lighting, no blending, no
 // culling, depth test LEQUAL with writes), seen from (0,0,-4) through a pi/4 perspective, then
-// read the whole image back with glReadPixels(GL_BGRA, GL_UNSIGNED_BYTE): the analogue of our
-// present. At 870 x 640 the square covers about 386 x 386 pixels.
+// glFinish, which returns once the frame is in the client-owned colour buffer: the analogue of
+// our Present, which leaves the frame in the window's buffer. Reading the image back
+// (glReadPixels(GL_BGRA, GL_UNSIGNED_BYTE)) is a separate call, for checks and pictures, never
+// timed. At 870 x 640 the square covers about 386 x 386 pixels.
 //
 // llvmpipe runs its rasterizer on LP_NUM_THREADS threads (read when the context is created;
 // unset means one per CPU), so `LP_NUM_THREADS=1 ./llvmpipe_bench` gives the single-threaded
@@ -55,13 +57,20 @@ class LlvmpipeFrame {
   // top to bottom; row 0 is v = 0.
   void setTexture(const std::uint32_t* texels);
 
-  // One demo frame: clear, draw the textured square, glReadPixels of the whole image.
-  void renderFrame();
+  // The render-only demo frame: clear, draw the textured square, glFinish (the frame is then in
+  // the client buffer); no read-back.
+  void render();
 
   // Clear, then `count` textured squares of `size` x `size` pixels, one glDrawArrays each, laid
-  // out in a grid that wraps over the image, then glReadPixels of the whole image. The vertex
-  // buffer for (count, size) is built on the first call and kept, so repeated calls time only
-  // the drawing.
+  // out in a grid that wraps over the image, then glFinish; no read-back. The vertex buffer for
+  // each (count, size) is built on its first call and kept, so later calls time only the drawing.
+  void renderQuads(int count, int size);
+
+  // glReadPixels of the whole image into image().
+  void readBack();
+
+  // render() or renderQuads(), then readBack().
+  void renderFrame();
   void drawQuads(int count, int size);
 
   // The last read-back: width x height BGRA words, bottom row first (OpenGL order).

@@ -6,6 +6,10 @@
 //   [ ] dithering (D3DX_FILTER_DITHER): texels are rounded to the nearest value
 #include "d3dx8/pixel_format.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 namespace d3dx8 {
 namespace {
 
@@ -65,14 +69,17 @@ bool formatHasAlpha(D3DFORMAT format) {
 
 void writeRow(D3DFORMAT format, const uint8_t* rgba, uint32_t count, uint8_t* dst) {
     // The 32-bit formats, byte for byte what pack() gives (B G R A in memory), without the
-    // per-texel format switch: every texture the program loads is one of them.
+    // per-texel format switch: every texture the program loads is one of them. One 32-bit word
+    // per texel, R and B swapped by shifts, so the compiler makes it a vector loop (four to eight
+    // texels per step); a byte at a time this was a tenth of the texture's load at start-up.
     if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
-        const bool opaque = format == D3DFMT_X8R8G8B8;
-        for (uint32_t i = 0; i < count; ++i, rgba += 4, dst += 4) {
-            dst[0] = rgba[2];
-            dst[1] = rgba[1];
-            dst[2] = rgba[0];
-            dst[3] = opaque ? 0xFF : rgba[3];
+        static_assert(std::endian::native == std::endian::little, "texels are read as little-endian words");
+        const uint32_t alpha = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t v;  // bytes R G B A
+            std::memcpy(&v, rgba + 4 * size_t{i}, 4);
+            const uint32_t out = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16) | alpha;
+            std::memcpy(dst + 4 * size_t{i}, &out, 4);  // bytes B G R A
         }
         return;
     }

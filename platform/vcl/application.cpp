@@ -17,6 +17,7 @@
 
 #include "backend.h"
 #include "form_access.h"
+#include "startup_timeline.h"
 
 TApplication* Application = new TApplication(nullptr);
 
@@ -94,11 +95,14 @@ void TApplication::paintWaiting() {
             vcl::FormAccess::cancelPaint(*form);  // showing or restoring the window asks again
             continue;
         }
+        static bool firstPaint = false, firstFrame = false;
+        if (form == mainForm_) vcl::startupStepOnce(firstPaint, "first paint: begin");
         try {
             vcl::FormAccess::paint(*form);
         } catch (...) {
             HandleException(form);
         }
+        if (form == mainForm_) vcl::startupStepOnce(firstFrame, "first paint: end (frame presented)");
         if (form == mainForm_ && exitAfterFirstPaint_) terminated_ = true;
     }
 }

@@ -22,6 +22,7 @@
 #include "form_access.h"
 #include "form_reader.h"
 #include "registry.h"
+#include "startup_timeline.h"
 
 namespace vcl {
 namespace {
@@ -57,8 +58,10 @@ __fastcall TForm::TForm(TComponent* AOwner) : TForm(AOwner, 0) {
         throw Exception("a form with a stored description is made with Application->CreateForm "
                         "(TForm(Owner, 0) makes one without)");
     if (!vcl::sameName(meta->ClassName().str(), "TForm")) {
+        vcl::startupStep("form: reading its description");
         const vcl::FormDescription description = vcl::findFormDescription(meta->ClassName().str());
         vcl::readFormDescription(*this, *meta, *description.text, description.fileName);
+        vcl::startupStep("form: description read");
     }
     if (OldCreateOrder) {
         created_ = true;
@@ -83,7 +86,9 @@ TForm::~TForm() {
 void TForm::AfterConstruction() {
     if (created_) return;
     created_ = true;
+    vcl::startupStep("OnCreate: begin");
     DoCreate();
+    vcl::startupStep("OnCreate: end");
 }
 
 void TForm::BeforeDestruction() { DoDestroy(); }
@@ -103,7 +108,9 @@ void TForm::createWindow() const {
     request.clientY = vcl::clientPosition(top_, borders_.top);
     request.clientWidth = std::max(1, width_ - borders_.left - borders_.right);
     request.clientHeight = std::max(1, height_ - borders_.top - borders_.bottom);
+    vcl::startupStep("window: asked for");
     std::unique_ptr<vcl::FormWindow> made = vcl::backend().createWindow(request);
+    vcl::startupStep("window: made");
     window_ = made.release();
     const_cast<TForm*>(this)->updateBorders();
 }
@@ -181,6 +188,7 @@ void TForm::Show() {
     if (!window_) createWindow();
     visible_ = true;
     window_->show();
+    vcl::startupStep("window: shown");
 }
 
 void TForm::Hide() {

@@ -5,6 +5,7 @@
 //  [X] Unit initialisations before WinMain, finalisations after it (reverse order).
 //  [X] The forms and windows destroyed after the finalisations; WinMain's result returned.
 //  [X] An exception escaping a unit or WinMain is shown with ShowException; the result is 1.
+//  [X] VCL_STARTUP_TIMELINE=1: the start-up timeline on standard error (startup_timeline.h).
 //  [X] Start-up: Xlib's input method is given an empty compose table (XCOMPOSEFILE=/dev/null)
 //      unless the user names one. The framework reads no text, so compose sequences are never
 //      used, and parsing the locale's table (twice, as SDL opens the input method) was most of
@@ -14,9 +15,11 @@
 
 #include "backend.h"
 #include "sdl2/sdl2_backend.h"
+#include "startup_timeline.h"
 #include "vcl.h"
 
 int main(int argc, char** argv) {
+    vcl::startupStep("main");
     setenv("XCOMPOSEFILE", "/dev/null", 0);  // 0: a user's own compose file is kept
     vcl::sdl2::install();
     if (argc > 0 && argv[0]) {
@@ -45,5 +48,6 @@ int main(int argc, char** argv) {
         result = 1;
     }
     vcl::finalizeApplication();
+    vcl::startupStep("exit");
     return result;
 }

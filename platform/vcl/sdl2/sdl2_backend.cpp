@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "vcl/startup_timeline.h"
 #include "sdl2_window.h"
 #include "vcl/form_access.h"
 
@@ -113,9 +114,11 @@ class SdlBackend final : public Backend {
 public:
     std::unique_ptr<FormWindow> createWindow(const WindowRequest& request) override {
         startVideo();
+        startupStep("video started (display connected)");
         SDL_Window* w = SDL_CreateWindow(request.caption.c_str(), request.clientX, request.clientY, request.clientWidth,
                                          request.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!w) throw Exception(AnsiString("cannot open a window: ") + SDL_GetError());
+        startupStep("window: SDL window created");
         auto made = std::make_unique<SdlFormWindow>(w);
         SDL_SetWindowData(w, kWindowData, made.get());
         return made;

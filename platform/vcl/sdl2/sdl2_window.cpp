@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdl2_backend.h"
+#include "vcl/startup_timeline.h"
 
 // Last: Xlib's macros (Bool, None, Status...) would otherwise reach the framework's headers.
 #include <SDL_syswm.h>
@@ -95,6 +96,8 @@ bool SdlSurfaceWindow::beginFrame(window::Surface& out) {
     // Fetched again every frame: a resize frees the old surface, and its pixels may move
     // after SDL_UpdateWindowSurface.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    static bool surfaceStep = false;
+    startupStepOnce(surfaceStep, "first frame: window surface fetched");
     if (!surface || surface->w <= 0 || surface->h <= 0 || !surface->format) return false;
     target_ = surface;
     inPlace_ = surface->format->format == SDL_PIXELFORMAT_XRGB8888 && !SDL_MUSTLOCK(surface) &&
@@ -111,8 +114,11 @@ bool SdlSurfaceWindow::beginFrame(window::Surface& out) {
 
 void SdlSurfaceWindow::endFrame() {
     if (!target_) return;
+    static bool copiedStep = false, updatedStep = false;
+    startupStepOnce(copiedStep, "first frame: copied into the surface");
     if (!inPlace_) copyFrame(frame_, target_);
     SDL_UpdateWindowSurface(window_);
+    startupStepOnce(updatedStep, "first frame: window surface updated");
     target_ = nullptr;
     backgroundOwed_ = false;  // the frame covered the whole client area
 }
