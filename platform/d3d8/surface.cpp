@@ -26,25 +26,34 @@ HRESULT lockImage(Object& reporter, Image& image, D3DLOCKED_RECT* out, const REC
     if ((flags & D3DLOCK_DISCARD) && !image.dynamic) return reporter.fail(Err::DiscardNeedsDynamic);
     if (image.readOnly && !(flags & D3DLOCK_READONLY)) return reporter.fail(Err::DepthLockNeedsReadOnly);
     if (image.locked) return reporter.fail(Err::AlreadyLocked);
-    int64_t left = 0, top = 0;
+    int64_t left = 0, top = 0, right = image.width, bottom = image.height;
     if (rect) {
-        const int64_t right = rect->right, bottom = rect->bottom;
         left = rect->left;
         top = rect->top;
+        right = rect->right;
+        bottom = rect->bottom;
         if (left < 0 || top < 0 || left >= right || top >= bottom || right > int64_t{image.width} ||
             bottom > int64_t{image.height})
             return reporter.fail(Err::BadLockRect);
+        const int64_t block = image.blockSize;
+        if (left % block || top % block || (right % block && right != image.width) ||
+            (bottom % block && bottom != image.height))
+            return reporter.fail(Err::LockRectOffBlocks);
     }
     image.locked = true;
+    image.lockRect = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                      static_cast<LONG>(bottom)};
+    image.lockWrites = !(flags & D3DLOCK_READONLY);
     out->Pitch = static_cast<INT>(image.pitch);
-    out->pBits = image.bits + static_cast<size_t>(top) * image.pitch +
-                 static_cast<size_t>(left) * image.bytesPerPixel;
+    out->pBits = image.bits + static_cast<size_t>(top / image.blockSize) * image.pitch +
+                 static_cast<size_t>(left / image.blockSize) * image.bytesPerPixel;
     return D3D_OK;
 }
 
 HRESULT unlockImage(Object& reporter, Image& image) {
     if (!image.locked) return reporter.fail(Err::NotLocked);
     image.locked = false;
+    if (image.lockWrites && image.observer) image.observer->written(image, image.lockRect);
     return D3D_OK;
 }
 
