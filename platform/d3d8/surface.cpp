@@ -17,6 +17,29 @@ constexpr DWORD kSurfaceLockFlags =
 
 }  // namespace
 
+namespace {
+
+// lockImage with a rectangle, once the lock itself is allowed.
+HRESULT lockPart(Object& reporter, Image& image, D3DLOCKED_RECT* out, const RECT& rect, DWORD flags) {
+    const int64_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+    if (left < 0 || top < 0 || left >= right || top >= bottom || right > int64_t{image.width} ||
+        bottom > int64_t{image.height})
+        return reporter.fail(Err::BadLockRect);
+    const int64_t block = image.blockSize;  // DXT: the rectangle lies on block boundaries
+    if (left % block || top % block || (right % block && right != image.width) ||
+        (bottom % block && bottom != image.height))
+        return reporter.fail(Err::LockRectOffBlocks);
+    image.locked = true;
+    image.lockWrites = !(flags & D3DLOCK_READONLY);
+    image.lockRect = rect;
+    out->Pitch = static_cast<INT>(image.pitch);
+    out->pBits = image.bits + static_cast<size_t>(top / block) * image.pitch +
+                 static_cast<size_t>(left / block) * image.bytesPerPixel;
+    return D3D_OK;
+}
+
+}  // namespace
+
 HRESULT lockImage(Object& reporter, Image& image, D3DLOCKED_RECT* out, const RECT* rect,
                   DWORD flags) {
     if (!out) return reporter.fail(Err::NullPointer);
@@ -26,27 +49,12 @@ HRESULT lockImage(Object& reporter, Image& image, D3DLOCKED_RECT* out, const REC
     if ((flags & D3DLOCK_DISCARD) && !image.dynamic) return reporter.fail(Err::DiscardNeedsDynamic);
     if (image.readOnly && !(flags & D3DLOCK_READONLY)) return reporter.fail(Err::DepthLockNeedsReadOnly);
     if (image.locked) return reporter.fail(Err::AlreadyLocked);
-    int64_t left = 0, top = 0, right = image.width, bottom = image.height;
-    if (rect) {
-        left = rect->left;
-        top = rect->top;
-        right = rect->right;
-        bottom = rect->bottom;
-        if (left < 0 || top < 0 || left >= right || top >= bottom || right > int64_t{image.width} ||
-            bottom > int64_t{image.height})
-            return reporter.fail(Err::BadLockRect);
-        const int64_t block = image.blockSize;
-        if (left % block || top % block || (right % block && right != image.width) ||
-            (bottom % block && bottom != image.height))
-            return reporter.fail(Err::LockRectOffBlocks);
-    }
+    if (rect) return lockPart(reporter, image, out, *rect, flags);
     image.locked = true;
-    image.lockRect = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
-                      static_cast<LONG>(bottom)};
     image.lockWrites = !(flags & D3DLOCK_READONLY);
+    image.lockRect = {0, 0, static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
     out->Pitch = static_cast<INT>(image.pitch);
-    out->pBits = image.bits + static_cast<size_t>(top / image.blockSize) * image.pitch +
-                 static_cast<size_t>(left / image.blockSize) * image.bytesPerPixel;
+    out->pBits = image.bits;
     return D3D_OK;
 }
 

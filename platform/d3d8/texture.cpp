@@ -76,9 +76,10 @@ Texture::Texture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels,
     for (UINT i = 0; i < levels; ++i) {
         const UINT w = width >> i ? width >> i : 1;
         const UINT h = height >> i ? height >> i : 1;
-        // At most 4096 x 4096 texels of 4 bytes: every size fits in 32 bits.
-        const UINT pitch = static_cast<UINT>(formats::rowPitch(format, w));
-        const size_t bytes = static_cast<size_t>(pitch) * formats::rowCount(format, h);
+        // Rows of texels, or of 4 x 4 blocks; at most 4096 x 4096 texels of 4 bytes, so every
+        // size fits in 32 bits.
+        const UINT pitch = (w + info.blockSize - 1) / info.blockSize * info.bytesPerUnit;
+        const size_t bytes = static_cast<size_t>(pitch) * ((h + info.blockSize - 1) / info.blockSize);
         Level& level = levels_[i];
         level.texels.assign((bytes + 3) / 4, 0);
         level.image.bits = reinterpret_cast<uint8_t*>(level.texels.data());
