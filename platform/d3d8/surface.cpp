@@ -3,6 +3,8 @@
 //   [X] lock flags: READONLY, NOSYSLOCK, NO_DIRTY_UPDATE; DISCARD only on DYNAMIC images;
 //       NOOVERWRITE is for vertex buffers and refused here
 //   [X] a failed lock writes Pitch 0 and pBits null
+//   [X] a rectangle inside the image; on a DXT level (blockSize 4) on block boundaries but at the
+//       right and bottom edges, pBits at its block
 #include "surface.h"
 
 #include <cstddef>
@@ -14,10 +16,6 @@ namespace {
 
 constexpr DWORD kSurfaceLockFlags =
     D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE;
-
-}  // namespace
-
-namespace {
 
 // lockImage with a rectangle, once the lock itself is allowed.
 HRESULT lockPart(Object& reporter, Image& image, D3DLOCKED_RECT* out, const RECT& rect, DWORD flags) {

@@ -7,8 +7,9 @@
 //   (v << 3) | (v >> 2), 6-bit (v << 2) | (v >> 4), 4-bit v * 17, 3-bit (v << 5) | (v << 2) |
 //   (v >> 1), 2-bit v * 85, 1-bit v * 255), which keeps 0 at 0 and the largest value at 255.
 //   A channel the format lacks reads as 0 for red, green and blue and 255 for alpha (X bits
-//   are ignored): the format documentation's rule for missing channels, so A8 reads as
-//   (0, 0, 0, A). Luminance is shown as grey: L8 -> (L, L, L, 255), A8L8 -> (L, L, L, A).
+//   are ignored), so A8 reads as (0, 0, 0, A): an alpha-only texture adds no colour, as Direct3D
+//   describes A8 ("8-bit alpha only") and as OpenGL's ALPHA textures read. Luminance is shown
+//   as grey: L8 -> (L, L, L, 255), A8L8 -> (L, L, L, A).
 //   DXT blocks decode as dxt_decode.h says.
 #pragma once
 
