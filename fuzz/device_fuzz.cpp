@@ -143,6 +143,7 @@ struct TextureState {
     IDirect3DTexture8* texture = nullptr;
     bool held = true;  // false once the harness has dropped its reference (a binding may live on)
     bool dynamic = false;
+    UINT texelBytes = 4;              // 2 or 1 for the 16-bit and 8-bit formats
     std::vector<UINT> width, height;  // per level
     std::vector<bool> locked;
     bool anyLocked() const {
@@ -301,6 +302,7 @@ private:
 
     void fillVertices(BYTE* p, UINT bytes);
     void fillTexels(uint32_t* p, int pitchTexels, UINT w, UINT h);
+    void fillLocked(const D3DLOCKED_RECT& r, UINT w, UINT h, UINT texelBytes);
 
     Input& in_;
     std::optional<window::MemoryWindow> window_;
@@ -511,7 +513,8 @@ void Program::surfaceLevel() {
         std::vector<bool>::reference locked = levelOwner_->locked[levelIndex_];
         D3DLOCKED_RECT r{};
         expect(levelSurface_->LockRect(&r, nullptr, 0), locked ? D3DERR_INVALIDCALL : D3D_OK, "LockRect");
-        if (!locked) static_cast<uint32_t*>(r.pBits)[0] = 0x80402010u;
+        const uint32_t texel = 0x80402010u;
+        if (!locked) std::memcpy(r.pBits, &texel, levelOwner_->texelBytes);
         expect(levelSurface_->UnlockRect(), D3D_OK, "UnlockRect");  // the level's one lock, whoever took it
         locked = false;
         if (kind & 16) {
@@ -832,6 +835,13 @@ void Program::setVertexShader() {
 // ---------------------------------------------------------------------------------------------
 // Textures
 
+// Texels of a 16-bit or 8-bit format are filled byte by byte; 32-bit ones by fillTexels.
+void Program::fillLocked(const D3DLOCKED_RECT& r, UINT w, UINT h, UINT texelBytes) {
+    if (texelBytes == 4) return fillTexels(static_cast<uint32_t*>(r.pBits), r.Pitch / 4, w, h);
+    for (UINT y = 0; y < h; ++y)
+        for (UINT i = 0; i < w * texelBytes; ++i) static_cast<uint8_t*>(r.pBits)[y * r.Pitch + i] = in_.byte();
+}
+
 void Program::fillTexels(uint32_t* p, int pitchTexels, UINT w, UINT h) {
     const uint8_t kind = in_.byte();
     const uint32_t seed = in_.u32();
@@ -865,8 +875,18 @@ void Program::createTexture() {
 
     UINT chain = 1;
     for (UINT m = w > h ? w : h; m > 1; m >>= 1) ++chain;
-    const bool ok = w >= 1 && h >= 1 && w <= 4096 && h <= 4096 && levels <= chain &&
-                    (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && usage != D3DUSAGE_RENDERTARGET &&
+    // The texture formats the device makes that f can name (the DXT codes lie beyond 60).
+    UINT texelBytes = 0;
+    switch (format) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: texelBytes = 4; break;
+    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_A8L8:
+        texelBytes = 2;
+        break;
+    case D3DFMT_A8: case D3DFMT_L8: texelBytes = 1; break;
+    default: break;
+    }
+    const bool ok = w >= 1 && h >= 1 && w <= 4096 && h <= 4096 && levels <= chain && texelBytes != 0 &&
+                    usage != D3DUSAGE_RENDERTARGET &&
                     pool != D3DPOOL_SCRATCH && !(usage == D3DUSAGE_DYNAMIC && pool != D3DPOOL_DEFAULT);
     IDirect3DTexture8* t = reinterpret_cast<IDirect3DTexture8*>(&slot);  // must be overwritten
     const HRESULT hr = device_->CreateTexture(w, h, levels, usage, format, pool, &t);
@@ -880,6 +900,7 @@ void Program::createTexture() {
     auto state = std::make_shared<TextureState>();
     state->texture = t;
     state->dynamic = usage == D3DUSAGE_DYNAMIC;
+    state->texelBytes = texelBytes;
     for (UINT i = 0; i < count; ++i) {
         D3DSURFACE_DESC desc{};
         expect(t->GetLevelDesc(i, &desc), D3D_OK, "GetLevelDesc");
@@ -892,8 +913,8 @@ void Program::createTexture() {
         state->locked.push_back(false);
         D3DLOCKED_RECT r{};
         expect(t->LockRect(i, &r, nullptr, 0), D3D_OK, "LockRect");
-        require(r.pBits != nullptr && r.Pitch >= static_cast<INT>(lw * 4), "locked pitch", "LockRect");
-        fillTexels(static_cast<uint32_t*>(r.pBits), r.Pitch / 4, lw, lh);
+        require(r.pBits != nullptr && r.Pitch >= static_cast<INT>(lw * texelBytes), "locked pitch", "LockRect");
+        fillLocked(r, lw, lh, texelBytes);
         expect(t->UnlockRect(i), D3D_OK, "UnlockRect");
     }
     D3DSURFACE_DESC past{};
@@ -927,7 +948,7 @@ void Program::lockTexture() {
     t->locked[level] = true;
     const UINT w = useRect ? rect.right - rect.left : t->width[level];
     const UINT h = useRect ? rect.bottom - rect.top : t->height[level];
-    if (!(flags & D3DLOCK_READONLY)) fillTexels(static_cast<uint32_t*>(r.pBits), r.Pitch / 4, w, h);
+    if (!(flags & D3DLOCK_READONLY)) fillLocked(r, w, h, t->texelBytes);
     if (in_.byte() & 3) {
         expect(t->texture->UnlockRect(level), D3D_OK, "UnlockRect");
         t->locked[level] = false;

@@ -8,12 +8,15 @@
 //       signature names, and a picture with a texel that is not opaque says it has alpha
 //   [X] decoding is deterministic: the same bytes decode to the same texels a second time
 //       (for small pictures; a decoder reading memory it never wrote would differ)
+//   [X] DDS files, which the loader reads with its own decoder (dds_decode.h) before
+//       decodeImage: checkDds, at the end of this file
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 
+#include "d3dx8/dds_decode.h"
 #include "d3dx8/file_format.h"
 #include "d3dx8/image_decode.h"
 
@@ -48,11 +51,14 @@ bool same(const d3dx8::DecodedImage& a, const d3dx8::DecodedImage& b) {
            a.pixels.height == b.pixels.height && a.pixels.texels == b.pixels.texels;
 }
 
+void checkDds(std::span<const uint8_t> file);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using d3dx8::DecodeResult;
     const std::span<const uint8_t> file(data, size);
+    if (d3dx8::isDdsFile(file)) checkDds(file);
     d3dx8::DecodedImage out = sentinel();
     const DecodeResult r = d3dx8::decodeImage(file, out);
     switch (r) {
@@ -108,3 +114,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+namespace {
+
+// A DDS file: decodeDds's documented results, an untouched output on failure; on success the
+// levels halve down from the header's size, lie one after the other inside the file, and each
+// decodes to its own size (a picture without alpha decodes opaque), the same way twice.
+void checkDds(std::span<const uint8_t> file) {
+    using d3dx8::DecodeResult;
+    d3dx8::DdsImage image;
+    image.description.width = 77;
+    image.exactFormat = true;
+    const DecodeResult r = d3dx8::decodeDds(file, image);
+    if (r != DecodeResult::Ok) {
+        require(r == DecodeResult::Corrupt || r == DecodeResult::Unsupported || r == DecodeResult::ImageTooLarge ||
+                    r == DecodeResult::OutOfMemory,
+                "DDS: an undocumented result");
+        require(image.description.width == 77 && image.exactFormat && image.levels.empty(),
+                "DDS: a failed decode changed its output");
+        return;
+    }
+    const d3dx8::ImageDescription& d = image.description;
+    require(d3dx8::checkImageSize(d.width, d.height) == DecodeResult::Ok, "DDS: a size beyond the limits");
+    require(d.fileFormat == D3DXIFF_DDS, "DDS: file type");
+    switch (d.format) {
+    case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_R8G8B8: case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4: case D3DFMT_A8R3G3B2: case D3DFMT_R3G3B2:
+    case D3DFMT_L8: case D3DFMT_A8L8: case D3DFMT_A4L4: case D3DFMT_A8:
+        break;
+    default:
+        fault("DDS: a format the decoder does not list");
+    }
+    require(!image.levels.empty() && image.levels.size() <= 15, "DDS: level count");
+    uint64_t offset = 128, texels = 0;
+    for (size_t i = 0; i < image.levels.size(); ++i) {
+        const d3dx8::DdsLevel& l = image.levels[i];
+        const uint32_t w = d.width >> i ? d.width >> i : 1, h = d.height >> i ? d.height >> i : 1;
+        require(l.width == w && l.height == h, "DDS: level size");
+        require(l.offset == offset, "DDS: levels not one after the other");
+        offset += l.bytes();
+        texels += uint64_t{w} * h;
+    }
+    require(offset <= file.size(), "DDS: a level beyond the file");
+    if (texels > (uint64_t{1} << 20)) return;  // decoding big pictures is image_loader_fuzz's
+    for (uint32_t i = 0; i < image.levels.size(); ++i) {
+        d3dx8::RgbaImage pixels, again;
+        require(d3dx8::ddsLevelPixels(file, image, i, pixels) == DecodeResult::Ok, "DDS: a level that does not decode");
+        require(pixels.width == image.levels[i].width && pixels.height == image.levels[i].height &&
+                    pixels.texels.size() == size_t{pixels.width} * pixels.height * 4,
+                "DDS: decoded size");
+        if (i == 0 && !d.hasAlpha)
+            for (size_t k = 3; k < pixels.texels.size(); k += 4)
+                require(pixels.texels[k] == 255, "DDS: a texel that is not opaque in a picture without alpha");
+        require(d3dx8::ddsLevelPixels(file, image, i, again) == DecodeResult::Ok && again.texels == pixels.texels,
+                "DDS: a second decode of the same level differs");
+    }
+}
+
+}  // namespace

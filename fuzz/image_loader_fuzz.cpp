@@ -16,6 +16,8 @@
 //       pSrcInfo describes the file as decodeImage does
 //   [X] loaded at its own size without a colour key, level 0 holds the decoded texels exactly
 //   [X] the texture's only reference is the caller's: Release returns 0
+//   [X] DDS files are compared with dds_decode's reading of them (level 0, the level count),
+//       which the loader uses in place of decodeImage
 // A picture above 4 megapixels is decoded but not loaded: a few bytes of RLE BMP may declare 64
 // megapixels (within the limits), and three loads of that under the sanitizers take half a
 // minute, which -timeout would report as a hang. image_decode_fuzz covers such pictures.
@@ -37,6 +39,7 @@
 
 #include "d3d8.h"
 #include "d3dx8.h"
+#include "d3dx8/dds_decode.h"
 #include "d3dx8/image_decode.h"
 #include "window/memory_window.h"
 
@@ -130,7 +133,8 @@ Arguments drawn(uint64_t h) {
     static const UINT kLevels[] = {0, D3DX_DEFAULT, 1, 2, 3, 20};
     static const D3DFORMAT kFormats[] = {D3DFMT_UNKNOWN,  D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
                                          D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_L8,       D3DFMT_A8,
-                                         D3DFMT_R3G3B2,   D3DFMT_P8,       D3DFMT_D16};
+                                         D3DFMT_R3G3B2,   D3DFMT_P8,       D3DFMT_D16,      D3DFMT_A8L8,
+                                         D3DFMT_DXT1,     D3DFMT_DXT3,     D3DFMT_DXT5};
     static const DWORD kFilters[] = {D3DX_DEFAULT,
                                      0,
                                      D3DX_FILTER_NONE,
@@ -173,10 +177,26 @@ bool isDefault(UINT v) { return v == 0 || v == D3DX_DEFAULT; }
 
 constexpr UINT kDeviceMaxSide = 4096;  // the software device's MaxTextureWidth and Height
 
+// The format D3DFMT_UNKNOWN must give: the file's own where the device makes it (and it has the
+// alpha a colour key needs), else the 32-bit format by the picture's alpha.
+D3DFORMAT unknownFormatFor(const d3dx8::ImageDescription& d, D3DCOLOR colorKey) {
+    switch (d.format) {
+    case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_A8: case D3DFMT_A8L8: case D3DFMT_DXT1:
+    case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
+        return d.format;
+    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_L8:
+        if (!colorKey) return d.format;
+        break;
+    default:
+        break;
+    }
+    return d.hasAlpha || colorKey ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+}
+
 // argumentsValid: the arguments themselves are ones the loader takes (so only the file can
 // make it fail); mustLoad: the file decodes and the device takes the texture asked for.
 void load(const Arguments& a, const d3dx8::DecodeResult decoded, const d3dx8::DecodedImage& image,
-          bool argumentsValid, bool mustLoad) {
+          UINT fileLevels, bool argumentsValid, bool mustLoad) {
     D3DXIMAGE_INFO info;
     std::memset(&info, 0xA5, sizeof info);
     IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(&info);  // must be overwritten
@@ -207,7 +227,7 @@ void load(const Arguments& a, const d3dx8::DecodeResult decoded, const d3dx8::De
     require(texture != nullptr, "no texture");
 
     const d3dx8::ImageDescription& d = image.description;
-    require(info.Width == d.width && info.Height == d.height && info.Depth == 1 && info.MipLevels == 1 &&
+    require(info.Width == d.width && info.Height == d.height && info.Depth == 1 && info.MipLevels == fileLevels &&
                 info.Format == d.format && info.ResourceType == D3DRTYPE_TEXTURE && info.ImageFileFormat == d.fileFormat,
             "pSrcInfo does not describe the file");
 
@@ -219,8 +239,7 @@ void load(const Arguments& a, const d3dx8::DecodeResult decoded, const d3dx8::De
     require(texture->GetLevelCount() == levels, "level count");
     D3DSURFACE_DESC top{};
     require(SUCCEEDED(texture->GetLevelDesc(0, &top)), "GetLevelDesc");
-    if (a.format == D3DFMT_UNKNOWN)
-        require(top.Format == (d.hasAlpha || a.colorKey ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8), "format of UNKNOWN");
+    if (a.format == D3DFMT_UNKNOWN) require(top.Format == unknownFormatFor(d, a.colorKey), "format of UNKNOWN");
     for (UINT i = 0; i < levels; ++i) {
         D3DSURFACE_DESC desc{};
         require(SUCCEEDED(texture->GetLevelDesc(i, &desc)), "GetLevelDesc");
@@ -259,15 +278,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeFile(data, size);
+    const std::span<const uint8_t> file(data, size);
     d3dx8::DecodedImage image;
-    const d3dx8::DecodeResult decoded = d3dx8::decodeImage(std::span<const uint8_t>(data, size), image);
+    d3dx8::DecodeResult decoded;
+    UINT fileLevels = 1;
+    if (d3dx8::isDdsFile(file)) {  // the loader reads these with dds_decode, not decodeImage
+        d3dx8::DdsImage dds;
+        decoded = d3dx8::decodeDds(file, dds);
+        if (decoded == d3dx8::DecodeResult::Ok &&
+            uint64_t{dds.description.width} * dds.description.height <= (uint64_t{1} << 22)) {
+            decoded = d3dx8::ddsLevelPixels(file, dds, 0, image.pixels);
+            image.description = dds.description;
+            fileLevels = static_cast<UINT>(dds.levels.size());
+        }
+        if (decoded == d3dx8::DecodeResult::Ok && image.pixels.texels.empty()) return 0;  // too big, as below
+    } else {
+        decoded = d3dx8::decodeImage(file, image);
+    }
     const bool ok = decoded == d3dx8::DecodeResult::Ok;
     if (ok && uint64_t{image.description.width} * image.description.height > (uint64_t{1} << 22)) return 0;
 
-    load(kProgram, decoded, image, true, ok);
+    load(kProgram, decoded, image, fileLevels, true, ok);
     // The loader asks for the file's size rounded up to a power of two and kept within the
     // device's limit, so every decodable file loads at its default size too.
-    load(kOwnSize, decoded, image, true, ok);
-    load(drawn(hashOf(data, size)), decoded, image, false, false);
+    load(kOwnSize, decoded, image, fileLevels, true, ok);
+    load(drawn(hashOf(data, size)), decoded, image, fileLevels, false, false);
     return 0;
 }

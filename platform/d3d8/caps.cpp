@@ -1,10 +1,12 @@
 // caps.cpp: the device's capabilities and the formats it makes resources in.
 // Needs: caps.h, raster/raster.h (what the rasterizer draws), texture.h (texture limits).
 //   [X] the caps say what the rasterizer follows (raster.h, SUPPORTED) and nothing more
-//   [X] texture formats A8R8G8B8, X8R8G8B8; render target X8R8G8B8; depth D16
+//   [X] texture formats as CreateTexture makes them (texture.h: the 32-bit, 16-bit and 8-bit
+//       formats and DXT1..DXT5); render target X8R8G8B8; depth D16
 #include "caps.h"
 
 #include "raster/clip.h"
+#include "texture.h"
 
 namespace d3d8 {
 
@@ -74,7 +76,7 @@ bool formatSupported(D3DFORMAT displayFormat, DWORD usage, D3DRESOURCETYPE type,
     if (kind == D3DUSAGE_RENDERTARGET) return type == D3DRTYPE_SURFACE && format == D3DFMT_X8R8G8B8;
     if (kind != 0) return false;
     if (type != D3DRTYPE_TEXTURE && type != D3DRTYPE_SURFACE) return false;
-    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+    return textureFormatSupported(format);
 }
 
 }  // namespace d3d8

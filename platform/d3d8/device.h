@@ -30,7 +30,8 @@
 // SUPPORTED
 //   primitives        POINTLIST LINELIST LINESTRIP TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES
 //   vertex formats    XYZ  XYZ|DIFFUSE  XYZ|TEX1  XYZ|DIFFUSE|TEX1  YES; others ---
-//   texture formats   A8R8G8B8 X8R8G8B8 YES; others ---
+//   texture formats   A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 A8 L8 A8L8
+//                     DXT1 DXT2 DXT3 DXT4 DXT5 YES; others ---
 //   Clear             TARGET ZBUFFER YES  STENCIL --- (D16 has none)
 //   Present           null rectangles YES  rectangles, dirty regions ---
 //                     destination window override YES (a live window)

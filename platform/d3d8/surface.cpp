@@ -3,6 +3,8 @@
 //   [X] lock flags: READONLY, NOSYSLOCK, NO_DIRTY_UPDATE; DISCARD only on DYNAMIC images;
 //       NOOVERWRITE is for vertex buffers and refused here
 //   [X] a failed lock writes Pitch 0 and pBits null
+//   [X] a rectangle inside the image; on a DXT level (blockSize 4) on block boundaries but at the
+//       right and bottom edges, pBits at its block
 #include "surface.h"
 
 #include <cstddef>
@@ -15,6 +17,25 @@ namespace {
 constexpr DWORD kSurfaceLockFlags =
     D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE;
 
+// lockImage with a rectangle, once the lock itself is allowed.
+HRESULT lockPart(Object& reporter, Image& image, D3DLOCKED_RECT* out, const RECT& rect, DWORD flags) {
+    const int64_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+    if (left < 0 || top < 0 || left >= right || top >= bottom || right > int64_t{image.width} ||
+        bottom > int64_t{image.height})
+        return reporter.fail(Err::BadLockRect);
+    const int64_t block = image.blockSize;  // DXT: the rectangle lies on block boundaries
+    if (left % block || top % block || (right % block && right != image.width) ||
+        (bottom % block && bottom != image.height))
+        return reporter.fail(Err::LockRectOffBlocks);
+    image.locked = true;
+    image.lockWrites = !(flags & D3DLOCK_READONLY);
+    image.lockRect = rect;
+    out->Pitch = static_cast<INT>(image.pitch);
+    out->pBits = image.bits + static_cast<size_t>(top / block) * image.pitch +
+                 static_cast<size_t>(left / block) * image.bytesPerPixel;
+    return D3D_OK;
+}
+
 }  // namespace
 
 HRESULT lockImage(Object& reporter, Image& image, D3DLOCKED_RECT* out, const RECT* rect,
@@ -26,25 +47,19 @@ HRESULT lockImage(Object& reporter, Image& image, D3DLOCKED_RECT* out, const REC
     if ((flags & D3DLOCK_DISCARD) && !image.dynamic) return reporter.fail(Err::DiscardNeedsDynamic);
     if (image.readOnly && !(flags & D3DLOCK_READONLY)) return reporter.fail(Err::DepthLockNeedsReadOnly);
     if (image.locked) return reporter.fail(Err::AlreadyLocked);
-    int64_t left = 0, top = 0;
-    if (rect) {
-        const int64_t right = rect->right, bottom = rect->bottom;
-        left = rect->left;
-        top = rect->top;
-        if (left < 0 || top < 0 || left >= right || top >= bottom || right > int64_t{image.width} ||
-            bottom > int64_t{image.height})
-            return reporter.fail(Err::BadLockRect);
-    }
+    if (rect) return lockPart(reporter, image, out, *rect, flags);
     image.locked = true;
+    image.lockWrites = !(flags & D3DLOCK_READONLY);
+    image.lockRect = {0, 0, static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
     out->Pitch = static_cast<INT>(image.pitch);
-    out->pBits = image.bits + static_cast<size_t>(top) * image.pitch +
-                 static_cast<size_t>(left) * image.bytesPerPixel;
+    out->pBits = image.bits;
     return D3D_OK;
 }
 
 HRESULT unlockImage(Object& reporter, Image& image) {
     if (!image.locked) return reporter.fail(Err::NotLocked);
     image.locked = false;
+    if (image.lockWrites && image.observer) image.observer->written(image, image.lockRect);
     return D3D_OK;
 }
 

@@ -2,7 +2,11 @@
 // Needs: com_object.h. Implemented in surface.cpp.
 //   [X] an Image is a texture level, the back buffer or the depth buffer; its owner keeps the
 //       storage, and every surface and LockRect on it share its one lock
-//   [X] LockRect of the whole image or a sub-rectangle inside it; Pitch in bytes
+//   [X] LockRect of the whole image or a sub-rectangle inside it; Pitch in bytes (for a DXT
+//       level, bytes per row of 4 x 4 blocks, and the rectangle must lie on block boundaries
+//       except at the level's right and bottom edges)
+//   [X] UnlockRect after a lock without D3DLOCK_READONLY tells the image's observer which
+//       rectangle may have been written (a texture keeps its sampled copy up to date so)
 //   [X] one lock at a time: a second LockRect fails until UnlockRect
 //   [X] the back buffer is always lockable (D3DPRESENTFLAG_LOCKABLE_BACKBUFFER or not), so
 //       frames can be read through the platform's own interface
@@ -18,15 +22,31 @@
 
 namespace d3d8 {
 
+struct Image;
+
+// Told when a lock that may have written an image ends.
+class ImageObserver {
+public:
+    // rect: the texels the lock covered, inside the image.
+    virtual void written(const Image& image, const RECT& rect) = 0;
+
+protected:
+    ~ImageObserver() = default;
+};
+
 struct Image {
     uint8_t* bits = nullptr;  // row y starts at bits + y * pitch; the owner keeps the storage
     UINT width = 0;
     UINT height = 0;
-    UINT pitch = 0;          // bytes
-    UINT bytesPerPixel = 4;
+    UINT pitch = 0;          // bytes per row of texels, or of blocks
+    UINT bytesPerPixel = 4;  // bytes per texel, or per block
     bool dynamic = false;    // D3DLOCK_DISCARD allowed
     bool readOnly = false;   // locks must say D3DLOCK_READONLY (the D16 depth buffer)
     bool locked = false;
+    UINT blockSize = 1;      // texels per side of a storage block: 4 for DXT, else 1
+    RECT lockRect{};         // what the current lock covers, in texels
+    bool lockWrites = false;  // the current lock was taken without D3DLOCK_READONLY
+    ImageObserver* observer = nullptr;  // told at the end of a lock that may have written
 };
 
 // Locks image (or the rectangle rect of it) into *out; failures are kept on reporter.

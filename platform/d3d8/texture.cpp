@@ -1,16 +1,29 @@
 // texture.cpp: creating textures, their level chains and level locks.
-// Needs: texture.h.
+// Needs: texture.h, formats/format_info.h, formats/unpack.h.
 //   [X] every argument checked before allocation; a refused call leaves *ppTexture null
-//   [X] texels start as 0 (transparent black)
+//   [X] storage starts as zero bytes (A8R8G8B8: transparent black), and the sampled copy of a
+//       level in another format starts as those bytes decoded
 //   [X] allocation failure: E_OUTOFMEMORY, nothing leaked
 #include "texture.h"
 
 #include <new>
 
+#include "formats/format_info.h"
+#include "formats/unpack.h"
+
 namespace d3d8 {
 namespace {
 
 constexpr UINT kMaxTextureSize = 4096;
+
+constexpr D3DFORMAT kTextureFormats[] = {
+    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
+    D3DFMT_A8,       D3DFMT_L8,       D3DFMT_A8L8,   D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,
+    D3DFMT_DXT4,     D3DFMT_DXT5,
+};
+
+// The formats the rasterizer samples as they are stored.
+bool sampledAsStored(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
 
 }  // namespace
 
@@ -24,6 +37,12 @@ UINT fullChainLevels(UINT width, UINT height) {
     return levels;
 }
 
+bool textureFormatSupported(D3DFORMAT format) {
+    for (D3DFORMAT f : kTextureFormats)
+        if (f == format) return true;
+    return false;
+}
+
 HRESULT Texture::create(IDirect3DDevice8* device, Object& reporter, UINT width, UINT height,
                         UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                         IDirect3DTexture8** out) {
@@ -33,7 +52,7 @@ HRESULT Texture::create(IDirect3DDevice8* device, Object& reporter, UINT width, 
         return reporter.fail(Err::BadTextureSize);
     const UINT chain = fullChainLevels(width, height);
     if (levels > chain) return reporter.fail(Err::TooManyLevels);
-    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return reporter.fail(Err::BadTextureFormat);
+    if (!textureFormatSupported(format)) return reporter.fail(Err::BadTextureFormat);
     if (usage != 0 && usage != D3DUSAGE_DYNAMIC) return reporter.fail(Err::BadTextureUsage);
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
         return reporter.fail(Err::BadPool);
@@ -52,21 +71,47 @@ Texture::Texture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels,
                  D3DFORMAT format, D3DPOOL pool)
     : ComObject(device), device_(device), usage_(usage), format_(format), pool_(pool),
       levels_(levels), rasterLevels_(levels) {
+    const formats::FormatInfo& info = *formats::describe(format);
+    const bool asStored = sampledAsStored(format);
     for (UINT i = 0; i < levels; ++i) {
         const UINT w = width >> i ? width >> i : 1;
         const UINT h = height >> i ? height >> i : 1;
+        // Rows of texels, or of 4 x 4 blocks; at most 4096 x 4096 texels of 4 bytes, so every
+        // size fits in 32 bits.
+        const UINT pitch = (w + info.blockSize - 1) / info.blockSize * info.bytesPerUnit;
+        const size_t bytes = static_cast<size_t>(pitch) * ((h + info.blockSize - 1) / info.blockSize);
         Level& level = levels_[i];
-        level.texels.assign(static_cast<size_t>(w) * h, 0);
+        level.texels.assign((bytes + 3) / 4, 0);
         level.image.bits = reinterpret_cast<uint8_t*>(level.texels.data());
         level.image.width = w;
         level.image.height = h;
-        level.image.pitch = w * 4;
+        level.image.pitch = pitch;
+        level.image.bytesPerPixel = info.bytesPerUnit;
+        level.image.blockSize = info.blockSize;
         level.image.dynamic = usage == D3DUSAGE_DYNAMIC;
-        rasterLevels_[i] = {level.texels.data(), static_cast<int>(w), static_cast<int>(h), static_cast<int>(w)};
+        const uint32_t* sampled = level.texels.data();
+        if (!asStored) {
+            level.sampled.assign(static_cast<size_t>(w) * h, 0);
+            level.image.observer = this;
+            written(level.image, RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)});
+            sampled = level.sampled.data();
+        }
+        rasterLevels_[i] = {sampled, static_cast<int>(w), static_cast<int>(h), static_cast<int>(w)};
     }
     raster_.levels = rasterLevels_.data();
     raster_.levelCount = static_cast<int>(levels);
-    raster_.hasAlpha = format == D3DFMT_A8R8G8B8;
+    raster_.hasAlpha = info.hasAlpha;
+}
+
+void Texture::written(const Image& image, const RECT& rect) {
+    for (Level& level : levels_) {
+        if (&level.image != &image) continue;
+        formats::unpackRect(format_, image.bits, image.pitch, image.width, image.height,
+                            static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top),
+                            static_cast<uint32_t>(rect.right), static_cast<uint32_t>(rect.bottom),
+                            level.sampled.data(), image.width);
+        return;
+    }
 }
 
 bool Texture::anyLevelLocked() const {
@@ -82,7 +127,7 @@ D3DSURFACE_DESC Texture::levelDesc(UINT level) const {
     desc.Type = D3DRTYPE_SURFACE;
     desc.Usage = usage_;
     desc.Pool = pool_;
-    desc.Size = image.pitch * image.height;
+    desc.Size = static_cast<UINT>(formats::levelBytes(format_, image.width, image.height));
     desc.MultiSampleType = D3DMULTISAMPLE_NONE;
     desc.Width = image.width;
     desc.Height = image.height;

@@ -27,7 +27,8 @@
 //               orientations (descriptor bits 4 and 5)
 //   PPM    YES  binary P5 (grey) and P6 (colour), 8 and 16 bits, any maximum value
 //   PPM    ---  ASCII P1-P3, P4 bitmaps, P7
-//   DDS    ---  (UnknownFormat here)
+//   DDS    ---  here (UnknownFormat): the texture loader reads DDS files itself (dds_decode.h),
+//               with their own formats and mip chains, before it would call decodeImage
 //   GIF, HDR, PSD, PIC and any other type: --- (UnknownFormat)
 //
 // ERRORS

@@ -1,77 +1,59 @@
-// pixel_format.cpp: RGBA texels to Direct3D texel formats.
-// Needs: pixel_format.h.
-//   [X] 32-bit A8R8G8B8 / X8R8G8B8 (bytes B G R A), 24-bit R8G8B8 (bytes B G R)
-//   [X] 16-bit R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4, X4R4G4B4, A8R3G3B2, A8L8
-//   [X] 8-bit R3G3B2, A8, L8, A4L4
+// pixel_format.cpp: RGBA texels to Direct3D texel formats, through the shared format library.
+// Needs: pixel_format.h, formats/format_info.h, formats/pack.h, formats/dxt_encode.h.
+//   [X] 32-bit A8R8G8B8 / X8R8G8B8 written here directly (bytes B G R A): the program's path
+//   [X] every other texel format by formats::packRow, from the texels as 0xAARRGGBB
+//   [X] DXT1 .. DXT5 block by block, edge texels repeated into partial blocks, DXT2 / DXT4
+//       premultiplied first
 //   [ ] dithering (D3DX_FILTER_DITHER): texels are rounded to the nearest value
 #include "d3dx8/pixel_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <vector>
+
+#include "formats/dxt_encode.h"
+#include "formats/format_info.h"
+#include "formats/pack.h"
 
 namespace d3dx8 {
 namespace {
 
-// round(v * (2^bits - 1) / 255)
-uint32_t quantize(uint32_t v, int bits) { return (v * ((1u << bits) - 1) + 127) / 255; }
+uint32_t argbOf(const uint8_t* t) {
+    return uint32_t{t[3]} << 24 | uint32_t{t[0]} << 16 | uint32_t{t[1]} << 8 | t[2];
+}
 
-uint32_t luminance(const uint8_t* t) { return (77u * t[0] + 150u * t[1] + 29u * t[2] + 128) >> 8; }
-
-uint32_t pack(D3DFORMAT format, const uint8_t* t) {
-    const uint32_t r = t[0], g = t[1], b = t[2], a = t[3];
-    switch (format) {
-        case D3DFMT_A8R8G8B8: return a << 24 | r << 16 | g << 8 | b;
-        case D3DFMT_X8R8G8B8: return 0xFF000000u | r << 16 | g << 8 | b;
-        case D3DFMT_R8G8B8: return r << 16 | g << 8 | b;
-        case D3DFMT_R5G6B5: return quantize(r, 5) << 11 | quantize(g, 6) << 5 | quantize(b, 5);
-        case D3DFMT_X1R5G5B5:
-            return 0x8000u | quantize(r, 5) << 10 | quantize(g, 5) << 5 | quantize(b, 5);
-        case D3DFMT_A1R5G5B5:
-            return (a >= 128 ? 0x8000u : 0) | quantize(r, 5) << 10 | quantize(g, 5) << 5 |
-                   quantize(b, 5);
-        case D3DFMT_A4R4G4B4:
-            return quantize(a, 4) << 12 | quantize(r, 4) << 8 | quantize(g, 4) << 4 |
-                   quantize(b, 4);
-        case D3DFMT_X4R4G4B4:
-            return 0xF000u | quantize(r, 4) << 8 | quantize(g, 4) << 4 | quantize(b, 4);
-        case D3DFMT_R3G3B2: return quantize(r, 3) << 5 | quantize(g, 3) << 2 | quantize(b, 2);
-        case D3DFMT_A8: return a;
-        case D3DFMT_A8R3G3B2:
-            return a << 8 | quantize(r, 3) << 5 | quantize(g, 3) << 2 | quantize(b, 2);
-        case D3DFMT_L8: return luminance(t);
-        case D3DFMT_A8L8: return a << 8 | luminance(t);
-        case D3DFMT_A4L4: return quantize(a, 4) << 4 | quantize(luminance(t), 4);
-        default: return 0;
-    }
+uint32_t premultiplied(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    uint32_t out = a << 24;
+    for (int shift = 0; shift < 24; shift += 8) out |= ((((argb >> shift) & 0xFF) * a + 127) / 255) << shift;
+    return out;
 }
 
 }  // namespace
 
 uint32_t bytesPerTexel(D3DFORMAT format) {
-    switch (format) {
-        case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: return 4;
-        case D3DFMT_R8G8B8: return 3;
-        case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4: case D3DFMT_A8R3G3B2: case D3DFMT_A8L8: return 2;
-        case D3DFMT_R3G3B2: case D3DFMT_A8: case D3DFMT_L8: case D3DFMT_A4L4: return 1;
-        default: return 0;
-    }
+    const formats::FormatInfo* f = formats::describe(format);
+    return f && f->blockSize == 1 ? f->bytesPerUnit : 0;
 }
+
+bool canWrite(D3DFORMAT format) { return formats::describe(format) != nullptr; }
 
 bool formatHasAlpha(D3DFORMAT format) {
-    switch (format) {
-        case D3DFMT_A8R8G8B8: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_A8:
-        case D3DFMT_A8R3G3B2: case D3DFMT_A8L8: case D3DFMT_A4L4: return true;
-        default: return false;
-    }
+    const formats::FormatInfo* f = formats::describe(format);
+    return f && f->hasAlpha;
 }
 
+uint64_t rowBytes(D3DFORMAT format, uint32_t width) { return formats::rowPitch(format, width); }
+uint32_t rowCount(D3DFORMAT format, uint32_t height) { return formats::rowCount(format, height); }
+
 void writeRow(D3DFORMAT format, const uint8_t* rgba, uint32_t count, uint8_t* dst) {
-    // The 32-bit formats, byte for byte what pack() gives (B G R A in memory), without the
-    // per-texel format switch: every texture the program loads is one of them. One 32-bit word
-    // per texel, R and B swapped by shifts, so the compiler makes it a vector loop (four to eight
-    // texels per step); a byte at a time this was a tenth of the texture's load at start-up.
+    // The 32-bit formats, byte for byte what formats::packRow gives (B G R A in memory), without
+    // the conversion to 0xAARRGGBB first: every texture the program loads is one of them. One
+    // 32-bit word per texel, R and B swapped by shifts, so the compiler makes it a vector loop
+    // (four to eight texels per step); a byte at a time this was a tenth of the texture's load
+    // at start-up.
     if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
         static_assert(std::endian::native == std::endian::little, "texels are read as little-endian words");
         const uint32_t alpha = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
@@ -83,10 +65,24 @@ void writeRow(D3DFORMAT format, const uint8_t* rgba, uint32_t count, uint8_t* ds
         }
         return;
     }
-    const uint32_t size = bytesPerTexel(format);
-    for (uint32_t i = 0; i < count; ++i, rgba += 4) {
-        const uint32_t v = pack(format, rgba);
-        for (uint32_t k = 0; k < size; ++k) *dst++ = static_cast<uint8_t>(v >> (8 * k));
+    std::vector<uint32_t> argb(count);
+    for (uint32_t i = 0; i < count; ++i) argb[i] = argbOf(rgba + 4 * i);
+    formats::packRow(format, argb.data(), count, dst);
+}
+
+void writeBlockRow(D3DFORMAT format, const RgbaImage& image, uint32_t blockRow, uint8_t* dst) {
+    const formats::FormatInfo* f = formats::describe(format);
+    if (!f || f->blockSize != 4 || image.width == 0 || image.height == 0) return;
+    const bool premultiply = format == D3DFMT_DXT2 || format == D3DFMT_DXT4;
+    uint32_t block[16];
+    for (uint32_t bx = 0; bx * 4 < image.width; ++bx, dst += f->bytesPerUnit) {
+        for (uint32_t i = 0; i < 16; ++i) {
+            const uint32_t x = std::min(bx * 4 + i % 4, image.width - 1);
+            const uint32_t y = std::min(blockRow * 4 + i / 4, image.height - 1);
+            const uint32_t argb = argbOf(image.at(x, y));
+            block[i] = premultiply ? premultiplied(argb) : argb;
+        }
+        formats::encodeBlock(format, block, dst);
     }
 }
 

@@ -5,10 +5,20 @@
 //   D3DXMATRIX and D3DXVECTOR3 with the usual constructors and operators; the identity, the
 //   left-handed look-at and perspective matrices, products, translations and scalings, all in
 //   Direct3D's row-vector convention (v' = v * M); D3DXCreateTextureFromFileExA, which reads
-//   an image file and makes a texture of it through the device's own CreateTexture.
+//   an image file (BMP, PNG, JPEG, TGA, PPM, GIF, HDR, PSD, PIC, DDS) and makes a texture of it
+//   through the device's own CreateTexture.
 //
 // IT DOES NOT
-//   provide meshes, effects, fonts, sprites, quaternions, or any right-handed builder.
+//   provide meshes, effects, fonts, sprites, quaternions, or any right-handed builder; load
+//   cube or volume textures (a DDS cube map or volume is refused), palettised textures.
+//
+// TEXTURE FORMATS (Format of D3DXCreateTextureFromFileExA)
+//   A8R8G8B8 X8R8G8B8 R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 X4R4G4B4 R3G3B2 A8 A8R3G3B2
+//   L8 A8L8 A4L4                                   YES, rounded to nearest (no dither)
+//   DXT1 DXT2 DXT3 DXT4 DXT5                       YES, blocks encoded; DXT2 and DXT4
+//                                                  premultiplied; a DDS file's blocks of the
+//                                                  texture's format and size copied unchanged
+//   P8 A8P8, depth and stencil formats             --- (D3DERR_INVALIDCALL)
 //
 // ERRORS
 //   The matrix builders cannot fail and return their output pointer. The texture loader returns
@@ -171,10 +181,13 @@ typedef struct _D3DXIMAGE_INFO {
 // Reads the image file pSrcFile and makes a texture of it on pDevice.
 //   Width, Height: the texture's size; 0 or D3DX_DEFAULT takes the image's own size, rounded up
 //     to a power of two. The image is resampled to the size with Filter.
-//   MipLevels: 0 or D3DX_DEFAULT makes the full chain down to 1 x 1; lower levels use MipFilter.
+//   MipLevels: 0 or D3DX_DEFAULT makes the full chain down to 1 x 1; lower levels use MipFilter,
+//     except that a level the file has (a DDS mip chain) of the same size is taken from it.
 //   Usage, Pool: passed to CreateTexture.
-//   Format: D3DFMT_UNKNOWN takes the image's format (24-bit images become X8R8G8B8, images
-//     with alpha A8R8G8B8, and so does any image loaded with a non-zero ColorKey).
+//   Format: D3DFMT_UNKNOWN takes the format the file stores when a texture can have it (16-bit,
+//     A8, L8, A8L8, DXT formats); 24-bit and palette images become X8R8G8B8, images with alpha
+//     A8R8G8B8, and so does any image loaded with a non-zero ColorKey whose format lacks alpha.
+//     A format the device refuses is asked again as A8R8G8B8 or X8R8G8B8.
 //   Filter, MipFilter: D3DX_FILTER_*; D3DX_DEFAULT means TRIANGLE | DITHER and BOX.
 //   ColorKey: 0 disables it; otherwise texels equal to this opaque ARGB colour become 0.
 //   pSrcInfo: filled with the file's description when not null. pPalette: unused, may be null.

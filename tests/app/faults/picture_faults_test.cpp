@@ -98,8 +98,9 @@ const BadPicture kBadPictures[] = {
          const std::string text = "This is not a picture.\n";
          return Bytes(text.begin(), text.end());
      })},
-    // A DDS file: its magic and a 124-byte header for 256 x 256 A8R8G8B8, then black texels.
-    {"DdsFile", file([] {
+    // A DDS cube map (the loader reads DDS textures, and refuses cube maps): its magic and a
+    // 124-byte header for six 256 x 256 A8R8G8B8 faces, then black texels.
+    {"DdsCubeMap", file([] {
          Bytes b = {'D', 'D', 'S', ' '};
          put32(b, 124);
          put32(b, 0x1007);  // caps, height, width, pixel format
@@ -115,8 +116,10 @@ const BadPicture kBadPictures[] = {
          put32(b, 0x0000ff00);
          put32(b, 0x000000ff);
          put32(b, 0xff000000);
-         for (int i = 0; i < 5; ++i) put32(b, 0);
-         b.resize(b.size() + 256 * 256 * 4, 0);
+         put32(b, 0x1008);  // texture, complex
+         put32(b, 0xfe00);  // cube map, all six faces
+         for (int i = 0; i < 3; ++i) put32(b, 0);
+         b.resize(b.size() + 6 * 256 * 256 * 4, 0);
          return b;
      })},
     // RLE8 (compression 1) whose one run, 17 pixels of index 0, is longer than its 16-pixel row.

@@ -88,6 +88,40 @@ struct FormatRow {
 
 class CheckDeviceFormats : public ::testing::TestWithParam<FormatRow> {};
 
+const FormatRow kFormatRows[] = {
+    {"TextureA8R8G8B8", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, true},
+    {"TextureX8R8G8B8", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, true},
+    {"TextureR5G6B5", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5, true},
+    {"TextureX1R5G5B5", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_X1R5G5B5, true},
+    {"TextureA1R5G5B5", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A1R5G5B5, true},
+    {"TextureA4R4G4B4", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4, true},
+    {"TextureA8", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8, true},
+    {"TextureL8", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_L8, true},
+    {"TextureA8L8", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8L8, true},
+    {"TextureDxt1", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1, true},
+    {"TextureDxt2", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT2, true},
+    {"TextureDxt3", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT3, true},
+    {"TextureDxt4", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT4, true},
+    {"TextureDxt5", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT5, true},
+    {"DynamicDxt5", D3DFMT_X8R8G8B8, D3DUSAGE_DYNAMIC, D3DRTYPE_TEXTURE, D3DFMT_DXT5, true},
+    {"LevelSurfaceDxt1", D3DFMT_X8R8G8B8, 0, D3DRTYPE_SURFACE, D3DFMT_DXT1, true},
+    {"TextureR8G8B8", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_R8G8B8, false},
+    {"TextureX4R4G4B4", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_X4R4G4B4, false},
+    {"TextureA4L4", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A4L4, false},
+    {"TextureR3G3B2", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_R3G3B2, false},
+    {"TextureA8R3G3B2", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R3G3B2, false},
+    {"RenderTargetDxt1", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_DXT1, false},
+    {"RenderTargetR5G6B5", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_R5G6B5, false},
+    {"DynamicTexture", D3DFMT_X8R8G8B8, D3DUSAGE_DYNAMIC, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, true},
+    {"DepthD16", D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16, true},
+    {"DepthD24S8", D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, false},
+    {"RenderTargetX8R8G8B8", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_X8R8G8B8, true},
+    {"TexturePalette", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_P8, false},
+    {"TextureDepthFormat", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_D16, false},
+    {"CubeTexture", D3DFMT_X8R8G8B8, 0, D3DRTYPE_CUBETEXTURE, D3DFMT_A8R8G8B8, false},
+    {"PaletteDesktop", D3DFMT_P8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, false},
+};
+
 // Every "available" row is a resource CreateTexture or CreateDevice makes; every other row is
 // one they refuse.
 TEST_P(CheckDeviceFormats, AnswersWhatTheDeviceMakes) {
@@ -103,20 +137,40 @@ TEST_P(CheckDeviceFormats, AnswersWhatTheDeviceMakes) {
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, CheckDeviceFormats,
-    ::testing::Values(
-        FormatRow{"TextureA8R8G8B8", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, true},
-        FormatRow{"TextureX8R8G8B8", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, true},
-        FormatRow{"DynamicTexture", D3DFMT_X8R8G8B8, D3DUSAGE_DYNAMIC, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, true},
-        FormatRow{"DepthD16", D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16, true},
-        FormatRow{"DepthD24S8", D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, false},
-        FormatRow{"RenderTargetX8R8G8B8", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE,
-                  D3DFMT_X8R8G8B8, true},
-        FormatRow{"TexturePalette", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_P8, false},
-        FormatRow{"TextureDepthFormat", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_D16, false},
-        FormatRow{"CubeTexture", D3DFMT_X8R8G8B8, 0, D3DRTYPE_CUBETEXTURE, D3DFMT_A8R8G8B8, false},
-        FormatRow{"PaletteDesktop", D3DFMT_P8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A texture format CheckDeviceFormat offers is one CreateTexture makes, and the other way round.
+TEST_F(CapsTest, TexturesCheckDeviceFormatOffersAreTheOnesCreateTextureMakes) {
+    for (const FormatRow& row : kFormatRows) {
+        if (row.type != D3DRTYPE_TEXTURE || row.display != D3DFMT_X8R8G8B8 ||
+            (row.usage & ~DWORD{D3DUSAGE_DYNAMIC}) != 0)
+            continue;
+        IDirect3DTexture8* texture = nullptr;
+        const HRESULT hr = device->CreateTexture(16, 16, 0, row.usage, row.format, D3DPOOL_DEFAULT, &texture);
+        EXPECT_EQ(SUCCEEDED(hr), row.available) << row.name;
+        if (texture) texture->Release();
+    }
+}
+
+// TextureCaps promise nothing the textures do not do: every format takes any size (no POW2,
+// SQUAREONLY), alpha is sampled, mip chains are made and sampled.
+TEST_F(CapsTest, TextureCapsAreTrueOfEveryFormat) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_FALSE(caps.TextureCaps & D3DPTEXTURECAPS_POW2);
+    EXPECT_FALSE(caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
+    EXPECT_FALSE(caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY);
+    EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_ALPHA);
+    EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP);
+    EXPECT_FALSE(caps.TextureCaps & (D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_ALPHAPALETTE));
+    for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_A8, D3DFMT_A8L8, D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(5, 3, 0, 0, f, D3DPOOL_MANAGED, &texture), D3D_OK) << f;
+        if (!texture) continue;
+        EXPECT_EQ(texture->GetLevelCount(), 3u);
+        texture->Release();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CheckDeviceFormats, ::testing::ValuesIn(kFormatRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

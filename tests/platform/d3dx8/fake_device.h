@@ -3,8 +3,9 @@
 // Needs: d3d8.h.
 //   [X] CreateTexture records its arguments and makes a texture with the whole level chain
 //       (Levels 0: down to 1 x 1; more levels than the chain has: D3DERR_INVALIDCALL)
-//   [X] only the formats in `acceptedFormats` (A8R8G8B8 and X8R8G8B8, as the software device)
-//       and sizes up to `maxDimension`; `createResult` makes every CreateTexture fail
+//   [X] only the formats in `acceptedFormats` (A8R8G8B8 and X8R8G8B8 unless a test adds more:
+//       a device that makes only 32-bit textures) and sizes up to `maxDimension`;
+//       `createResult` makes every CreateTexture fail
 //   [X] GetDeviceCaps reports `maxDimension` as MaxTextureWidth and MaxTextureHeight (and
 //       nothing else), or fails with E_NOTIMPL when `reportsCaps` is false
 //   [X] each level's rows lie kPitchPadding bytes further apart than the texels need; texel

@@ -317,26 +317,42 @@ struct FormatCase {
     const char* name;
     std::function<Bytes()> make;
     D3DCOLOR colorKey;
-    D3DFORMAT expected;
+    // The formats CreateTexture is asked for, in order, by a device that makes only 32-bit ones:
+    // the file's own format first when a texture can have it, then the nearest 32-bit format.
+    std::vector<D3DFORMAT> asked;
 };
 
 std::ostream& operator<<(std::ostream& os, const FormatCase& c) { return os << c.name; }
 
+Bytes bmp16(uint32_t value, std::vector<uint32_t> masks) {
+    return testimg::writeBmp({.width = 1, .height = 1, .bits = 16, .compression = 3, .masks = std::move(masks),
+                              .values = {value}});
+}
+
 const FormatCase kFormatCases[] = {
-    {"Bmp24IsOpaque", [] { return bmp24(2, 2, std::vector<Argb>(4, kRed)); }, 0, D3DFMT_X8R8G8B8},
+    {"Bmp24IsOpaque", [] { return bmp24(2, 2, std::vector<Argb>(4, kRed)); }, 0, {D3DFMT_X8R8G8B8}},
     {"Bmp8IsOpaque",
      [] { return testimg::writeBmp({.width = 2, .height = 1, .bits = 8, .palette = {kRed, kBlue}, .values = {0, 1}}); },
-     0, D3DFMT_X8R8G8B8},
+     0, {D3DFMT_X8R8G8B8}},
     {"Bmp32WithoutAlphaIsOpaque",
      [] { return testimg::writeBmp({.width = 1, .height = 1, .bits = 32, .values = {0xFF0000}}); }, 0,
-     D3DFMT_X8R8G8B8},
-    {"Bmp32WithAlpha", [] { return bmp32Alpha(1, 1, {0x80FF0000}); }, 0, D3DFMT_A8R8G8B8},
-    {"PngRgba", [] { return testimg::png8(1, 1, 4, {1, 2, 3, 4}); }, 0, D3DFMT_A8R8G8B8},
-    {"PngGreyIsOpaque", [] { return testimg::png8(1, 1, 1, {7}); }, 0, D3DFMT_X8R8G8B8},
+     {D3DFMT_X8R8G8B8}},
+    {"Bmp32WithAlpha", [] { return bmp32Alpha(1, 1, {0x80FF0000}); }, 0, {D3DFMT_A8R8G8B8}},
+    {"Bmp16R5G6B5KeepsItsFormat", [] { return bmp16(0xF800, {0xF800, 0x07E0, 0x001F}); }, 0,
+     {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8}},
+    {"Bmp16X1R5G5B5KeepsItsFormat", [] { return testimg::writeBmp({.width = 1, .height = 1, .bits = 16, .values = {0x7C00}}); },
+     0, {D3DFMT_X1R5G5B5, D3DFMT_X8R8G8B8}},
+    // A colour key needs alpha, which R5G6B5 has not.
+    {"Bmp16WithAColorKeyTakesAlpha", [] { return bmp16(0xF800, {0xF800, 0x07E0, 0x001F}); }, kRed,
+     {D3DFMT_A8R8G8B8}},
+    {"PngRgba", [] { return testimg::png8(1, 1, 4, {1, 2, 3, 4}); }, 0, {D3DFMT_A8R8G8B8}},
+    {"PngGreyIsL8", [] { return testimg::png8(1, 1, 1, {7}); }, 0, {D3DFMT_L8, D3DFMT_X8R8G8B8}},
+    {"PngGreyAlphaIsA8L8", [] { return testimg::png8(1, 1, 2, {7, 9}); }, 0, {D3DFMT_A8L8, D3DFMT_A8R8G8B8}},
+    {"PngGreyWithAColorKeyTakesAlpha", [] { return testimg::png8(1, 1, 1, {7}); }, 0xFF070707, {D3DFMT_A8R8G8B8}},
     {"PngPaletteWithTransparency",
-     [] { return testimg::writePng(1, 1, 8, 3, {0, 0}, {kRed}, {0x00}); }, 0, D3DFMT_A8R8G8B8},
+     [] { return testimg::writePng(1, 1, 8, 3, {0, 0}, {kRed}, {0x00}); }, 0, {D3DFMT_A8R8G8B8}},
     // X8R8G8B8 cannot hold the transparent texels a colour key asks for.
-    {"ColorKeyGivesAlpha", [] { return bmp24(2, 2, std::vector<Argb>(4, kRed)); }, kRed, D3DFMT_A8R8G8B8},
+    {"ColorKeyGivesAlpha", [] { return bmp24(2, 2, std::vector<Argb>(4, kRed)); }, kRed, {D3DFMT_A8R8G8B8}},
 };
 
 class LoadTextureFormat : public LoadTexture, public testing::WithParamInterface<FormatCase> {};
@@ -344,8 +360,9 @@ class LoadTextureFormat : public LoadTexture, public testing::WithParamInterface
 TEST_P(LoadTextureFormat, TakesTheFormatFromTheFile) {
     const FormatCase& c = GetParam();
     ASSERT_EQ(load(c.make(), {.colorKey = c.colorKey}), D3D_OK);
-    ASSERT_EQ(device_.createCalls.size(), 1u);
-    EXPECT_EQ(device_.createCalls[0].format, c.expected);
+    std::vector<D3DFORMAT> asked;
+    for (const fake::CreateCall& call : device_.createCalls) asked.push_back(call.format);
+    EXPECT_EQ(asked, c.asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadTextureFormat, testing::ValuesIn(kFormatCases),
@@ -371,7 +388,7 @@ TEST_F(LoadTexture, WritesA16BitFormatTheDeviceAccepts) {
     expectCompletelyFilled();
 }
 
-// The software device makes only 32-bit textures: a refused format is asked again as the
+// A device that makes only 32-bit textures (this fake): a refused format is asked again as the
 // nearest 32-bit one.
 TEST_F(LoadTexture, FallsBackToThe32BitFormatNearestARefusedOne) {
     ASSERT_EQ(load(bmp24(1, 1, {0xFF123456}), {.format = D3DFMT_R5G6B5}), D3D_OK);
