@@ -1,8 +1,12 @@
 // combine.h: the texture stage 0 combiner: arguments, modifiers and operations, per pixel, and
 // the once-per-triangle analysis that lets simple setups skip it.
 // Needs: raster.h. Implemented here (inline, called per pixel) and in combine.cpp.
-//   [X] arguments DIFFUSE, CURRENT (= diffuse at stage 0), TEXTURE (opaque white when no
-//       texture is bound), TFACTOR; SPECULAR and TEMP read as 0 (no specular, no temp register)
+//   [X] arguments DIFFUSE, CURRENT (= diffuse at stage 0), TEXTURE, TFACTOR; SPECULAR and TEMP
+//       read as 0 (no specular, no temp register)
+//   [X] no texture bound: a stage whose colour operation reads TEXTURE acts as DISABLE, colour
+//       and alpha (measured on a real device: whatever the operation, the diffuse colour comes
+//       out); an alpha operation that reads TEXTURE gives the diffuse alpha; operations that
+//       do not read TEXTURE are unaffected (resolveStage, once per draw)
 //   [X] modifiers COMPLEMENT (1 - x) then ALPHAREPLICATE (alpha into r, g, b)
 //   [X] DISABLE on the colour: colour and alpha are the diffuse (the cascade stops at stage 0);
 //       DISABLE on the alpha: alpha is the diffuse alpha
@@ -21,7 +25,7 @@ namespace raster {
 
 struct CombineInputs {
     uint32_t diffuse = 0xffffffffu;  // the interpolated vertex colour, 0xAARRGGBB
-    uint32_t texel = 0xffffffffu;    // the sampled texel; opaque white without a texture
+    uint32_t texel = 0xffffffffu;    // the sampled texel (never read without a texture: resolveStage)
     uint32_t tfactor = 0xffffffffu;  // D3DRS_TEXTUREFACTOR
 };
 
@@ -100,6 +104,19 @@ inline uint32_t combineStage0(const StageState& st, const CombineInputs& in) {
     return out | (alpha << 24);
 }
 
+// Whether an operation reads its first or second argument (DISABLE reads neither, SELECTARGn
+// only its own, every other operation both).
+inline bool readsArg1(uint32_t op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG2; }
+inline bool readsArg2(uint32_t op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG1; }
+
+// Whether the operation reads the texture: an argument it reads selects TEXTURE (with any
+// modifier), or it blends by the texture's alpha (BLENDTEXTUREALPHA, BLENDTEXTUREALPHAPM).
+bool readsTexture(uint32_t op, uint32_t arg1, uint32_t arg2);
+
+// Stage 0 as drawn: with no texture bound, an operation that reads the texture is DISABLE
+// (see the list above). With a texture the stage is returned unchanged.
+StageState resolveStage(const StageState& stage, bool hasTexture);
+
 // What a triangle's pixels need from the combiner, decided once per triangle.
 enum class CombineKind {
     Constant,   // every pixel has the same colour: `value`
@@ -114,7 +131,8 @@ struct CombinePlan {
     uint32_t andMask = 0xffffffffu, orMask = 0;
 };
 
-// hasTexture: a texture is bound on stage 0; alphaOr: 0xFF000000 when its texels have no alpha.
+// st: the stage after resolveStage. hasTexture: a texture is bound on stage 0; alphaOr:
+// 0xFF000000 when its texels have no alpha.
 // diffuseConstant: the whole triangle has the diffuse `diffuse`.
 CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture, uint32_t alphaOr,
                         bool diffuseConstant, uint32_t diffuse);

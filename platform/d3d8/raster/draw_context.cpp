@@ -1,11 +1,13 @@
 // draw_context.cpp: the state of one draw, derived once from the DrawCall.
 // Needs: draw_context.h, clip.h (kMaxTargetSize).
-//   [X] scissor from viewport and buffers; depth use; fast-path eligibility
+//   [X] scissor from viewport and buffers; depth use; fast-path eligibility; stage 0 as drawn
+//       without a texture (combine.h, resolveStage)
 #include "draw_context.h"
 
 #include <algorithm>
 
 #include "clip.h"
+#include "combine.h"
 
 namespace raster {
 namespace {
@@ -37,7 +39,7 @@ bool makeDrawContext(const DrawCall& call, DrawContext& ctx) {
     ctx.zFunc = call.state.zFunc;
     ctx.zWrite = call.state.zWrite;
     ctx.tex = textureViewFor(call.texture, call.stage0);
-    ctx.stage = call.stage0;
+    ctx.stage = resolveStage(call.stage0, ctx.tex.levels != nullptr);
     ctx.tfactor = call.state.textureFactor;
     ctx.alphaTest = call.state.alphaTest;
     ctx.alphaFunc = call.state.alphaFunc;

@@ -28,7 +28,7 @@ struct DrawContext {
     bool zWrite = true;
 
     TextureView tex;            // tex.levels null: no texture
-    StageState stage;
+    StageState stage;           // stage 0 as drawn: resolveStage (combine.h)
     uint32_t tfactor = 0xffffffffu;
 
     bool alphaTest = false;

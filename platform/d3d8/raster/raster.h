@@ -35,8 +35,9 @@
 //   depth           all D3DCMP_* YES, ZWRITEENABLE YES, no buffer or ZENABLE FALSE: no test
 //   stage 0         DISABLE SELECTARG1/2 MODULATE(2X/4X) ADD ADDSIGNED(2X) SUBTRACT ADDSMOOTH
 //                   BLEND*ALPHA BLENDTEXTUREALPHAPM MODULATE*_ADD* YES; others act as SELECTARG1
-//   arguments       DIFFUSE CURRENT TEXTURE (none bound: opaque white) TFACTOR YES,
-//                   COMPLEMENT ALPHAREPLICATE YES, SPECULAR TEMP read 0
+//   arguments       DIFFUSE CURRENT TEXTURE TFACTOR YES, COMPLEMENT ALPHAREPLICATE YES,
+//                   SPECULAR TEMP read 0; no texture bound: a colour operation that reads
+//                   TEXTURE makes the stage DISABLE, an alpha one gives the diffuse alpha
 //   stages 1..7     ---
 //   sampling        POINT LINEAR YES; mip NONE POINT LINEAR YES; WRAP MIRROR CLAMP BORDER
 //                   MIRRORONCE YES

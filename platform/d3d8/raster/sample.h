@@ -29,7 +29,7 @@ namespace raster {
 inline constexpr double kTexelBias = 1.0 / (1 << 24);
 
 struct TextureView {
-    const TextureLevel* levels = nullptr;  // null: no texture, D3DTA_TEXTURE is opaque white
+    const TextureLevel* levels = nullptr;  // null: no texture (combine.h, resolveStage)
     int levelCount = 0;
     uint32_t alphaOr = 0;  // 0xFF000000 when the format has no alpha (X8R8G8B8), else 0
     uint32_t addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;

@@ -1,4 +1,4 @@
-// Texel selection (point sampling at integer pixel centres, wrap), the texture-less white,
+// Texel selection (point sampling at integer pixel centres, wrap), the stage without texture,
 // the stage-0 combiner with the diffuse colour, Gouraud and flat colours, and
 // perspective-correct texture coordinates. Every case runs on the specialised span functions
 // and on the general one.
@@ -186,9 +186,12 @@ TEST_P(Texturing, DepthTestedPerPixelInsideTexturedSpans) {
     }
 }
 
-// No texture bound: D3DTA_TEXTURE reads opaque white, so a textured square with its image
-// missing renders white.
-TEST_P(Texturing, NoTextureReadsOpaqueWhite) {
+// No texture bound. This test expected opaque white from D3DTA_TEXTURE; frames of a real
+// Direct3D 8 show instead that a stage whose colour operation reads TEXTURE with no texture
+// acts as DISABLE: the diffuse colour and alpha come out (combine_test.cpp has the table of
+// operations). A textured square with its image missing is still white, as XYZ|TEX1 vertices
+// have no diffuse and that reads 0xFFFFFFFF.
+TEST_P(Texturing, NoTextureDisablesTheStage) {
     Target t(8, 8);
     std::vector<Vertex> v;
     raster::DrawCall call = quad(t, v, 0, 0, 8, 8, 0, 1, 0, 1, 0x80102030u);
@@ -196,7 +199,7 @@ TEST_P(Texturing, NoTextureReadsOpaqueWhite) {
     call.stage0.alphaArg1 = D3DTA_TEXTURE;
     raster::draw(call);
     for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), 0xFFFFFFFFu);
+        for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), 0x80102030u);
 }
 
 // MODULATE of a texel and the diffuse, per channel round(a * b / 255):
