@@ -74,7 +74,8 @@ TEST(Compare, MissingThinLineIsUnexplained) {
     EXPECT_FALSE(c.unexplainedOk());
 }
 
-// Off by one unit in one channel: allowed 16 times, failing at 17.
+// Off by one unit in one channel, a colour found nowhere near in the reference: allowed 16
+// times, failing at 17.
 TEST(Compare, AtMostSixteenPixelsOffByOne) {
     Frame reference = solid(100, 100, 0x808080), ours = reference;
     for (int i = 0; i < 16; ++i) set(ours, i, 0, 0x808180);
@@ -84,6 +85,24 @@ TEST(Compare, AtMostSixteenPixelsOffByOne) {
     EXPECT_EQ(c.offByOne, 17);
     EXPECT_FALSE(c.offByOneOk());
     EXPECT_TRUE(c.unexplainedOk());
+}
+
+// A ramp rising one unit every two columns (red x / 2) whose step at column 11 comes one
+// column early in our frame (6 where the reference has 5): each such pixel is off by one, but
+// 6 stands at column 12 of the reference and 5 at column 10 of ours, so it is explained and
+// does not count against the 16.
+TEST(Compare, RampStepShiftedByOneColumnIsExplained) {
+    Frame reference = solid(20, 20, 0), ours = reference;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            set(reference, x, y, static_cast<uint32_t>(x / 2) << 16);
+            set(ours, x, y, static_cast<uint32_t>(x == 11 ? 6 : x / 2) << 16);
+        }
+    const Comparison c = compareFrames(ours, reference);
+    EXPECT_EQ(c.explained, 20);
+    EXPECT_EQ(c.offByOne, 0);
+    EXPECT_TRUE(c.unexplainedOk());
+    EXPECT_TRUE(c.offByOneOk());
 }
 
 // Two units is not a rounding tie: with no such colour nearby it is unexplained.

@@ -2,12 +2,15 @@
 // Direct3D 8 drew (ref/NAME.png) by the rule of README.md. The scenes are found when the test
 // runs: a new scene file is a new test. On a mismatch the frame and a difference image are
 // written to frames/ in the build folder, and the failure says which part of the rule failed.
+// DEMO_CONFORMANCE_VERBOSE=1 prints the figures and writes the images of every scene; DEMO_CONFORMANCE_DIR names
+// another folder of scenes/, ref/ and assets/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,13 +86,16 @@ TEST_P(Scenes, MatchReferenceFrame) {
     ASSERT_TRUE(renderScene(scene, file.path.parent_path().string(), ours, error)) << file.name << ": " << error;
 
     const Comparison c = compareFrames(ours, reference);
-    if (c.matches()) return;
+    const bool verbose = std::getenv("DEMO_CONFORMANCE_VERBOSE") != nullptr;
+    if (verbose) std::cout << file.name << ":\n" << c.report();
+    if (c.matches() && !verbose) return;
     std::error_code ec;
     const fs::path out = CONFORMANCE_OUTPUT_DIR;
     fs::create_directories(out, ec);
     const std::string framePath = (out / (file.name + ".frame.ppm")).string();
     const std::string diffPath = (out / (file.name + ".diff.ppm")).string();
     const bool written = writePpm(framePath, ours) && writePpm(diffPath, diffImage(reference, c));
+    if (c.matches()) return;
     ADD_FAILURE() << file.name << " does not match its reference frame:\n"
                   << c.report()
                   << (written ? "frame: " + framePath + "\ndifferences (red unexplained, yellow shifted, blue off by one): " +
