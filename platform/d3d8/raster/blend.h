@@ -1,7 +1,9 @@
 // blend.h: alpha test and alpha blending of a shaded pixel with the colour buffer.
 // Needs: raster.h, depth.h (the comparison functions), combine.h (mul255).
 //   [X] alpha test: the pixel survives when func(alpha, ALPHAREF & 0xFF) holds
-//   [X] blend: result = src * SRCBLEND + dst * DESTBLEND per channel, clamped to 255 (blend op ADD)
+//   [X] blend: result = src * SRCBLEND + dst * DESTBLEND per channel, clamped to 255 (blend op
+//       ADD), each product rounded on its own: measured along an alpha ramp of a real
+//       Direct3D 8, where rounding the sum once is off by one on about a third of the pixels
 //   [X] ZERO, ONE, SRCCOLOR, INVSRCCOLOR, SRCALPHA, INVSRCALPHA, DESTALPHA, INVDESTALPHA,
 //       DESTCOLOR, INVDESTCOLOR, SRCALPHASAT, BOTHSRCALPHA, BOTHINVSRCALPHA
 //   [X] the colour buffer is X8R8G8B8: its alpha reads as 255 (DESTALPHA = 1)

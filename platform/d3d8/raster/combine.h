@@ -12,7 +12,10 @@
 //       DISABLE on the alpha: alpha is the diffuse alpha
 //   [X] SELECTARG1, SELECTARG2, MODULATE (round(a * b / 255)), MODULATE2X, MODULATE4X, ADD,
 //       ADDSIGNED, ADDSIGNED2X, SUBTRACT, ADDSMOOTH, BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA,
-//       BLENDFACTORALPHA, BLENDCURRENTALPHA, BLENDTEXTUREALPHAPM, the four MODULATE*_ADD* ops
+//       BLENDFACTORALPHA, BLENDCURRENTALPHA, BLENDTEXTUREALPHAPM, the four MODULATE*_ADD* ops;
+//       each rounds once: the BLEND*ALPHA ops round(a * f + b * (255 - f)) / 255 on the sum, as
+//       the frames of a real Direct3D 8 show (rounding each product was one unit high on about
+//       a sixth of the pixels); the others have one product at most
 //   [ ] PREMODULATE, BUMPENVMAP*, DOTPRODUCT3, MULTIPLYADD, LERP: behave as SELECTARG1
 #pragma once
 
@@ -55,7 +58,7 @@ inline uint32_t combineArgument(uint32_t arg, const CombineInputs& in) {
 // for the operations that read alphas.
 inline uint32_t combineChannel(uint32_t op, uint32_t x, uint32_t y, uint32_t arg1, const CombineInputs& in,
                                bool alphaChannel) {
-    auto blend = [&](uint32_t f) { return mul255(x, f) + mul255(y, 255 - f); };
+    auto blend = [&](uint32_t f) { return (x * f + y * (255 - f) + 127) / 255; };  // rounded once
     const int sx = static_cast<int>(x), sy = static_cast<int>(y);
     switch (op) {
         case D3DTOP_SELECTARG2: return y;

@@ -33,6 +33,25 @@ TEST(Blend, SourceAlphaOverDestination) {
     EXPECT_EQ(t.color(3, 3), 0xCF4000BFu);
 }
 
+// The frame-buffer blend rounds each product on its own, as the frames of a real Direct3D 8
+// show along an alpha ramp (rounding the sum once is off by one on about a third of it):
+// source (255, 160, 32) alpha 1 over (40, 90, 160):
+//   red   round(255 * 1/255) + round(40 * 254/255)  = 1 + 40 = 41 (0x29)
+//   green round(160 * 1/255) + round(90 * 254/255)  = 1 + 90 = 91 (0x5B; once: 90.3 -> 90)
+//   blue  round(32 * 1/255)  + round(160 * 254/255) = 0 + 159 = 159 (0x9F)
+//   alpha round(1 * 1/255)   + round(255 * 254/255) = 0 + 254 (0xFE)
+TEST(Blend, EachProductRoundedOnItsOwn) {
+    Target t(8, 8);
+    t.fill(0xFF285AA0u, 65535);
+    std::vector<Vertex> v;
+    raster::DrawCall call = coloredQuad(t, v, 0x01FFA020u);
+    call.state.alphaBlend = true;
+    call.state.srcBlend = D3DBLEND_SRCALPHA;
+    call.state.destBlend = D3DBLEND_INVSRCALPHA;
+    raster::draw(call);
+    EXPECT_EQ(t.color(3, 3), 0xFE295B9Fu);
+}
+
 // ONE / ONE adds and saturates: 0x80C0FF + 0x80C001 = 0xFFFFFF, alpha 0xFF.
 TEST(Blend, AdditiveSaturates) {
     Target t(8, 8);

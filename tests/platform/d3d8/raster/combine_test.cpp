@@ -1,5 +1,5 @@
 // The stage-0 combiner: operations with no texture bound, and the operations that blend two
-// arguments by an alpha. Every case runs on the specialised span functions and on the general
+// arguments by an alpha (rounded once). Every case runs on the specialised span functions and on the general
 // one.
 #include <gtest/gtest.h>
 
@@ -96,6 +96,55 @@ TEST(NoTextureGouraud, KeepsTheInterpolatedColour) {
         for (int i = 0; i < 16; ++i) ASSERT_EQ(t.color(i, 2), c(15 * i)) << pathName(path) << " " << i;
     }
 }
+
+
+// The operations that blend their two arguments by an alpha f round once, on the sum:
+// round((arg1 * f + arg2 * (255 - f)) / 255). Texel 0xFF10EEFF (X8R8G8B8 reads alpha 255),
+// diffuse 0x__808000, blend alpha f = 0x60 (96) from the source the operation names:
+//   green: (238 * 96 + 128 * 159) / 255 = 169.41 -> 169 (each product rounded: 90 + 80 = 170),
+//   red:   (16 * 96 + 128 * 159) / 255 = 85.84 -> 86,
+//   blue:  (255 * 96 + 0 * 159) / 255 = 96.
+// The alpha operation is DISABLE: the diffuse alpha comes out.
+struct BlendCase {
+    const char* name;
+    uint32_t op;
+    uint32_t texelAlpha, diffuseAlpha, factorAlpha;
+};
+
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
+class BlendByAlpha : public ::testing::TestWithParam<std::tuple<BlendCase, Path>> {};
+
+TEST_P(BlendByAlpha, RoundsOnceOnTheSum) {
+    const auto& [c, path] = GetParam();
+    const uint32_t texel = c.texelAlpha << 24 | 0x10EEFFu;
+    const raster::TextureLevel level{&texel, 1, 1, 1};
+    const raster::Texture tex{&level, 1, true};
+    const uint32_t diffuse = c.diffuseAlpha << 24 | 0x808000u;
+    Target t(8, 8);
+    std::vector<Vertex> v = {screenVertex(8, 8, 0, 8, 0.5, diffuse), screenVertex(8, 8, 0, 0, 0.5, diffuse),
+                             screenVertex(8, 8, 8, 8, 0.5, diffuse), screenVertex(8, 8, 8, 0, 0.5, diffuse)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    call.texture = &tex;
+    call.state.textureFactor = c.factorAlpha << 24 | 0x123456u;
+    call.stage0.colorOp = c.op;
+    call.stage0.colorArg1 = D3DTA_TEXTURE;
+    call.stage0.colorArg2 = D3DTA_DIFFUSE;
+    call.stage0.alphaOp = D3DTOP_DISABLE;
+    raster::draw(call);
+    EXPECT_EQ(t.color(3, 4), c.diffuseAlpha << 24 | 0x56A960u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BlendByAlpha,
+    ::testing::Combine(::testing::Values(BlendCase{"DiffuseAlpha", D3DTOP_BLENDDIFFUSEALPHA, 0xFF, 0x60, 0xFF},
+                                         BlendCase{"TextureAlpha", D3DTOP_BLENDTEXTUREALPHA, 0x60, 0xFF, 0xFF},
+                                         BlendCase{"FactorAlpha", D3DTOP_BLENDFACTORALPHA, 0xFF, 0xFF, 0x60},
+                                         BlendCase{"CurrentAlpha", D3DTOP_BLENDCURRENTALPHA, 0xFF, 0x60, 0xFF}),
+                       ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
 
 }  // namespace
 }  // namespace rastertest
