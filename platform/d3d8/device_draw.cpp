@@ -90,6 +90,8 @@ void Device::updateDerived() {
         s.alphaBlend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
         s.srcBlend = rs[D3DRS_SRCBLEND];
         s.destBlend = rs[D3DRS_DESTBLEND];
+        s.blendOp = rs[D3DRS_BLENDOP];
+        s.colorWriteEnable = rs[D3DRS_COLORWRITEENABLE];
         s.alphaTest = rs[D3DRS_ALPHATESTENABLE] != FALSE;
         s.alphaFunc = rs[D3DRS_ALPHAFUNC];
         s.alphaRef = rs[D3DRS_ALPHAREF];

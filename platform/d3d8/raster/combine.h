@@ -107,6 +107,42 @@ inline uint32_t combineStage0(const StageState& st, const CombineInputs& in) {
     return out | (alpha << 24);
 }
 
+// The stage-0 output alpha before its rounding to 8 bits, for the alpha test: the operation
+// of combineStage0 in real numbers, the diffuse alpha unrounded (diffuseAlpha, [0, 255]).
+inline double stageAlpha(const StageState& st, const CombineInputs& in, double diffuseAlpha) {
+    if (st.colorOp == D3DTOP_DISABLE || st.alphaOp == D3DTOP_DISABLE) return diffuseAlpha;
+    auto arg = [&](uint32_t a) {
+        double v = 0;
+        switch (a & D3DTA_SELECTMASK) {
+            case D3DTA_DIFFUSE:
+            case D3DTA_CURRENT: v = diffuseAlpha; break;
+            case D3DTA_TEXTURE: v = in.texel >> 24; break;
+            case D3DTA_TFACTOR: v = in.tfactor >> 24; break;
+            default: break;
+        }
+        return (a & D3DTA_COMPLEMENT) ? 255.0 - v : v;  // ALPHAREPLICATE leaves an alpha as it is
+    };
+    const double x = arg(st.alphaArg1), y = arg(st.alphaArg2);
+    auto blend = [&](double f) { return (x * f + y * (255.0 - f)) / 255.0; };
+    switch (st.alphaOp) {
+        case D3DTOP_SELECTARG2: return y;
+        case D3DTOP_MODULATE: return x * y / 255.0;
+        case D3DTOP_MODULATE2X: return std::min(255.0, 2.0 * x * y / 255.0);
+        case D3DTOP_MODULATE4X: return std::min(255.0, 4.0 * x * y / 255.0);
+        case D3DTOP_ADD: return std::min(255.0, x + y);
+        case D3DTOP_ADDSIGNED: return std::clamp(x + y - 128.0, 0.0, 255.0);
+        case D3DTOP_ADDSIGNED2X: return std::clamp(2.0 * (x + y - 128.0), 0.0, 255.0);
+        case D3DTOP_SUBTRACT: return std::max(x - y, 0.0);
+        case D3DTOP_ADDSMOOTH: return std::min(255.0, x + y * (255.0 - x) / 255.0);
+        case D3DTOP_BLENDDIFFUSEALPHA:
+        case D3DTOP_BLENDCURRENTALPHA: return blend(diffuseAlpha);
+        case D3DTOP_BLENDTEXTUREALPHA: return blend(in.texel >> 24);
+        case D3DTOP_BLENDFACTORALPHA: return blend(in.tfactor >> 24);
+        case D3DTOP_BLENDTEXTUREALPHAPM: return std::min(255.0, x + y * (255.0 - (in.texel >> 24)) / 255.0);
+        default: return x;  // SELECTARG1, the MODULATE*_ADD* ops (colour only) and the unsupported ones
+    }
+}
+
 // Whether an operation reads its first or second argument (DISABLE reads neither, SELECTARGn
 // only its own, every other operation both).
 inline bool readsArg1(uint32_t op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG2; }

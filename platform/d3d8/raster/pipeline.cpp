@@ -64,6 +64,8 @@ struct Drawer {
     ClipVolume volume;
     ViewportMap map;
     SpanSet spans;
+    LineFn lineFn = nullptr;
+    PointFn pointFn = nullptr;
     VertexCache cache;
 
     ClipVertex vertex(uint64_t index) {
@@ -73,12 +75,12 @@ struct Drawer {
     }
 
     void point(const ClipVertex& v) {
-        if (pointVisible(v)) rasterPoint(ctx, toScreen(v, map, true));
+        if (pointVisible(v)) pointFn(ctx, toScreen(v, map, true));
     }
 
     void line(ClipVertex a, ClipVertex b) {
         if (!clipLine(a, b, volume)) return;
-        rasterLine(ctx, toScreen(a, map, true), toScreen(b, map, true), call.state.lastPixel);
+        lineFn(ctx, toScreen(a, map, true), toScreen(b, map, true), call.state.lastPixel);
     }
 
     void triangle(ClipVertex a, ClipVertex b, ClipVertex c) {
@@ -143,7 +145,7 @@ struct Drawer {
 
 void draw(const DrawCall& call) {
     // Per-draw state: where pixels go and what the stages need, derived once.
-    Drawer d{call, {}, {}, {}, {}, {}, {}, {}};
+    Drawer d{call, {}, {}, {}, {}, {}, {}, nullptr, nullptr, {}};
     if (!call.vertices || !makeDrawContext(call, d.ctx)) return;
     const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
     if (vertexCount == 0) return;
@@ -152,6 +154,8 @@ void draw(const DrawCall& call) {
     d.volume = clipVolumeFor(call.viewport);
     d.map = viewportMapFor(call.viewport);
     d.spans = chooseSpans(d.ctx);
+    d.lineFn = lineFunction(d.ctx);
+    d.pointFn = pointFunction(d.ctx);
 
     const bool flat = call.state.shadeMode == D3DSHADE_FLAT;
     switch (call.type) {

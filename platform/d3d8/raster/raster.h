@@ -41,8 +41,10 @@
 //   stages 1..7     ---
 //   sampling        POINT LINEAR YES; mip NONE POINT LINEAR YES; WRAP MIRROR CLAMP BORDER
 //                   MIRRORONCE YES
-//   alpha           ALPHATESTENABLE YES, ALPHABLENDENABLE YES (blend op ADD; all D3DBLEND_*),
-//                   destination alpha reads 255 (X8R8G8B8)
+//   alpha           ALPHATESTENABLE YES (on the alpha before rounding), ALPHABLENDENABLE YES
+//                   (all D3DBLEND_*), BLENDOP ADD SUBTRACT REVSUBTRACT MIN MAX YES,
+//                   destination alpha reads 255
+//   colour write    COLORWRITEENABLE YES (per channel; depth is written all the same)
 //   lighting        no normals: black, the vertex alpha kept; fog, specular ---
 //   clipping        always (CLIPPING FALSE promises vertices inside, where clipping changes
 //                   nothing); LASTPIXEL YES
@@ -60,12 +62,18 @@
 
 namespace raster {
 
-// 32-bit pixels 0xAARRGGBB (alpha ignored for X8R8G8B8); row y starts at pixels + y * pitch.
+// A colour buffer. X8R8G8B8: 32-bit pixels 0xAARRGGBB in `pixels` (the alpha byte is kept but
+// never shown). R5G6B5 and X1R5G5B5: 16-bit pixels in `pixels16`, `pixels` null. Row y starts
+// at y * pitch pixels.
 struct ColorBuffer {
     uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int pitch = 0;  // in pixels
+    uint16_t* pixels16 = nullptr;
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
+
+    bool empty() const { return (format == D3DFMT_X8R8G8B8 ? !pixels : !pixels16) || width <= 0 || height <= 0; }
 };
 
 // D16 depth: 0 is the near plane (z = 0), 65535 the far plane (z = 1).
@@ -115,6 +123,8 @@ struct RenderState {
     bool alphaBlend = false;
     uint32_t srcBlend = D3DBLEND_ONE;
     uint32_t destBlend = D3DBLEND_ZERO;
+    uint32_t blendOp = D3DBLENDOP_ADD;
+    uint32_t colorWriteEnable = 0xf;  // D3DCOLORWRITEENABLE_RED | GREEN | BLUE | ALPHA
     bool alphaTest = false;
     uint32_t alphaFunc = D3DCMP_ALWAYS;
     uint32_t alphaRef = 0;

@@ -16,6 +16,7 @@ int64_t pixelX(int64_t x) { return floorDiv(x + kSubPixel / 2, kSubPixel); }  //
 int64_t pixelY(int64_t y) { return ceilDiv(y - kSubPixel / 2, kSubPixel); }   // ceil(y - 0.5)
 
 // Shades pixel (x, y) of the line at parameter u in [0, 1] from a to b.
+template <class Target>
 void linePixel(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, int64_t x,
                int64_t y, double u) {
     if (x < ctx.box.x0 || x >= ctx.box.x1 || y < ctx.box.y0 || y >= ctx.box.y1) return;
@@ -24,14 +25,12 @@ void linePixel(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex
     double q = lerp(a.q, b.q);
     if (!(q > 0.0)) q = 1e-300;
     const double inv = 1.0 / q;
-    const uint32_t diffuse = packColor(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv, lerp(a.b, b.b) * inv,
-                                       lerp(a.a, b.a) * inv);
-    shadePixel(ctx, static_cast<int>(x), static_cast<int>(y), quantiseDepth(lerp(a.z, b.z)),
-               lerp(a.s, b.s) * inv, lerp(a.t, b.t) * inv, diffuse, 0.0);
+    Fragment f{quantiseDepth(lerp(a.z, b.z)), lerp(a.s, b.s) * inv, lerp(a.t, b.t) * inv, 0.0, 0, lerp(a.a, b.a) * inv};
+    f.diffuse = packColor(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv, lerp(a.b, b.b) * inv, f.alpha);
+    shadePixel<Target>(ctx, static_cast<int>(x), static_cast<int>(y), f);
 }
 
-}  // namespace
-
+template <class Target>
 void rasterLine(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
     const int64_t dx = b.x - a.x, dy = b.y - a.y;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
@@ -40,7 +39,7 @@ void rasterLine(const DrawContext& ctx, const ScreenVertex& a, const ScreenVerte
     const int64_t m1 = xMajor ? pixelX(b.x) : pixelY(b.y);
     const int64_t dMajor = xMajor ? dx : dy;
     if (dMajor == 0) {  // shorter than the grid resolution: only its last pixel, if asked for
-        if (lastPixel) linePixel(ctx, a, b, pixelX(b.x), pixelY(b.y), 1.0);
+        if (lastPixel) linePixel<Target>(ctx, a, b, pixelX(b.x), pixelY(b.y), 1.0);
         return;
     }
     const int64_t dir = dMajor > 0 ? 1 : -1;
@@ -84,18 +83,30 @@ void rasterLine(const DrawContext& ctx, const ScreenVertex& a, const ScreenVerte
     for (int64_t k = 0; k < count; ++k, m += dir) {
         const int64_t n = xMajor ? -minor.q : minor.q;
         const double u = static_cast<double>(m * kSubPixel - P) * invMajor;
-        if (xMajor) linePixel(ctx, a, b, m, n, u);
-        else linePixel(ctx, a, b, n, m, u);
+        if (xMajor) linePixel<Target>(ctx, a, b, m, n, u);
+        else linePixel<Target>(ctx, a, b, n, m, u);
         minor.next();
     }
 }
 
+template <class Target>
 void rasterPoint(const DrawContext& ctx, const ScreenVertex& p) {
     const int64_t x = pixelX(p.x), y = pixelY(p.y);
     if (x < ctx.box.x0 || x >= ctx.box.x1 || y < ctx.box.y0 || y >= ctx.box.y1) return;
     const double inv = 1.0 / p.q;
-    shadePixel(ctx, static_cast<int>(x), static_cast<int>(y), quantiseDepth(p.z), p.s * inv, p.t * inv,
-               packColor(p.r * inv, p.g * inv, p.b * inv, p.a * inv), 0.0);
+    Fragment f{quantiseDepth(p.z), p.s * inv, p.t * inv, 0.0, 0, p.a * inv};
+    f.diffuse = packColor(p.r * inv, p.g * inv, p.b * inv, f.alpha);
+    shadePixel<Target>(ctx, static_cast<int>(x), static_cast<int>(y), f);
+}
+
+}  // namespace
+
+LineFn lineFunction(const DrawContext& ctx) {
+    return withTarget(ctx, []<class Target>() -> LineFn { return rasterLine<Target>; });
+}
+
+PointFn pointFunction(const DrawContext& ctx) {
+    return withTarget(ctx, []<class Target>() -> PointFn { return rasterPoint<Target>; });
 }
 
 }  // namespace raster

@@ -20,8 +20,11 @@
 namespace raster {
 
 // a, b from toScreen(..., perspective = true).
-void rasterLine(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
+using LineFn = void (*)(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
+using PointFn = void (*)(const DrawContext& ctx, const ScreenVertex& p);
 
-void rasterPoint(const DrawContext& ctx, const ScreenVertex& p);
+// The line and point functions for the context's target format, chosen once per draw.
+LineFn lineFunction(const DrawContext& ctx);
+PointFn pointFunction(const DrawContext& ctx);
 
 }  // namespace raster

@@ -37,6 +37,8 @@ TEST_F(CapsTest, CapsCoverWhatTheDeviceDraws) {
     EXPECT_EQ(caps.MaxSimultaneousTextures, 1u);
     EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_MODULATE);
     EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_SELECTARG1);
+    EXPECT_TRUE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE);  // drawn per channel
+    EXPECT_TRUE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_BLENDOP);           // all five operations
 }
 
 struct CapsRefusal {

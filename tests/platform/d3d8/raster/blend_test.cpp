@@ -1,8 +1,13 @@
-// Alpha test and alpha blending against the X8R8G8B8 colour buffer, bilinear filtering and
-// mip levels. These states always take the general path.
+// Alpha test, alpha blending and its operations, colour write masks against the X8R8G8B8
+// colour buffer, bilinear filtering and mip levels. These states take the general path (the
+// colour write masks on both paths).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "raster_fixture.h"
@@ -149,6 +154,148 @@ TEST(Filter, MipLevelsFollowTheLevelOfDetail) {
         call.stage0.maxMipLevel = c.maxMipLevel;
         raster::draw(call);
         EXPECT_EQ(t.color(1, 1), c.expected) << "mip filter " << c.mipFilter << " max level " << c.maxMipLevel;
+    }
+}
+
+// Every blend operation over a known destination: source 0x40A04010 over 0xFF6080A0.
+//   ADD ONE/ONE:         min(255, s + d): 255, 192, 176, alpha 255          -> 0xFFFFC0B0
+//   SUBTRACT ONE/ONE:    max(0, s - d): 64, 0, 0, alpha 0                   -> 0x00400000
+//   REVSUBTRACT ONE/ONE: max(0, d - s): 0, 64, 144, alpha 191               -> 0xBF004090
+//   REVSUBTRACT SRCALPHA/INVSRCALPHA (f = 64/255, 191/255), each product rounded:
+//     red 96*191/255 = 71.9 -> 72 less 160*64/255 = 40.2 -> 40: 32; green 95.9 -> 96 less
+//     16.1 -> 16: 80; blue 119.8 -> 120 less 4.0 -> 4: 116; alpha 191 - 16 = 175 -> 0xAF205074
+//   MIN and MAX with ZERO/ZERO factors, which they do not use: per channel the smaller
+//     (96, 64, 16, alpha 64: 0x40604010) or the larger (160, 128, 160, 255: 0xFFA080A0).
+// The destination's alpha reads 255 (an X8R8G8B8 target has none).
+struct BlendOpCase {
+    const char* name;
+    uint32_t op, src, dst, expected;
+};
+
+void PrintTo(const BlendOpCase& c, std::ostream* os) { *os << c.name; }
+
+class BlendOps : public ::testing::TestWithParam<BlendOpCase> {};
+
+TEST_P(BlendOps, CombineSourceAndDestination) {
+    const BlendOpCase& c = GetParam();
+    Target t(8, 8);
+    t.fill(0xFF6080A0u, 65535);
+    std::vector<Vertex> v;
+    raster::DrawCall call = coloredQuad(t, v, 0x40A04010u);
+    call.state.alphaBlend = true;
+    call.state.blendOp = c.op;
+    call.state.srcBlend = c.src;
+    call.state.destBlend = c.dst;
+    raster::draw(call);
+    EXPECT_EQ(t.color(2, 5), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BlendOps,
+    ::testing::Values(
+        BlendOpCase{"Add", D3DBLENDOP_ADD, D3DBLEND_ONE, D3DBLEND_ONE, 0xFFFFC0B0u},
+        BlendOpCase{"Subtract", D3DBLENDOP_SUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0x00400000u},
+        BlendOpCase{"RevSubtract", D3DBLENDOP_REVSUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0xBF004090u},
+        BlendOpCase{"RevSubtractByAlpha", D3DBLENDOP_REVSUBTRACT, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xAF205074u},
+        BlendOpCase{"MinIgnoresFactors", D3DBLENDOP_MIN, D3DBLEND_ZERO, D3DBLEND_ZERO, 0x40604010u},
+        BlendOpCase{"MaxIgnoresFactors", D3DBLENDOP_MAX, D3DBLEND_ZERO, D3DBLEND_ZERO, 0xFFA080A0u}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// COLORWRITEENABLE: a white quad over 0x12345678 writes only the enabled channels and the
+// depth (0.5 -> 32768) whatever the mask, on the fast and the general paths.
+struct WriteMaskCase {
+    const char* name;
+    uint32_t mask, expected;
+};
+
+void PrintTo(const WriteMaskCase& c, std::ostream* os) { *os << c.name; }
+
+class ColorWrite : public ::testing::TestWithParam<std::tuple<WriteMaskCase, Path>> {};
+
+TEST_P(ColorWrite, WritesTheEnabledChannelsOnly) {
+    const auto& [c, path] = GetParam();
+    Target t(8, 8);
+    t.fill(0x12345678u, 65535);
+    std::vector<Vertex> v = {screenVertex(8, 8, 0, 8, 0.5, 0xFFFFFFFFu), screenVertex(8, 8, 0, 0, 0.5, 0xFFFFFFFFu),
+                             screenVertex(8, 8, 8, 8, 0.5, 0xFFFFFFFFu), screenVertex(8, 8, 8, 0, 0.5, 0xFFFFFFFFu)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    call.state.colorWriteEnable = c.mask;
+    raster::draw(call);
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_EQ(t.color(i, j), c.expected) << i << "," << j;
+            ASSERT_EQ(t.depth(i, j), 32768) << i << "," << j;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, ColorWrite,
+    ::testing::Combine(::testing::Values(WriteMaskCase{"None", 0x0, 0x12345678u},
+                                         WriteMaskCase{"RedBlue", D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE,
+                                                       0x12FF56FFu},
+                                         WriteMaskCase{"Green", D3DCOLORWRITEENABLE_GREEN, 0x1234FF78u},
+                                         WriteMaskCase{"AlphaOnly", D3DCOLORWRITEENABLE_ALPHA, 0xFF345678u},
+                                         WriteMaskCase{"All", 0xF, 0xFFFFFFFFu}),
+                       ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
+
+// The alpha test reads the interpolated alpha before its rounding. A quad with alpha 0 at
+// x = 0 and 205 at x = 16: column i has alpha 205 i / 16 = 12.8125 i, column 10 128.125
+// (rounded: 128), column 9 115.3. Against ALPHAREF 0x80:
+//   GREATER      columns 10..15 (rounding would lose column 10)
+//   LESSEQUAL    columns 0..9
+//   EQUAL        none (rounding would keep column 10)
+//   NOTEQUAL     all
+struct AlphaCase {
+    const char* name;
+    uint32_t func;
+    int first, last;  // the columns drawn, first > last for none
+};
+
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << c.name; }
+
+class AlphaTestRamp : public ::testing::TestWithParam<AlphaCase> {};
+
+TEST_P(AlphaTestRamp, ComparesTheUnroundedAlpha) {
+    const AlphaCase& c = GetParam();
+    Target t(16, 4);
+    std::vector<Vertex> v = {screenVertex(16, 4, 0, 4, 0.5, 0x00FFFFFFu), screenVertex(16, 4, 0, 0, 0.5, 0x00FFFFFFu),
+                             screenVertex(16, 4, 16, 4, 0.5, 0xCDFFFFFFu), screenVertex(16, 4, 16, 0, 0.5, 0xCDFFFFFFu)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+    call.state.alphaTest = true;
+    call.state.alphaFunc = c.func;
+    call.state.alphaRef = 0x80;
+    raster::draw(call);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(t.drawn(i, 2), i >= c.first && i <= c.last) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, AlphaTestRamp,
+                         ::testing::Values(AlphaCase{"Greater", D3DCMP_GREATER, 10, 15},
+                                           AlphaCase{"LessEqual", D3DCMP_LESSEQUAL, 0, 9},
+                                           AlphaCase{"Equal", D3DCMP_EQUAL, 1, 0},
+                                           AlphaCase{"NotEqual", D3DCMP_NOTEQUAL, 0, 15}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A constant alpha of exactly 0x80 on a perspective quad (w from 1 to 3, so the alpha is
+// divided back out of alpha / w) still equals 0x80: GREATEREQUAL and EQUAL keep every pixel,
+// GREATER none.
+TEST(AlphaTest, ConstantAlphaUnderPerspectiveIsExact) {
+    for (auto [func, drawn] : {std::pair{D3DCMP_GREATEREQUAL, true}, {D3DCMP_EQUAL, true}, {D3DCMP_GREATER, false}}) {
+        Target t(16, 16);
+        std::vector<Vertex> v = {{-1, -1, 1, 0x80FFFFFFu, 0, 0}, {-1, 1, 1, 0x80FFFFFFu, 0, 0},
+                                 {3, -3, 3, 0x80FFFFFFu, 0, 0}, {3, 3, 3, 0x80FFFFFFu, 0, 0}};
+        raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+        call.projection = identity();
+        call.projection._34 = 1.0f;
+        call.projection._44 = 0.0f;
+        call.projection._43 = -1.0f;
+        call.state.alphaTest = true;
+        call.state.alphaFunc = func;
+        call.state.alphaRef = 0x80;
+        raster::draw(call);
+        EXPECT_EQ(t.drawnCount(), drawn ? 256 : 0) << "function " << func;
     }
 }
 
