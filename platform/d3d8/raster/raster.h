@@ -30,7 +30,7 @@
 //   primitives      TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES   LINELIST LINESTRIP POINTLIST YES
 //   vertex format   XYZ YES  DIFFUSE YES (absent: 0xFFFFFFFF)  TEX1 YES  NORMAL PSIZE SPECULAR
 //                   skipped  XYZRHW, blend weights ---
-//   fill            SOLID YES  WIREFRAME YES (GDI lines, culled first)  POINT YES
+//   fill            SOLID YES  WIREFRAME YES (diamond-exit lines, culled first)  POINT YES
 //   cull            NONE CW CCW YES          shade   GOURAUD FLAT YES (PHONG as GOURAUD)
 //   depth           all D3DCMP_* YES, ZWRITEENABLE YES, no buffer or ZENABLE FALSE: no test
 //   stage 0         DISABLE SELECTARG1/2 MODULATE(2X/4X) ADD ADDSIGNED(2X) SUBTRACT ADDSMOOTH
