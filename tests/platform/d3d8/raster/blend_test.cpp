@@ -128,6 +128,71 @@ TEST(Filter, LinearMagnificationBlendsNeighbours) {
     EXPECT_EQ(t.color(12, 1), 0xFFFFFFFFu);
 }
 
+// Bilinear minification as a real Direct3D 8 filters: weights in 1/256 steps, each row's
+// blend rounded to 8 bits, then the rows blended and rounded. A 64 x 64 texture with red x,
+// green y and blue (7x + 13y) mod 256 on a 16 x 16 quad showing texels 2.25 .. 42.25 both
+// ways: pixel (i, j) samples s = 2.25 + 2.5 i, t = 2.25 + 2.5 j (minified 2.5:1, so MINFILTER
+// LINEAR applies). Around (s - 0.5, t - 0.5):
+//   (1,0): s 4.75, t 2.25: texels 4..5 (weight of 5: 1/4), rows 1..2 (weight of 2: 3/4).
+//          blue rows 41 -> 48: 42.75 -> 43; 54 -> 61: 55.75 -> 56; then 43 + 13 * 3/4 = 52.75
+//          -> 53. red 4.25 -> 4, green 1.75 -> 2.
+//   (0,1): s 2.25, t 4.75: texels 1..2 (3/4), rows 4..5 (1/4). blue 59 -> 66: 64.25 -> 64;
+//          72 -> 79: 77.25 -> 77; then 64 + 13 / 4 = 67.25 -> 67 (one rounding of the exact
+//          67.5 would give 68). red 1.75 -> 2, green 4.25 -> 4.
+//   (1,1): s 4.75, t 4.75: texels 4..5 (1/4), rows 4..5 (1/4). blue 80 -> 87: 81.75 -> 82;
+//          93 -> 100: 94.75 -> 95; then 82 + 13 / 4 = 85.25 -> 85. red 4.25 -> 4, green 4.
+TEST(Filter, LinearMinificationRoundsEachRow) {
+    std::vector<uint32_t> texels(64 * 64);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) texels[y * 64 + x] = x << 16 | y << 8 | ((7 * x + 13 * y) & 0xFF);
+    raster::TextureLevel level{texels.data(), 64, 64, 64};
+    raster::Texture tex{&level, 1, false};
+    Target t(16, 16);
+    const float lo = 2.25f / 64, hi = 42.25f / 64;
+    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFFFFFFFFu, lo, hi), screenVertex(16, 16, 0, 0, 0.5, 0xFFFFFFFFu, lo, lo),
+                             screenVertex(16, 16, 16, 16, 0.5, 0xFFFFFFFFu, hi, hi), screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu, hi, lo)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+    call.texture = &tex;
+    call.stage0.colorOp = D3DTOP_SELECTARG1;
+    call.stage0.colorArg1 = D3DTA_TEXTURE;
+    call.stage0.alphaOp = D3DTOP_DISABLE;
+    call.stage0.minFilter = D3DTEXF_LINEAR;
+    raster::draw(call);
+    EXPECT_EQ(t.color(1, 0), 0xFF040235u);
+    EXPECT_EQ(t.color(0, 1), 0xFF020443u);
+    EXPECT_EQ(t.color(1, 1), 0xFF040455u);
+}
+
+// Mip levels by LOD = log2 of the texels per pixel: the same 2.5:1 minification has LOD
+// log2(2.5) = 1.32. Levels 0..3 in red 255, 200, 100, 50:
+//   POINT: the nearest level, round(1.32) = 1: 200.
+//   LINEAR: levels 1 and 2 by 0.32 (82/256): 200 - 100 * 82/256 = 167.97 -> 168.
+//   LINEAR with MAXMIPLEVEL 2: the blend starts at level 2 at the finest: 100.
+TEST(Filter, MipLinearBlendsTheTwoNearestLevels) {
+    std::vector<uint32_t> l0(64 * 64, 0xFF0000u), l1(32 * 32, 0xC80000u), l2(16 * 16, 0x640000u), l3(8 * 8, 0x320000u);
+    const raster::TextureLevel levels[4] = {{l0.data(), 64, 64, 64}, {l1.data(), 32, 32, 32}, {l2.data(), 16, 16, 16},
+                                            {l3.data(), 8, 8, 8}};
+    raster::Texture tex{levels, 4, false};
+    struct Case {
+        uint32_t mipFilter, maxMipLevel, red;
+    };
+    for (const Case& c : {Case{D3DTEXF_POINT, 0, 200}, Case{D3DTEXF_LINEAR, 0, 168}, Case{D3DTEXF_LINEAR, 2, 100}}) {
+        Target t(16, 16);
+        const float hi = 40.0f / 64;
+        std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFFFFFFFFu, 0, hi), screenVertex(16, 16, 0, 0, 0.5, 0xFFFFFFFFu, 0, 0),
+                                 screenVertex(16, 16, 16, 16, 0.5, 0xFFFFFFFFu, hi, hi), screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu, hi, 0)};
+        raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+        call.texture = &tex;
+        call.stage0.colorOp = D3DTOP_SELECTARG1;
+        call.stage0.colorArg1 = D3DTA_TEXTURE;
+        call.stage0.alphaOp = D3DTOP_DISABLE;
+        call.stage0.mipFilter = c.mipFilter;
+        call.stage0.maxMipLevel = c.maxMipLevel;
+        raster::draw(call);
+        EXPECT_EQ(t.color(7, 9), 0xFF000000u | c.red << 16) << "mip filter " << c.mipFilter << " max level " << c.maxMipLevel;
+    }
+}
+
 // Mip levels: an 8 x 8 level 0 in red, a 4 x 4 level 1 in green, 2 x 2 level 2 in blue, drawn
 // on a 2 x 2 pixel quad (4 texels per pixel of level 0: LOD log2(4) = 2).
 //  - MIPFILTER NONE: level 0 only, red.
