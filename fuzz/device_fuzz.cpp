@@ -11,8 +11,8 @@
 //   [X] a Set* that succeeds is read back unchanged by its Get*; one that fails changes nothing
 //   [X] a failed create leaves its out pointer null; a made texture has the asked levels and sizes
 //   [X] a draw writes no pixel and no depth value outside the viewport, no depth value without
-//       depth writes, nothing at all when the depth or alpha test is NEVER; a refused draw
-//       writes nothing
+//       depth writes, no channel COLORWRITEENABLE leaves out, nothing at all when the depth or
+//       alpha test is NEVER; a refused draw writes nothing
 //   [X] Clear fills exactly viewport & rectangles; Present shows the back buffer stretched to the
 //       window's client area (nearest source pixel to each destination centre)
 //   [X] QueryInterface answers exactly each object's interface chain (E_NOINTERFACE, null out
@@ -152,20 +152,25 @@ struct TextureState {
     }
 };
 
-// Vertex formats the device draws, and some it refuses.
+// Vertex formats the device draws (the ones vertices are generated for), and others: more
+// coordinate sets, which it draws too, and some it refuses.
 constexpr DWORD kDrawable[] = {D3DFVF_XYZ, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DFVF_XYZ | D3DFVF_TEX1,
                                D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1};
 constexpr DWORD kOtherFvfs[] = {0, D3DFVF_XYZRHW, D3DFVF_XYZ | D3DFVF_NORMAL, D3DFVF_XYZ | D3DFVF_TEX2,
-                                D3DFVF_XYZ | D3DFVF_SPECULAR, 0x1234, 0xffffffff};
+                                D3DFVF_XYZ | D3DFVF_SPECULAR, 0x1234, 0xffffffff,
+                                D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX8,
+                                D3DFVF_XYZ | D3DFVF_TEX2 | (1u << 18)};  // a second set of three floats
 
-UINT vertexSize(DWORD fvf) {
-    return 12 + ((fvf & D3DFVF_DIFFUSE) ? 4 : 0) + ((fvf & D3DFVF_TEX1) ? 8 : 0);
+// The documented drawable formats: XYZ, optionally DIFFUSE, 0..8 sets of two floats.
+bool drawable(DWORD fvf) {
+    const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    return (fvf & ~DWORD{D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEXCOUNT_MASK}) == 0 &&
+           (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ && sets <= 8;
 }
 
-bool drawable(DWORD fvf) {
-    for (DWORD f : kDrawable)
-        if (f == fvf) return true;
-    return false;
+// Bytes of a vertex of a drawable format.
+UINT vertexSize(DWORD fvf) {
+    return 12 + ((fvf & D3DFVF_DIFFUSE) ? 4 : 0) + 8 * ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
 }
 
 // Render states the rasterizer reads, with their documented values (lo..hi; 0..~0 for
@@ -1069,6 +1074,10 @@ void Program::draw() {
     const bool nothing = (zOn && renderState(D3DRS_ZFUNC) == D3DCMP_NEVER) ||
                          (renderState(D3DRS_ALPHATESTENABLE) && renderState(D3DRS_ALPHAFUNC) == D3DCMP_NEVER);
     const bool depthWrites = zOn && renderState(D3DRS_ZWRITEENABLE);
+    // The bytes of 0xAARRGGBB that COLORWRITEENABLE leaves out keep their value.
+    const DWORD w = renderState(D3DRS_COLORWRITEENABLE);
+    const uint32_t kept = ~((w & D3DCOLORWRITEENABLE_RED ? 0x00ff0000u : 0u) | (w & D3DCOLORWRITEENABLE_GREEN ? 0x0000ff00u : 0u) |
+                            (w & D3DCOLORWRITEENABLE_BLUE ? 0x000000ffu : 0u) | (w & D3DCOLORWRITEENABLE_ALPHA ? 0xff000000u : 0u));
     if (kTrace) {
         size_t changed = 0;
         for (size_t i = 0; i < colorAfter.size(); ++i) changed += colorAfter[i] != colorBefore[i];
@@ -1083,6 +1092,11 @@ void Program::draw() {
                 std::fprintf(stderr, "pixel (%u, %u) outside viewport %u,%u %ux%u changed\n", x, y, viewport_.X,
                              viewport_.Y, viewport_.Width, viewport_.Height);
                 fault("wrote a pixel it must not", "DrawPrimitive");
+            }
+            if ((colorAfter[i] ^ colorBefore[i]) & kept) {
+                std::fprintf(stderr, "pixel (%u, %u) changed a channel COLORWRITEENABLE %#x leaves out\n", x, y,
+                             static_cast<unsigned>(w));
+                fault("wrote a channel it must not", "DrawPrimitive");
             }
             if (depth_ && (!inside || !depthWrites) && depthAfter[i] != depthBefore[i]) {
                 std::fprintf(stderr, "depth (%u, %u) changed\n", x, y);

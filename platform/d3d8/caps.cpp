@@ -1,6 +1,9 @@
 // caps.cpp: the device's capabilities and the formats it makes resources in.
 // Needs: caps.h, raster/raster.h (what the rasterizer draws), texture.h (texture limits).
-//   [X] the caps say what the rasterizer follows (raster.h, SUPPORTED) and nothing more
+//   [X] the caps say what the rasterizer follows (raster.h, SUPPORTED) and nothing more:
+//       COLORWRITEENABLE and BLENDOP are drawn; no fog, dithering, ZBIAS, MIPMAPLODBIAS,
+//       anisotropy, w-buffer, texture coordinate generation (VertexProcessingCaps TEXGEN) or
+//       projected texture coordinates (TextureCaps PROJECTED), one stage, one-pixel points
 //   [X] texture formats A8R8G8B8, X8R8G8B8; render target X8R8G8B8; depth D16
 #include "caps.h"
 
@@ -49,7 +52,7 @@ D3DCAPS8 deviceCaps() {
     c.GuardBandTop = static_cast<float>(-raster::kGuardPixels);
     c.GuardBandRight = static_cast<float>(raster::kGuardPixels);
     c.GuardBandBottom = static_cast<float>(raster::kGuardPixels);
-    c.FVFCaps = 1;  // one texture coordinate set
+    c.FVFCaps = 8;  // up to eight texture coordinate sets in a vertex (stage 0 reads one)
     c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
                       D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X |
                       D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_ADDSIGNED2X |

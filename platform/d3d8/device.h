@@ -29,7 +29,13 @@
 //
 // SUPPORTED
 //   primitives        POINTLIST LINELIST LINESTRIP TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES
-//   vertex formats    XYZ  XYZ|DIFFUSE  XYZ|TEX1  XYZ|DIFFUSE|TEX1  YES; others ---
+//   vertex formats    XYZ, optionally DIFFUSE, with 0 to 8 texture coordinate sets of two
+//                     floats YES (stage 0 reads the set its TEXCOORDINDEX names); others ---
+//   render and stage  every state of d3d8.h is accepted with its documented values and read
+//   states            back; which of them are drawn is raster/raster.h's SUPPORTED table (the
+//                     others, such as fog, ZBIAS, MIPMAPLODBIAS, the TCI_* generation modes
+//                     and texture transforms, are kept and not drawn), and the caps say the
+//                     same (caps.cpp)
 //   texture formats   A8R8G8B8 X8R8G8B8 YES; others ---
 //   Clear             TARGET ZBUFFER YES  STENCIL --- (D16 has none)
 //   Present           null rectangles YES  rectangles, dirty regions ---

@@ -114,6 +114,7 @@ void Device::updateDerived() {
         s.minFilter = ts[D3DTSS_MINFILTER];
         s.mipFilter = ts[D3DTSS_MIPFILTER];
         s.maxMipLevel = ts[D3DTSS_MAXMIPLEVEL];
+        s.texCoordIndex = ts[D3DTSS_TEXCOORDINDEX];
     }
     if (dirty_ & kDirtyTexture) call_.texture = textures_[0] ? &textures_[0]->rasterTexture() : nullptr;
     if (dirty_ & kDirtyTargets) {

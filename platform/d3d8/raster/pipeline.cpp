@@ -149,7 +149,7 @@ void draw(const DrawCall& call) {
     if (!call.vertices || !makeDrawContext(call, d.ctx)) return;
     const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
     if (vertexCount == 0) return;
-    d.layout = vertexLayout(call.fvf, call.stride);
+    d.layout = vertexLayout(call.fvf, call.stride, call.stage0.texCoordIndex & 0xffffu);
     d.stage = vertexStageFor(call);
     d.volume = clipVolumeFor(call.viewport);
     d.map = viewportMapFor(call.viewport);
