@@ -4,7 +4,8 @@
 //       COLORWRITEENABLE and BLENDOP are drawn; no fog, dithering, ZBIAS, MIPMAPLODBIAS,
 //       anisotropy, w-buffer, texture coordinate generation (VertexProcessingCaps TEXGEN) or
 //       projected texture coordinates (TextureCaps PROJECTED), one stage, one-pixel points
-//   [X] texture formats A8R8G8B8, X8R8G8B8; render target X8R8G8B8; depth D16
+//   [X] on X8R8G8B8, R5G6B5 and X1R5G5B5 displays: texture formats A8R8G8B8, X8R8G8B8;
+//       render target the display's format (the back buffer); depth D16; nothing on others
 #include "caps.h"
 
 #include "raster/clip.h"
@@ -72,10 +73,12 @@ D3DCAPS8 deviceCaps() {
 }
 
 bool formatSupported(D3DFORMAT displayFormat, DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) {
-    if (displayFormat != D3DFMT_X8R8G8B8) return false;
+    if (displayFormat != D3DFMT_X8R8G8B8 && displayFormat != D3DFMT_R5G6B5 && displayFormat != D3DFMT_X1R5G5B5)
+        return false;
     const DWORD kind = usage & ~DWORD{D3DUSAGE_DYNAMIC};
     if (kind == D3DUSAGE_DEPTHSTENCIL) return type == D3DRTYPE_SURFACE && format == D3DFMT_D16;
-    if (kind == D3DUSAGE_RENDERTARGET) return type == D3DRTYPE_SURFACE && format == D3DFMT_X8R8G8B8;
+    // The device draws into its back buffer, which has the display's format.
+    if (kind == D3DUSAGE_RENDERTARGET) return type == D3DRTYPE_SURFACE && format == displayFormat;
     if (kind != 0) return false;
     if (type != D3DRTYPE_TEXTURE && type != D3DRTYPE_SURFACE) return false;
     return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;

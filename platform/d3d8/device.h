@@ -5,7 +5,8 @@
 // Present).
 //
 // WHAT IT DOES
-//   One windowed device on one window: an X8R8G8B8 back buffer and, with
+//   One windowed device on one window: a back buffer in the desktop's format (X8R8G8B8 on a
+//   24 or 32-bit desktop, R5G6B5 on a 16-bit one, X1R5G5B5 on a 15-bit one) and, with
 //   EnableAutoDepthStencil, a D16 depth buffer of the same size. Every method checks its
 //   arguments and the device's state, records a refusal (diagnostics.h) and returns its
 //   D3DERR_*; a valid draw becomes one raster::DrawCall. Present stretches the back buffer
@@ -38,6 +39,8 @@
 //                     same (caps.cpp)
 //   texture formats   A8R8G8B8 X8R8G8B8 YES; others ---
 //   Clear             TARGET ZBUFFER YES  STENCIL --- (D16 has none)
+//   back buffers      X8R8G8B8 R5G6B5 X1R5G5B5 YES (the display's format; 16-bit pixels are the
+//                     top bits of what an X8R8G8B8 target gets, no dithering); P8 ---
 //   Present           null rectangles YES  rectangles, dirty regions ---
 //                     destination window override YES (a live window)
 #pragma once
@@ -127,7 +130,8 @@ private:
     HWND window_;
     D3DPRESENT_PARAMETERS params_;
 
-    std::vector<uint32_t, LargeBufferAllocator<uint32_t>> colorBits_;
+    std::vector<uint32_t, LargeBufferAllocator<uint32_t>> colorBits_;    // X8R8G8B8 back buffer
+    std::vector<uint16_t, LargeBufferAllocator<uint16_t>> colorBits16_;  // R5G6B5, X1R5G5B5 ones
     std::vector<uint16_t, LargeBufferAllocator<uint16_t>> depthBits_;  // empty without an automatic depth buffer
     Image color_;
     Image depth_;

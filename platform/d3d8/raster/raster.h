@@ -56,6 +56,8 @@
 //                   (all D3DBLEND_*), BLENDOP ADD SUBTRACT REVSUBTRACT MIN MAX YES,
 //                   destination alpha reads 255
 //   colour write    COLORWRITEENABLE YES (per channel; depth is written all the same)
+//   targets         X8R8G8B8 YES; R5G6B5 X1R5G5B5 YES (the top bits of the 8-bit result, no
+//                   dithering; read back for blending by replicating the top bits)
 //   lighting        LIGHTING YES: vertices have no normals, so black with the vertex alpha;
 //                   AMBIENT, COLORVERTEX, the material sources, LOCALVIEWER,
 //                   NORMALIZENORMALS --- ; SPECULARENABLE --- ; fog (FOGENABLE, FOGCOLOR,
@@ -205,8 +207,9 @@ void draw(const DrawCall& call);
 void clear(ColorBuffer* color, DepthBuffer* depth, const Viewport& viewport,
            const D3DRECT* rects, uint32_t rectCount, uint32_t argb, float z);
 
-// Copies src onto dst, stretched to dst's size when the sizes differ (nearest source pixel,
-// sampled at the destination pixel's centre), writing every pixel of dst.
+// Copies src onto dst (X8R8G8B8), stretched to dst's size when the sizes differ (nearest
+// source pixel, sampled at the destination pixel's centre), writing every pixel of dst; a
+// 16-bit src is expanded by replicating each channel's top bits (target.h).
 void present(const ColorBuffer& src, const ColorBuffer& dst);
 
 }  // namespace raster
