@@ -4,7 +4,8 @@
 // The input is read as a sequence of operations on one device made on a small in-memory window:
 // render and texture stage states, transforms with arbitrary floats, vertex buffers filled with
 // arbitrary or generated vertices (NaN, infinities, huge, denormal, degenerate, slivers, long
-// strips), viewports, textures, locks, scenes, draws, clears, presents and window changes.
+// strips), viewports, textures, locks, scenes, draws, clears, presents and window changes, on a
+// desktop of 32, 16 or 15 bits (a back buffer of X8R8G8B8, R5G6B5 or X1R5G5B5).
 //   [X] every call returns a documented result; the calls whose outcome the documented rules
 //       decide (scenes, draws, clears, viewports, transforms, enumerated states, locks,
 //       bindings) return exactly the predicted one
@@ -261,6 +262,19 @@ DWORD valueFor(Input& in, const StateRange& r) {
     return in.u32();
 }
 
+// A desktop of the depth the input chooses, installed for the program's life.
+class Desktop final : public window::Display {
+public:
+    explicit Desktop(int bits) : bits_(bits) { window::setDisplay(this); }
+    ~Desktop() override { window::setDisplay(nullptr); }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+    window::DisplayMode mode() const override { return {1280, 1024, 60, bits_}; }
+
+private:
+    int bits_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The program
 
@@ -300,6 +314,7 @@ private:
 
     // Reading the back and depth buffers
     std::vector<uint32_t> readColor();
+    uint32_t stored(D3DCOLOR c) const;  // what the back buffer holds for c, as readColor reads it
     std::vector<uint16_t> readDepth();
     DWORD renderState(D3DRENDERSTATETYPE s);
     bool targetsLocked() const { return colorLocked_ || depthLocked_; }
@@ -329,6 +344,8 @@ private:
     bool inScene_ = false;
     bool colorLocked_ = false, depthLocked_ = false;
     D3DVIEWPORT8 viewport_{};
+    std::optional<Desktop> desktop_;
+    D3DFORMAT backFormat_ = D3DFMT_X8R8G8B8;
 };
 
 bool Program::create() {
@@ -337,14 +354,20 @@ bool Program::create() {
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     require(d3d_ != nullptr, "no Direct3D object", "Direct3DCreate8");
 
+    const uint8_t options = in_.byte();
+    // Bits 3 and 4 choose the desktop: 32 bits (X8R8G8B8), 16 (R5G6B5) or 15 (X1R5G5B5).
+    static const int kDepths[4] = {32, 16, 15, 32};
+    static const D3DFORMAT kFormats[4] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X8R8G8B8};
+    desktop_.emplace(kDepths[(options >> 3) & 3]);
     D3DDISPLAYMODE mode{};
     expect(d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK, "GetAdapterDisplayMode");
+    require(mode.Format == kFormats[(options >> 3) & 3], "display format", "GetAdapterDisplayMode");
+    backFormat_ = mode.Format;
     D3DPRESENT_PARAMETERS pp{};
     pp.Windowed = TRUE;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.BackBufferFormat = mode.Format;
     pp.BackBufferCount = 1;
-    const uint8_t options = in_.byte();
     pp.EnableAutoDepthStencil = (options & 1) ? TRUE : FALSE;
     pp.AutoDepthStencilFormat = D3DFMT_D16;
     if (options & 2) {  // a back buffer of its own size: Present stretches it
@@ -985,15 +1008,46 @@ void Program::lockTarget() {
     if (ok) locked = true;
 }
 
+// A 16-bit pixel read back as 0xAARRGGBB, each channel's top bits replicated into its low
+// ones; R5G6B5 has no alpha (255), X1R5G5B5 keeps one bit of it.
+uint32_t expand16(D3DFORMAT f, uint16_t p) {
+    auto five = [](uint32_t v) { return v << 3 | v >> 2; };
+    if (f == D3DFMT_R5G6B5) {
+        const uint32_t g = p >> 5 & 0x3f;
+        return 0xff000000u | five(p >> 11) << 16 | (g << 2 | g >> 4) << 8 | five(p & 0x1f);
+    }
+    return (p & 0x8000 ? 0xff000000u : 0u) | five(p >> 10 & 0x1f) << 16 | five(p >> 5 & 0x1f) << 8 | five(p & 0x1f);
+}
+
 std::vector<uint32_t> Program::readColor() {
     std::vector<uint32_t> out(size_t{width_} * height_);
     D3DLOCKED_RECT r{};
     expect(color_->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK, "LockRect");
-    for (UINT y = 0; y < height_; ++y)
-        std::memcpy(&out[size_t{y} * width_], static_cast<const uint8_t*>(r.pBits) + ptrdiff_t{y} * r.Pitch,
-                    width_ * 4);
+    const bool sixteen = backFormat_ != D3DFMT_X8R8G8B8;
+    require(r.Pitch == static_cast<INT>(width_ * (sixteen ? 2 : 4)), "back buffer pitch", "LockRect");
+    for (UINT y = 0; y < height_; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(r.pBits) + ptrdiff_t{y} * r.Pitch;
+        if (!sixteen) {
+            std::memcpy(&out[size_t{y} * width_], row, width_ * 4);
+            continue;
+        }
+        for (UINT x = 0; x < width_; ++x) {
+            uint16_t p;
+            std::memcpy(&p, row + 2 * x, 2);
+            out[size_t{y} * width_ + x] = expand16(backFormat_, p);
+        }
+    }
     expect(color_->UnlockRect(), D3D_OK, "UnlockRect");
     return out;
+}
+
+uint32_t Program::stored(D3DCOLOR c) const {
+    if (backFormat_ == D3DFMT_R5G6B5)
+        return expand16(backFormat_, static_cast<uint16_t>((c >> 8 & 0xf800) | (c >> 5 & 0x07e0) | (c >> 3 & 0x001f)));
+    if (backFormat_ == D3DFMT_X1R5G5B5)
+        return expand16(backFormat_, static_cast<uint16_t>((c >> 16 & 0x8000) | (c >> 9 & 0x7c00) | (c >> 6 & 0x03e0) |
+                                                           (c >> 3 & 0x001f)));
+    return c;
 }
 
 std::vector<uint16_t> Program::readDepth() {
@@ -1163,7 +1217,7 @@ void Program::clear() {
                 hit = any;
             }
             const size_t i = size_t{y} * width_ + x;
-            const uint32_t c = hit && (flags & D3DCLEAR_TARGET) ? color : colorBefore[i];
+            const uint32_t c = hit && (flags & D3DCLEAR_TARGET) ? stored(color) : colorBefore[i];
             if (colorAfter[i] != c) {
                 std::fprintf(stderr, "pixel (%u, %u): 0x%08x, expected 0x%08x\n", x, y, colorAfter[i], c);
                 fault("cleared the wrong pixels", "Clear");

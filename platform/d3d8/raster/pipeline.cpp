@@ -1,7 +1,9 @@
 // pipeline.cpp: one DrawPrimitive call through the stages, in order.
 // Needs: every stage header of this folder.
-//   [X] per draw, once: target and scissor, vertex layout, World * View * Projection, clip
-//       volume, viewport mapping, texture view, the span functions for the depth state
+//   [X] per draw, once: target and scissor, vertex layout (the coordinate set stage 0 reads),
+//       World * View * Projection, clip volume, viewport mapping, texture view, stage 0 as
+//       drawn, the span functions for the depth state and the line and point functions for
+//       the target format
 //   [X] per primitive: fetch, transform (a four-vertex cache serves strips and fans), flat
 //       shading, clip, divide and map, cull by the clipped polygon's winding, then fill:
 //       SOLID spans, WIREFRAME edges as lines (culled first), POINT vertices
