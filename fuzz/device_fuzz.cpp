@@ -4,15 +4,16 @@
 // The input is read as a sequence of operations on one device made on a small in-memory window:
 // render and texture stage states, transforms with arbitrary floats, vertex buffers filled with
 // arbitrary or generated vertices (NaN, infinities, huge, denormal, degenerate, slivers, long
-// strips), viewports, textures, locks, scenes, draws, clears, presents and window changes.
+// strips), viewports, textures, locks, scenes, draws, clears, presents and window changes, on a
+// desktop of 32, 16 or 15 bits (a back buffer of X8R8G8B8, R5G6B5 or X1R5G5B5).
 //   [X] every call returns a documented result; the calls whose outcome the documented rules
 //       decide (scenes, draws, clears, viewports, transforms, enumerated states, locks,
 //       bindings) return exactly the predicted one
 //   [X] a Set* that succeeds is read back unchanged by its Get*; one that fails changes nothing
 //   [X] a failed create leaves its out pointer null; a made texture has the asked levels and sizes
 //   [X] a draw writes no pixel and no depth value outside the viewport, no depth value without
-//       depth writes, nothing at all when the depth or alpha test is NEVER; a refused draw
-//       writes nothing
+//       depth writes, no channel COLORWRITEENABLE leaves out, nothing at all when the depth or
+//       alpha test is NEVER; a refused draw writes nothing
 //   [X] Clear fills exactly viewport & rectangles; Present shows the back buffer stretched to the
 //       window's client area (nearest source pixel to each destination centre)
 //   [X] QueryInterface answers exactly each object's interface chain (E_NOINTERFACE, null out
@@ -153,20 +154,25 @@ struct TextureState {
     }
 };
 
-// Vertex formats the device draws, and some it refuses.
+// Vertex formats the device draws (the ones vertices are generated for), and others: more
+// coordinate sets, which it draws too, and some it refuses.
 constexpr DWORD kDrawable[] = {D3DFVF_XYZ, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DFVF_XYZ | D3DFVF_TEX1,
                                D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1};
 constexpr DWORD kOtherFvfs[] = {0, D3DFVF_XYZRHW, D3DFVF_XYZ | D3DFVF_NORMAL, D3DFVF_XYZ | D3DFVF_TEX2,
-                                D3DFVF_XYZ | D3DFVF_SPECULAR, 0x1234, 0xffffffff};
+                                D3DFVF_XYZ | D3DFVF_SPECULAR, 0x1234, 0xffffffff,
+                                D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX8,
+                                D3DFVF_XYZ | D3DFVF_TEX2 | (1u << 18)};  // a second set of three floats
 
-UINT vertexSize(DWORD fvf) {
-    return 12 + ((fvf & D3DFVF_DIFFUSE) ? 4 : 0) + ((fvf & D3DFVF_TEX1) ? 8 : 0);
+// The documented drawable formats: XYZ, optionally DIFFUSE, 0..8 sets of two floats.
+bool drawable(DWORD fvf) {
+    const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    return (fvf & ~DWORD{D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEXCOUNT_MASK}) == 0 &&
+           (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ && sets <= 8;
 }
 
-bool drawable(DWORD fvf) {
-    for (DWORD f : kDrawable)
-        if (f == fvf) return true;
-    return false;
+// Bytes of a vertex of a drawable format.
+UINT vertexSize(DWORD fvf) {
+    return 12 + ((fvf & D3DFVF_DIFFUSE) ? 4 : 0) + 8 * ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
 }
 
 // Render states the rasterizer reads, with their documented values (lo..hi; 0..~0 for
@@ -257,6 +263,19 @@ DWORD valueFor(Input& in, const StateRange& r) {
     return in.u32();
 }
 
+// A desktop of the depth the input chooses, installed for the program's life.
+class Desktop final : public window::Display {
+public:
+    explicit Desktop(int bits) : bits_(bits) { window::setDisplay(this); }
+    ~Desktop() override { window::setDisplay(nullptr); }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+    window::DisplayMode mode() const override { return {1280, 1024, 60, bits_}; }
+
+private:
+    int bits_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The program
 
@@ -296,6 +315,7 @@ private:
 
     // Reading the back and depth buffers
     std::vector<uint32_t> readColor();
+    uint32_t stored(D3DCOLOR c) const;  // what the back buffer holds for c, as readColor reads it
     std::vector<uint16_t> readDepth();
     DWORD renderState(D3DRENDERSTATETYPE s);
     bool targetsLocked() const { return colorLocked_ || depthLocked_; }
@@ -326,6 +346,8 @@ private:
     bool inScene_ = false;
     bool colorLocked_ = false, depthLocked_ = false;
     D3DVIEWPORT8 viewport_{};
+    std::optional<Desktop> desktop_;
+    D3DFORMAT backFormat_ = D3DFMT_X8R8G8B8;
 };
 
 bool Program::create() {
@@ -334,14 +356,20 @@ bool Program::create() {
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     require(d3d_ != nullptr, "no Direct3D object", "Direct3DCreate8");
 
+    const uint8_t options = in_.byte();
+    // Bits 3 and 4 choose the desktop: 32 bits (X8R8G8B8), 16 (R5G6B5) or 15 (X1R5G5B5).
+    static const int kDepths[4] = {32, 16, 15, 32};
+    static const D3DFORMAT kFormats[4] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X8R8G8B8};
+    desktop_.emplace(kDepths[(options >> 3) & 3]);
     D3DDISPLAYMODE mode{};
     expect(d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK, "GetAdapterDisplayMode");
+    require(mode.Format == kFormats[(options >> 3) & 3], "display format", "GetAdapterDisplayMode");
+    backFormat_ = mode.Format;
     D3DPRESENT_PARAMETERS pp{};
     pp.Windowed = TRUE;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.BackBufferFormat = mode.Format;
     pp.BackBufferCount = 1;
-    const uint8_t options = in_.byte();
     pp.EnableAutoDepthStencil = (options & 1) ? TRUE : FALSE;
     pp.AutoDepthStencilFormat = D3DFMT_D16;
     if (options & 2) {  // a back buffer of its own size: Present stretches it
@@ -1001,15 +1029,46 @@ void Program::lockTarget() {
     if (ok) locked = true;
 }
 
+// A 16-bit pixel read back as 0xAARRGGBB, each channel's top bits replicated into its low
+// ones; R5G6B5 has no alpha (255), X1R5G5B5 keeps one bit of it.
+uint32_t expand16(D3DFORMAT f, uint16_t p) {
+    auto five = [](uint32_t v) { return v << 3 | v >> 2; };
+    if (f == D3DFMT_R5G6B5) {
+        const uint32_t g = p >> 5 & 0x3f;
+        return 0xff000000u | five(p >> 11) << 16 | (g << 2 | g >> 4) << 8 | five(p & 0x1f);
+    }
+    return (p & 0x8000 ? 0xff000000u : 0u) | five(p >> 10 & 0x1f) << 16 | five(p >> 5 & 0x1f) << 8 | five(p & 0x1f);
+}
+
 std::vector<uint32_t> Program::readColor() {
     std::vector<uint32_t> out(size_t{width_} * height_);
     D3DLOCKED_RECT r{};
     expect(color_->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK, "LockRect");
-    for (UINT y = 0; y < height_; ++y)
-        std::memcpy(&out[size_t{y} * width_], static_cast<const uint8_t*>(r.pBits) + ptrdiff_t{y} * r.Pitch,
-                    width_ * 4);
+    const bool sixteen = backFormat_ != D3DFMT_X8R8G8B8;
+    require(r.Pitch == static_cast<INT>(width_ * (sixteen ? 2 : 4)), "back buffer pitch", "LockRect");
+    for (UINT y = 0; y < height_; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(r.pBits) + ptrdiff_t{y} * r.Pitch;
+        if (!sixteen) {
+            std::memcpy(&out[size_t{y} * width_], row, width_ * 4);
+            continue;
+        }
+        for (UINT x = 0; x < width_; ++x) {
+            uint16_t p;
+            std::memcpy(&p, row + 2 * x, 2);
+            out[size_t{y} * width_ + x] = expand16(backFormat_, p);
+        }
+    }
     expect(color_->UnlockRect(), D3D_OK, "UnlockRect");
     return out;
+}
+
+uint32_t Program::stored(D3DCOLOR c) const {
+    if (backFormat_ == D3DFMT_R5G6B5)
+        return expand16(backFormat_, static_cast<uint16_t>((c >> 8 & 0xf800) | (c >> 5 & 0x07e0) | (c >> 3 & 0x001f)));
+    if (backFormat_ == D3DFMT_X1R5G5B5)
+        return expand16(backFormat_, static_cast<uint16_t>((c >> 16 & 0x8000) | (c >> 9 & 0x7c00) | (c >> 6 & 0x03e0) |
+                                                           (c >> 3 & 0x001f)));
+    return c;
 }
 
 std::vector<uint16_t> Program::readDepth() {
@@ -1090,6 +1149,10 @@ void Program::draw() {
     const bool nothing = (zOn && renderState(D3DRS_ZFUNC) == D3DCMP_NEVER) ||
                          (renderState(D3DRS_ALPHATESTENABLE) && renderState(D3DRS_ALPHAFUNC) == D3DCMP_NEVER);
     const bool depthWrites = zOn && renderState(D3DRS_ZWRITEENABLE);
+    // The bytes of 0xAARRGGBB that COLORWRITEENABLE leaves out keep their value.
+    const DWORD w = renderState(D3DRS_COLORWRITEENABLE);
+    const uint32_t kept = ~((w & D3DCOLORWRITEENABLE_RED ? 0x00ff0000u : 0u) | (w & D3DCOLORWRITEENABLE_GREEN ? 0x0000ff00u : 0u) |
+                            (w & D3DCOLORWRITEENABLE_BLUE ? 0x000000ffu : 0u) | (w & D3DCOLORWRITEENABLE_ALPHA ? 0xff000000u : 0u));
     if (kTrace) {
         size_t changed = 0;
         for (size_t i = 0; i < colorAfter.size(); ++i) changed += colorAfter[i] != colorBefore[i];
@@ -1104,6 +1167,11 @@ void Program::draw() {
                 std::fprintf(stderr, "pixel (%u, %u) outside viewport %u,%u %ux%u changed\n", x, y, viewport_.X,
                              viewport_.Y, viewport_.Width, viewport_.Height);
                 fault("wrote a pixel it must not", "DrawPrimitive");
+            }
+            if ((colorAfter[i] ^ colorBefore[i]) & kept) {
+                std::fprintf(stderr, "pixel (%u, %u) changed a channel COLORWRITEENABLE %#x leaves out\n", x, y,
+                             static_cast<unsigned>(w));
+                fault("wrote a channel it must not", "DrawPrimitive");
             }
             if (depth_ && (!inside || !depthWrites) && depthAfter[i] != depthBefore[i]) {
                 std::fprintf(stderr, "depth (%u, %u) changed\n", x, y);
@@ -1170,7 +1238,7 @@ void Program::clear() {
                 hit = any;
             }
             const size_t i = size_t{y} * width_ + x;
-            const uint32_t c = hit && (flags & D3DCLEAR_TARGET) ? color : colorBefore[i];
+            const uint32_t c = hit && (flags & D3DCLEAR_TARGET) ? stored(color) : colorBefore[i];
             if (colorAfter[i] != c) {
                 std::fprintf(stderr, "pixel (%u, %u): 0x%08x, expected 0x%08x\n", x, y, colorAfter[i], c);
                 fault("cleared the wrong pixels", "Clear");

@@ -1,8 +1,12 @@
 // caps.cpp: the device's capabilities and the formats it makes resources in.
 // Needs: caps.h, raster/raster.h (what the rasterizer draws), texture.h (texture limits).
-//   [X] the caps say what the rasterizer follows (raster.h, SUPPORTED) and nothing more
-//   [X] texture formats as CreateTexture makes them (texture.h: the 32-bit, 16-bit and 8-bit
-//       formats and DXT1..DXT5); render target X8R8G8B8; depth D16
+//   [X] the caps say what the rasterizer follows (raster.h, SUPPORTED) and nothing more:
+//       COLORWRITEENABLE and BLENDOP are drawn; no fog, dithering, ZBIAS, MIPMAPLODBIAS,
+//       anisotropy, w-buffer, texture coordinate generation (VertexProcessingCaps TEXGEN) or
+//       projected texture coordinates (TextureCaps PROJECTED), one stage, one-pixel points
+//   [X] on X8R8G8B8, R5G6B5 and X1R5G5B5 displays: texture formats as CreateTexture makes them
+//       (texture.h: the 32-bit, 16-bit and 8-bit formats and DXT1..DXT5); render target the
+//       display's format (the back buffer); depth D16; nothing on others
 #include "caps.h"
 
 #include "raster/clip.h"
@@ -19,7 +23,8 @@ D3DCAPS8 deviceCaps() {
     c.DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY |
                 D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP |
                 D3DDEVCAPS_DRAWPRIMITIVES2 | D3DDEVCAPS_DRAWPRIMITIVES2EX;
-    c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW;
+    c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
+                          D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
     c.RasterCaps = D3DPRASTERCAPS_ZTEST;
     constexpr DWORD kAllCompares = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL |
                                    D3DPCMPCAPS_LESSEQUAL | D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL |
@@ -50,7 +55,7 @@ D3DCAPS8 deviceCaps() {
     c.GuardBandTop = static_cast<float>(-raster::kGuardPixels);
     c.GuardBandRight = static_cast<float>(raster::kGuardPixels);
     c.GuardBandBottom = static_cast<float>(raster::kGuardPixels);
-    c.FVFCaps = 1;  // one texture coordinate set
+    c.FVFCaps = 8;  // up to eight texture coordinate sets in a vertex (stage 0 reads one)
     c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
                       D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X |
                       D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_ADDSIGNED2X |
@@ -70,10 +75,12 @@ D3DCAPS8 deviceCaps() {
 }
 
 bool formatSupported(D3DFORMAT displayFormat, DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) {
-    if (displayFormat != D3DFMT_X8R8G8B8) return false;
+    if (displayFormat != D3DFMT_X8R8G8B8 && displayFormat != D3DFMT_R5G6B5 && displayFormat != D3DFMT_X1R5G5B5)
+        return false;
     const DWORD kind = usage & ~DWORD{D3DUSAGE_DYNAMIC};
     if (kind == D3DUSAGE_DEPTHSTENCIL) return type == D3DRTYPE_SURFACE && format == D3DFMT_D16;
-    if (kind == D3DUSAGE_RENDERTARGET) return type == D3DRTYPE_SURFACE && format == D3DFMT_X8R8G8B8;
+    // The device draws into its back buffer, which has the display's format.
+    if (kind == D3DUSAGE_RENDERTARGET) return type == D3DRTYPE_SURFACE && format == displayFormat;
     if (kind != 0) return false;
     if (type != D3DRTYPE_TEXTURE && type != D3DRTYPE_SURFACE) return false;
     return textureFormatSupported(format);

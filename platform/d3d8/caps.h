@@ -3,6 +3,7 @@
 // CheckDeviceFormat) and by the device (GetDeviceCaps).
 //   [X] one table of capabilities, true of every device the layer makes (HAL, adapter 0)
 //   [X] a format check for textures, render targets and depth buffers on a display format
+//       (X8R8G8B8, R5G6B5, X1R5G5B5)
 #pragma once
 
 #include "d3d8.h"

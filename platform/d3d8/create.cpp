@@ -8,9 +8,10 @@
 //   [X] CreateDevice checks, in this order: out pointer, adapter 0, device type HAL (REF and
 //       SW: D3DERR_NOTAVAILABLE), parameters, behaviour flags (exactly one vertex processing
 //       flag; PUREDEVICE only with HARDWARE; MULTITHREADED: D3DERR_NOTAVAILABLE), live windows, windowed (full screen:
-//       D3DERR_NOTAVAILABLE), a true-colour desktop (else D3DERR_NOTAVAILABLE), back buffer
-//       format = display format, count 0 or 1, no multisampling, DISCARD, D16 depth, flags,
-//       refresh rate and interval 0
+//       D3DERR_NOTAVAILABLE), a desktop of 15 bits per pixel or more (8-bit palette ones:
+//       D3DERR_NOTAVAILABLE), back buffer format = display format (X8R8G8B8, R5G6B5 or
+//       X1R5G5B5), count 0 or 1, no multisampling, DISCARD, D16 depth, flags, refresh rate and
+//       interval 0
 //   [X] the device presents into hDeviceWindow, or the focus window when that is null
 //   [X] BackBufferWidth / Height 0: the client area's; count 0 means 1; both written back into
 //       the caller's parameters on success only
@@ -111,7 +112,8 @@ public:
 
         if (!pp->Windowed) return fail(Err::FullScreenNotAvailable);
         const D3DFORMAT display = desktopFormat(window::display().mode().bitsPerPixel);
-        if (display != D3DFMT_X8R8G8B8) return fail(Err::DesktopNotTrueColour);
+        if (display != D3DFMT_X8R8G8B8 && display != D3DFMT_R5G6B5 && display != D3DFMT_X1R5G5B5)
+            return fail(Err::DesktopNotTrueColour);
         if (pp->BackBufferFormat != display) return fail(Err::BackBufferFormatMismatch);
         if (pp->BackBufferCount > 1) return fail(Err::BadBackBufferCount);
         if (pp->MultiSampleType != D3DMULTISAMPLE_NONE) return fail(Err::BadMultiSample);

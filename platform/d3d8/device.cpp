@@ -1,18 +1,22 @@
 // device.cpp: the device's making and freeing, its resources and its back and depth surfaces.
 // Needs: device.h.
-//   [X] the back buffer (X8R8G8B8) and the D16 depth buffer are BackBufferWidth x Height;
-//       the back buffer starts black, the depth buffer at 1.0 (65535)
+//   [X] the back buffer (X8R8G8B8, R5G6B5 or X1R5G5B5, as CreateDevice was given) and the D16
+//       depth buffer are BackBufferWidth x Height; the back buffer starts black, the depth
+//       buffer at 1.0 (65535)
 //   [X] identity transforms, the whole back buffer as viewport (MinZ 0, MaxZ 1), the default
 //       render and stage states (render_state.h)
 //   [X] freeing the device unbinds its textures and stream (freeing those no one else holds)
-//   [X] GetBackBuffer(0, MONO): a lockable surface of the back buffer, usage RENDERTARGET
+//   [X] GetBackBuffer(0, MONO): a lockable surface of the back buffer in its format (Pitch of
+//       4 or 2 bytes a pixel), usage RENDERTARGET
 //   [X] GetDepthStencilSurface: the D16 surface (read-only locks), D3DERR_NOTFOUND without one
 #include "device.h"
 
 #include <new>
 
-#include "caps.h"
 #include <utility>
+
+#include "caps.h"
+#include "raster/target.h"
 
 namespace d3d8 {
 namespace {
@@ -42,8 +46,13 @@ Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params
     : ComObject(d3d), d3d_(d3d), window_(window), params_(params) {
     const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
     const size_t pixels = static_cast<size_t>(w) * h;  // at most 16384 * 16384
-    colorBits_.assign(pixels, 0xff000000u);
-    color_ = {reinterpret_cast<uint8_t*>(colorBits_.data()), w, h, w * 4, 4, false, false, false};
+    if (raster::is16Bit(params.BackBufferFormat)) {
+        colorBits16_.assign(pixels, 0);
+        color_ = {reinterpret_cast<uint8_t*>(colorBits16_.data()), w, h, w * 2, 2, false, false, false};
+    } else {
+        colorBits_.assign(pixels, 0xff000000u);
+        color_ = {reinterpret_cast<uint8_t*>(colorBits_.data()), w, h, w * 4, 4, false, false, false};
+    }
     if (params.EnableAutoDepthStencil) {
         depthBits_.assign(pixels, 0xffff);
         depth_ = {reinterpret_cast<uint8_t*>(depthBits_.data()), w, h, w * 2, 2, false, true, false};
@@ -92,7 +101,7 @@ HRESULT Device::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3
     *ppBackBuffer = nullptr;
     if (BackBuffer != 0 || Type != D3DBACKBUFFER_TYPE_MONO) return fail(Err::BadBackBuffer);
     D3DSURFACE_DESC desc{};
-    desc.Format = D3DFMT_X8R8G8B8;
+    desc.Format = params_.BackBufferFormat;
     desc.Type = D3DRTYPE_SURFACE;
     desc.Usage = D3DUSAGE_RENDERTARGET;
     desc.Pool = D3DPOOL_DEFAULT;
@@ -122,8 +131,10 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) {
 }
 
 raster::ColorBuffer Device::colorBuffer() {
-    return {colorBits_.data(), static_cast<int>(color_.width), static_cast<int>(color_.height),
-            static_cast<int>(color_.width)};
+    const bool sixteen = raster::is16Bit(params_.BackBufferFormat);
+    return {sixteen ? nullptr : colorBits_.data(), static_cast<int>(color_.width), static_cast<int>(color_.height),
+            static_cast<int>(color_.width), sixteen ? colorBits16_.data() : nullptr,
+            sixteen ? params_.BackBufferFormat : D3DFMT_X8R8G8B8};
 }
 
 raster::DepthBuffer Device::depthBuffer() {

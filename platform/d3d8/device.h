@@ -5,7 +5,8 @@
 // Present).
 //
 // WHAT IT DOES
-//   One windowed device on one window: an X8R8G8B8 back buffer and, with
+//   One windowed device on one window: a back buffer in the desktop's format (X8R8G8B8 on a
+//   24 or 32-bit desktop, R5G6B5 on a 16-bit one, X1R5G5B5 on a 15-bit one) and, with
 //   EnableAutoDepthStencil, a D16 depth buffer of the same size. Every method checks its
 //   arguments and the device's state, records a refusal (diagnostics.h) and returns its
 //   D3DERR_*; a valid draw becomes one raster::DrawCall. Present stretches the back buffer
@@ -29,10 +30,18 @@
 //
 // SUPPORTED
 //   primitives        POINTLIST LINELIST LINESTRIP TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES
-//   vertex formats    XYZ  XYZ|DIFFUSE  XYZ|TEX1  XYZ|DIFFUSE|TEX1  YES; others ---
+//   vertex formats    XYZ, optionally DIFFUSE, with 0 to 8 texture coordinate sets of two
+//                     floats YES (stage 0 reads the set its TEXCOORDINDEX names); others ---
+//   render and stage  every state of d3d8.h is accepted with its documented values and read
+//   states            back; which of them are drawn is raster/raster.h's SUPPORTED table (the
+//                     others, such as fog, ZBIAS, MIPMAPLODBIAS, the TCI_* generation modes
+//                     and texture transforms, are kept and not drawn), and the caps say the
+//                     same (caps.cpp)
 //   texture formats   A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 A8 L8 A8L8
 //                     DXT1 DXT2 DXT3 DXT4 DXT5 YES; others ---
 //   Clear             TARGET ZBUFFER YES  STENCIL --- (D16 has none)
+//   back buffers      X8R8G8B8 R5G6B5 X1R5G5B5 YES (the display's format; 16-bit pixels are the
+//                     top bits of what an X8R8G8B8 target gets, no dithering); P8 ---
 //   Present           null rectangles YES  rectangles, dirty regions ---
 //                     destination window override YES (a live window)
 #pragma once
@@ -122,7 +131,8 @@ private:
     HWND window_;
     D3DPRESENT_PARAMETERS params_;
 
-    std::vector<uint32_t, LargeBufferAllocator<uint32_t>> colorBits_;
+    std::vector<uint32_t, LargeBufferAllocator<uint32_t>> colorBits_;    // X8R8G8B8 back buffer
+    std::vector<uint16_t, LargeBufferAllocator<uint16_t>> colorBits16_;  // R5G6B5, X1R5G5B5 ones
     std::vector<uint16_t, LargeBufferAllocator<uint16_t>> depthBits_;  // empty without an automatic depth buffer
     Image color_;
     Image depth_;

@@ -90,6 +90,8 @@ void Device::updateDerived() {
         s.alphaBlend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
         s.srcBlend = rs[D3DRS_SRCBLEND];
         s.destBlend = rs[D3DRS_DESTBLEND];
+        s.blendOp = rs[D3DRS_BLENDOP];
+        s.colorWriteEnable = rs[D3DRS_COLORWRITEENABLE];
         s.alphaTest = rs[D3DRS_ALPHATESTENABLE] != FALSE;
         s.alphaFunc = rs[D3DRS_ALPHAFUNC];
         s.alphaRef = rs[D3DRS_ALPHAREF];
@@ -112,6 +114,7 @@ void Device::updateDerived() {
         s.minFilter = ts[D3DTSS_MINFILTER];
         s.mipFilter = ts[D3DTSS_MIPFILTER];
         s.maxMipLevel = ts[D3DTSS_MAXMIPLEVEL];
+        s.texCoordIndex = ts[D3DTSS_TEXCOORDINDEX];
     }
     if (dirty_ & kDirtyTexture) call_.texture = textures_[0] ? &textures_[0]->rasterTexture() : nullptr;
     if (dirty_ & kDirtyTargets) {

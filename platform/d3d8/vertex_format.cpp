@@ -41,8 +41,10 @@ UINT fvfSize(DWORD fvf) {
 }
 
 bool isDrawableFvf(DWORD fvf) {
-    return fvf == D3DFVF_XYZ || fvf == (D3DFVF_XYZ | D3DFVF_DIFFUSE) ||
-           fvf == (D3DFVF_XYZ | D3DFVF_TEX1) || fvf == (D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    // XYZ, optionally DIFFUSE, and 0..8 texture coordinate sets of two floats (no size bits).
+    constexpr DWORD kAllowed = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEXCOUNT_MASK;
+    const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    return (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ && (fvf & ~kAllowed) == 0 && sets <= 8;
 }
 
 }  // namespace d3d8

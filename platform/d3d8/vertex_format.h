@@ -14,7 +14,8 @@ namespace d3d8 {
 // Bytes of one vertex of the format, or 0 when fvf is not a valid vertex format.
 UINT fvfSize(DWORD fvf);
 
-// The fixed-function formats the device draws: D3DFVF_XYZ with optional DIFFUSE and TEX1.
+// The fixed-function formats the device draws: D3DFVF_XYZ with optional DIFFUSE and TEX0..TEX8,
+// every coordinate set of two floats.
 bool isDrawableFvf(DWORD fvf);
 
 }  // namespace d3d8

@@ -1,6 +1,7 @@
-// The program where the device cannot be made on the window (a 16-bit desktop, on which the
-// software device refuses to run): the scene is left unbuilt, every paint draws nothing, and
-// the user is told once, on standard error and in a box where one can be shown.
+// The program where the device cannot be made on the window (an 8-bit palette desktop, on which
+// the software device refuses to run; 16 and 15-bit desktops get a device since they draw):
+// the scene is left unbuilt, every paint draws nothing, and the user is told once, on standard
+// error and in a box where one can be shown.
 #include <gtest/gtest.h>
 
 #include <vcl.h>
@@ -14,9 +15,9 @@ namespace {
 constexpr const char* kMessage =
     "cannot create the Direct3D device on the window, so the scene cannot be drawn";
 
-class SixteenBitDisplay final : public window::Display {
+class PaletteDisplay final : public window::Display {
 public:
-    window::DisplayMode mode() const override { return {1280, 1024, 60, 16}; }
+    window::DisplayMode mode() const override { return {1280, 1024, 60, 8}; }
 };
 
 class WithoutDevice : public ProgramOnDevice, public ::testing::WithParamInterface<bool> {
@@ -30,7 +31,7 @@ protected:
         ProgramOnDevice::TearDown();
         window::setDisplay(nullptr);
     }
-    SixteenBitDisplay display_;
+    PaletteDisplay display_;
 };
 
 TEST_P(WithoutDevice, LeavesTheSceneUnbuiltPaintsNothingAndTellsOnce) {

@@ -2,6 +2,7 @@
 // Needs: raster.h, depth.h (quantiseDepth).
 //   [X] rectangles intersected with the viewport and the buffers; none means the whole viewport
 //   [X] depth stored as D16: round(z * 65535), z clamped to [0, 1], NaN as 1 (the far plane)
+//   [X] 16-bit colour buffers get the top bits of the colour (target.h)
 //   [X] whole rows of a buffer without padding are filled as one run; long runs use the x86
 //       string store (the processor writes whole cache lines, as memset does: ~20% faster than
 //       a loop of 16-byte stores here), short ones and other targets std::fill
@@ -11,6 +12,7 @@
 
 #include "depth.h"
 #include "raster.h"
+#include "target.h"
 
 namespace raster {
 namespace {
@@ -67,9 +69,12 @@ void clear(ColorBuffer* color, DepthBuffer* depth, const Viewport& viewport, con
     for (uint32_t i = 0; i < count; ++i) {
         Box box = view;
         if (rectCount != 0) box = intersect(box, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
-        if (color && color->pixels) {
+        if (color && !color->empty()) {
             const Box b = intersect(box, {0, 0, color->width, color->height});
-            if (b.x0 < b.x1 && b.y0 < b.y1) fill(color->pixels, color->pitch, color->width, b, argb);
+            if (b.x0 < b.x1 && b.y0 < b.y1) {
+                if (is16Bit(color->format)) fill(color->pixels16, color->pitch, color->width, b, to16Bit(color->format, argb));
+                else fill(color->pixels, color->pitch, color->width, b, argb);
+            }
         }
         if (depth && depth->values) {
             const Box b = intersect(box, {0, 0, depth->width, depth->height});

@@ -1,8 +1,9 @@
 // combine.cpp: the once-per-triangle analysis of the stage-0 combiner.
 // Needs: combine.h.
+//   [X] no texture: the operations that read it resolved to DISABLE, once per draw
 //   [X] nothing read from the texture and one diffuse for the triangle: one constant colour
 //   [X] the colour is the texel itself (SELECTARG of TEXTURE, or MODULATE of TEXTURE with
-//       opaque white), the alpha the texel's or a constant: a masked texel copy
+//       a constant opaque white), the alpha the texel's or a constant: a masked texel copy
 //   [X] no texture read and the colour is the diffuse itself: plain Gouraud
 #include "combine.h"
 
@@ -28,7 +29,7 @@ struct Analysis {
         CombineInputs in;
         in.diffuse = diffuse;
         in.tfactor = tfactor;
-        return combineArgument(arg, in);  // texel: white without a texture
+        return combineArgument(arg, in);  // never TEXTURE: varies() is true for it
     }
     // mask: the channels that matter (0x00FFFFFF colour, 0xFF000000 alpha).
     bool white(uint32_t arg, uint32_t mask) const { return !varies(arg) && (constant(arg) & mask) == mask; }
@@ -56,6 +57,25 @@ struct Analysis {
 };
 
 }  // namespace
+
+bool readsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
+    auto isTexture = [](uint32_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) return true;
+    return (readsArg1(op) && isTexture(arg1)) || (readsArg2(op) && isTexture(arg2));
+}
+
+// Measured on a real Direct3D 8: with no texture, SELECTARG1, SELECTARG2, MODULATE, ADD,
+// SUBTRACT, COMPLEMENT and MODULATE with TFACTOR of TEXTURE all give the diffuse colour: the
+// stage is skipped, as DISABLE skips it, which also passes the diffuse alpha on. Not measured:
+// the two operations that blend by the texture's alpha without naming TEXTURE as an argument;
+// they read the texture all the same, so they are taken the same way.
+StageState resolveStage(const StageState& stage, bool hasTexture) {
+    StageState s = stage;
+    if (hasTexture || s.colorOp == D3DTOP_DISABLE) return s;
+    if (readsTexture(s.colorOp, s.colorArg1, s.colorArg2)) s.colorOp = D3DTOP_DISABLE;
+    else if (readsTexture(s.alphaOp, s.alphaArg1, s.alphaArg2)) s.alphaOp = D3DTOP_DISABLE;
+    return s;
+}
 
 CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture, uint32_t alphaOr,
                         bool diffuseConstant, uint32_t diffuse) {

@@ -1,14 +1,21 @@
 // combine.h: the texture stage 0 combiner: arguments, modifiers and operations, per pixel, and
 // the once-per-triangle analysis that lets simple setups skip it.
 // Needs: raster.h. Implemented here (inline, called per pixel) and in combine.cpp.
-//   [X] arguments DIFFUSE, CURRENT (= diffuse at stage 0), TEXTURE (opaque white when no
-//       texture is bound), TFACTOR; SPECULAR and TEMP read as 0 (no specular, no temp register)
+//   [X] arguments DIFFUSE, CURRENT (= diffuse at stage 0), TEXTURE, TFACTOR; SPECULAR and TEMP
+//       read as 0 (no specular, no temp register)
+//   [X] no texture bound: a stage whose colour operation reads TEXTURE acts as DISABLE, colour
+//       and alpha (measured on a real device: whatever the operation, the diffuse colour comes
+//       out); an alpha operation that reads TEXTURE gives the diffuse alpha; operations that
+//       do not read TEXTURE are unaffected (resolveStage, once per draw)
 //   [X] modifiers COMPLEMENT (1 - x) then ALPHAREPLICATE (alpha into r, g, b)
 //   [X] DISABLE on the colour: colour and alpha are the diffuse (the cascade stops at stage 0);
 //       DISABLE on the alpha: alpha is the diffuse alpha
 //   [X] SELECTARG1, SELECTARG2, MODULATE (round(a * b / 255)), MODULATE2X, MODULATE4X, ADD,
 //       ADDSIGNED, ADDSIGNED2X, SUBTRACT, ADDSMOOTH, BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA,
-//       BLENDFACTORALPHA, BLENDCURRENTALPHA, BLENDTEXTUREALPHAPM, the four MODULATE*_ADD* ops
+//       BLENDFACTORALPHA, BLENDCURRENTALPHA, BLENDTEXTUREALPHAPM, the four MODULATE*_ADD* ops;
+//       each rounds once: the BLEND*ALPHA ops round(a * f + b * (255 - f)) / 255 on the sum, as
+//       the frames of a real Direct3D 8 show (rounding each product was one unit high on about
+//       a sixth of the pixels); the others have one product at most
 //   [ ] PREMODULATE, BUMPENVMAP*, DOTPRODUCT3, MULTIPLYADD, LERP: behave as SELECTARG1
 #pragma once
 
@@ -21,7 +28,7 @@ namespace raster {
 
 struct CombineInputs {
     uint32_t diffuse = 0xffffffffu;  // the interpolated vertex colour, 0xAARRGGBB
-    uint32_t texel = 0xffffffffu;    // the sampled texel; opaque white without a texture
+    uint32_t texel = 0xffffffffu;    // the sampled texel (never read without a texture: resolveStage)
     uint32_t tfactor = 0xffffffffu;  // D3DRS_TEXTUREFACTOR
 };
 
@@ -51,7 +58,7 @@ inline uint32_t combineArgument(uint32_t arg, const CombineInputs& in) {
 // for the operations that read alphas.
 inline uint32_t combineChannel(uint32_t op, uint32_t x, uint32_t y, uint32_t arg1, const CombineInputs& in,
                                bool alphaChannel) {
-    auto blend = [&](uint32_t f) { return mul255(x, f) + mul255(y, 255 - f); };
+    auto blend = [&](uint32_t f) { return (x * f + y * (255 - f) + 127) / 255; };  // rounded once
     const int sx = static_cast<int>(x), sy = static_cast<int>(y);
     switch (op) {
         case D3DTOP_SELECTARG2: return y;
@@ -100,6 +107,55 @@ inline uint32_t combineStage0(const StageState& st, const CombineInputs& in) {
     return out | (alpha << 24);
 }
 
+// The stage-0 output alpha before its rounding to 8 bits, for the alpha test: the operation
+// of combineStage0 in real numbers, the diffuse alpha unrounded (diffuseAlpha, [0, 255]).
+inline double stageAlpha(const StageState& st, const CombineInputs& in, double diffuseAlpha) {
+    if (st.colorOp == D3DTOP_DISABLE || st.alphaOp == D3DTOP_DISABLE) return diffuseAlpha;
+    auto arg = [&](uint32_t a) {
+        double v = 0;
+        switch (a & D3DTA_SELECTMASK) {
+            case D3DTA_DIFFUSE:
+            case D3DTA_CURRENT: v = diffuseAlpha; break;
+            case D3DTA_TEXTURE: v = in.texel >> 24; break;
+            case D3DTA_TFACTOR: v = in.tfactor >> 24; break;
+            default: break;
+        }
+        return (a & D3DTA_COMPLEMENT) ? 255.0 - v : v;  // ALPHAREPLICATE leaves an alpha as it is
+    };
+    const double x = arg(st.alphaArg1), y = arg(st.alphaArg2);
+    auto blend = [&](double f) { return (x * f + y * (255.0 - f)) / 255.0; };
+    switch (st.alphaOp) {
+        case D3DTOP_SELECTARG2: return y;
+        case D3DTOP_MODULATE: return x * y / 255.0;
+        case D3DTOP_MODULATE2X: return std::min(255.0, 2.0 * x * y / 255.0);
+        case D3DTOP_MODULATE4X: return std::min(255.0, 4.0 * x * y / 255.0);
+        case D3DTOP_ADD: return std::min(255.0, x + y);
+        case D3DTOP_ADDSIGNED: return std::clamp(x + y - 128.0, 0.0, 255.0);
+        case D3DTOP_ADDSIGNED2X: return std::clamp(2.0 * (x + y - 128.0), 0.0, 255.0);
+        case D3DTOP_SUBTRACT: return std::max(x - y, 0.0);
+        case D3DTOP_ADDSMOOTH: return std::min(255.0, x + y * (255.0 - x) / 255.0);
+        case D3DTOP_BLENDDIFFUSEALPHA:
+        case D3DTOP_BLENDCURRENTALPHA: return blend(diffuseAlpha);
+        case D3DTOP_BLENDTEXTUREALPHA: return blend(in.texel >> 24);
+        case D3DTOP_BLENDFACTORALPHA: return blend(in.tfactor >> 24);
+        case D3DTOP_BLENDTEXTUREALPHAPM: return std::min(255.0, x + y * (255.0 - (in.texel >> 24)) / 255.0);
+        default: return x;  // SELECTARG1, the MODULATE*_ADD* ops (colour only) and the unsupported ones
+    }
+}
+
+// Whether an operation reads its first or second argument (DISABLE reads neither, SELECTARGn
+// only its own, every other operation both).
+inline bool readsArg1(uint32_t op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG2; }
+inline bool readsArg2(uint32_t op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG1; }
+
+// Whether the operation reads the texture: an argument it reads selects TEXTURE (with any
+// modifier), or it blends by the texture's alpha (BLENDTEXTUREALPHA, BLENDTEXTUREALPHAPM).
+bool readsTexture(uint32_t op, uint32_t arg1, uint32_t arg2);
+
+// Stage 0 as drawn: with no texture bound, an operation that reads the texture is DISABLE
+// (see the list above). With a texture the stage is returned unchanged.
+StageState resolveStage(const StageState& stage, bool hasTexture);
+
 // What a triangle's pixels need from the combiner, decided once per triangle.
 enum class CombineKind {
     Constant,   // every pixel has the same colour: `value`
@@ -114,7 +170,8 @@ struct CombinePlan {
     uint32_t andMask = 0xffffffffu, orMask = 0;
 };
 
-// hasTexture: a texture is bound on stage 0; alphaOr: 0xFF000000 when its texels have no alpha.
+// st: the stage after resolveStage. hasTexture: a texture is bound on stage 0; alphaOr:
+// 0xFF000000 when its texels have no alpha.
 // diffuseConstant: the whole triangle has the diffuse `diffuse`.
 CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture, uint32_t alphaOr,
                         bool diffuseConstant, uint32_t diffuse);

@@ -1,11 +1,13 @@
 // draw_context.cpp: the state of one draw, derived once from the DrawCall.
 // Needs: draw_context.h, clip.h (kMaxTargetSize).
-//   [X] scissor from viewport and buffers; depth use; fast-path eligibility
+//   [X] scissor from viewport and buffers; depth use; fast-path eligibility; stage 0 as drawn
+//       without a texture (combine.h, resolveStage)
 #include "draw_context.h"
 
 #include <algorithm>
 
 #include "clip.h"
+#include "combine.h"
 
 namespace raster {
 namespace {
@@ -15,11 +17,13 @@ bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 }  // namespace
 
 bool makeDrawContext(const DrawCall& call, DrawContext& ctx) {
-    if (!call.color.pixels || call.color.width <= 0 || call.color.height <= 0) return false;
+    if (call.color.empty()) return false;
     const Viewport& vp = call.viewport;
     if (vp.width <= 0 || vp.height <= 0) return false;
 
+    ctx.format = call.color.format;
     ctx.color = call.color.pixels;
+    ctx.color16 = call.color.pixels16;
     ctx.colorPitch = call.color.pitch;
     Scissor& box = ctx.box;
     box.x0 = std::max(vp.x, 0);
@@ -37,7 +41,7 @@ bool makeDrawContext(const DrawCall& call, DrawContext& ctx) {
     ctx.zFunc = call.state.zFunc;
     ctx.zWrite = call.state.zWrite;
     ctx.tex = textureViewFor(call.texture, call.stage0);
-    ctx.stage = call.stage0;
+    ctx.stage = resolveStage(call.stage0, ctx.tex.levels != nullptr);
     ctx.tfactor = call.state.textureFactor;
     ctx.alphaTest = call.state.alphaTest;
     ctx.alphaFunc = call.state.alphaFunc;
@@ -45,6 +49,11 @@ bool makeDrawContext(const DrawCall& call, DrawContext& ctx) {
     ctx.blend = call.state.alphaBlend;
     ctx.srcBlend = call.state.srcBlend;
     ctx.destBlend = call.state.destBlend;
+    ctx.blendOp = call.state.blendOp;
+    const uint32_t w = call.state.colorWriteEnable;
+    ctx.writeMask = (w & D3DCOLORWRITEENABLE_RED ? 0x00ff0000u : 0u) | (w & D3DCOLORWRITEENABLE_GREEN ? 0x0000ff00u : 0u) |
+                    (w & D3DCOLORWRITEENABLE_BLUE ? 0x000000ffu : 0u) | (w & D3DCOLORWRITEENABLE_ALPHA ? 0xff000000u : 0u);
+    ctx.fastWrites = ctx.format == D3DFMT_X8R8G8B8 && ctx.writeMask == 0xffffffffu;
     ctx.generalOnly = call.generalPathOnly;
 
     if (ctx.tex.levels) {

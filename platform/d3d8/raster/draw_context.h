@@ -5,7 +5,9 @@
 //   [X] scissor = viewport within the colour buffer (and the depth buffer when it is used),
 //       and within kMaxTargetSize; an empty scissor draws nothing
 //   [X] depth used only with a depth buffer and ZENABLE; ZWRITEENABLE decides the write
-//   [X] the specialised span functions are allowed only without alpha test and blending
+//   [X] the specialised span functions are allowed only without alpha test and blending, on
+//       an X8R8G8B8 target with every channel written
+//   [X] COLORWRITEENABLE as a byte mask over 0xAARRGGBB (RED, GREEN, BLUE, ALPHA bits)
 #pragma once
 
 #include <cstddef>
@@ -18,8 +20,10 @@
 namespace raster {
 
 struct DrawContext {
+    D3DFORMAT format = D3DFMT_X8R8G8B8;  // X8R8G8B8: color; R5G6B5, X1R5G5B5: color16
     uint32_t* color = nullptr;  // pixel (x, y) at color[y * colorPitch + x]
-    ptrdiff_t colorPitch = 0;
+    uint16_t* color16 = nullptr;
+    ptrdiff_t colorPitch = 0;   // in pixels
     uint16_t* depth = nullptr;  // null: no depth test and no depth write
     ptrdiff_t depthPitch = 0;
     Scissor box;                // every written pixel lies inside
@@ -28,13 +32,17 @@ struct DrawContext {
     bool zWrite = true;
 
     TextureView tex;            // tex.levels null: no texture
-    StageState stage;
+    StageState stage;           // stage 0 as drawn: resolveStage (combine.h)
     uint32_t tfactor = 0xffffffffu;
 
     bool alphaTest = false;
     uint32_t alphaFunc = D3DCMP_ALWAYS, alphaRef = 0;
     bool blend = false;
-    uint32_t srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
+    uint32_t srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, blendOp = D3DBLENDOP_ADD;
+    uint32_t writeMask = 0xffffffffu;  // the bytes of 0xAARRGGBB that COLORWRITEENABLE lets through
+
+    bool fastWrites = true;     // X8R8G8B8 with every channel written: the specialised span
+                                // functions may store whole pixels
 
     bool generalOnly = false;   // DrawCall::generalPathOnly: no specialised span, no affine shortcut
     bool fastTexel = false;     // level 0 can be point-sampled by the fixed-point texel copy:

@@ -1,7 +1,9 @@
 // pipeline.cpp: one DrawPrimitive call through the stages, in order.
 // Needs: every stage header of this folder.
-//   [X] per draw, once: target and scissor, vertex layout, World * View * Projection, clip
-//       volume, viewport mapping, texture view, the span functions for the depth state
+//   [X] per draw, once: target and scissor, vertex layout (the coordinate set stage 0 reads),
+//       World * View * Projection, clip volume, viewport mapping, texture view, stage 0 as
+//       drawn, the span functions for the depth state and the line and point functions for
+//       the target format
 //   [X] per primitive: fetch, transform (a four-vertex cache serves strips and fans), flat
 //       shading, clip, divide and map, cull by the clipped polygon's winding, then fill:
 //       SOLID spans, WIREFRAME edges as lines (culled first), POINT vertices
@@ -64,6 +66,8 @@ struct Drawer {
     ClipVolume volume;
     ViewportMap map;
     SpanSet spans;
+    LineFn lineFn = nullptr;
+    PointFn pointFn = nullptr;
     VertexCache cache;
 
     ClipVertex vertex(uint64_t index) {
@@ -73,12 +77,12 @@ struct Drawer {
     }
 
     void point(const ClipVertex& v) {
-        if (pointVisible(v)) rasterPoint(ctx, toScreen(v, map, true));
+        if (pointVisible(v)) pointFn(ctx, toScreen(v, map, true));
     }
 
     void line(ClipVertex a, ClipVertex b) {
         if (!clipLine(a, b, volume)) return;
-        rasterLine(ctx, toScreen(a, map, true), toScreen(b, map, true), call.state.lastPixel);
+        lineFn(ctx, toScreen(a, map, true), toScreen(b, map, true), call.state.lastPixel);
     }
 
     void triangle(ClipVertex a, ClipVertex b, ClipVertex c) {
@@ -143,15 +147,17 @@ struct Drawer {
 
 void draw(const DrawCall& call) {
     // Per-draw state: where pixels go and what the stages need, derived once.
-    Drawer d{call, {}, {}, {}, {}, {}, {}, {}};
+    Drawer d{call, {}, {}, {}, {}, {}, {}, nullptr, nullptr, {}};
     if (!call.vertices || !makeDrawContext(call, d.ctx)) return;
     const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
     if (vertexCount == 0) return;
-    d.layout = vertexLayout(call.fvf, call.stride);
+    d.layout = vertexLayout(call.fvf, call.stride, call.stage0.texCoordIndex & 0xffffu);
     d.stage = vertexStageFor(call);
     d.volume = clipVolumeFor(call.viewport);
     d.map = viewportMapFor(call.viewport);
     d.spans = chooseSpans(d.ctx);
+    d.lineFn = lineFunction(d.ctx);
+    d.pointFn = pointFunction(d.ctx);
 
     const bool flat = call.state.shadeMode == D3DSHADE_FLAT;
     switch (call.type) {

@@ -26,26 +26,50 @@
 //   with every odd triangle reordered; D16 depth round(z * 65535); point sampling at
 //   (floor(frac(u) * W), floor(frac(v) * H)) of level 0, perspective-correct.
 //
-// SUPPORTED
+// SUPPORTED (every YES is drawn by the rule its stage file gives; --- is accepted by the
+// device, kept, and not drawn)
 //   primitives      TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES   LINELIST LINESTRIP POINTLIST YES
-//   vertex format   XYZ YES  DIFFUSE YES (absent: 0xFFFFFFFF)  TEX1 YES  NORMAL PSIZE SPECULAR
-//                   skipped  XYZRHW, blend weights ---
-//   fill            SOLID YES  WIREFRAME YES (GDI lines, culled first)  POINT YES
+//   vertex format   XYZ YES  DIFFUSE YES (absent: 0xFFFFFFFF)  TEX0..TEX8 of two floats YES
+//                   NORMAL PSIZE SPECULAR skipped  XYZRHW, blend weights, other set sizes ---
+//   fill            SOLID YES  WIREFRAME YES (diamond-exit lines, culled first)  POINT YES
 //   cull            NONE CW CCW YES          shade   GOURAUD FLAT YES (PHONG as GOURAUD)
-//   depth           all D3DCMP_* YES, ZWRITEENABLE YES, no buffer or ZENABLE FALSE: no test
+//   depth           all D3DCMP_* YES, ZWRITEENABLE YES, no buffer or ZENABLE FALSE: no test;
+//                   ZENABLE USEW as TRUE (a z-buffer, no w-buffer); ZBIAS ---
 //   stage 0         DISABLE SELECTARG1/2 MODULATE(2X/4X) ADD ADDSIGNED(2X) SUBTRACT ADDSMOOTH
-//                   BLEND*ALPHA BLENDTEXTUREALPHAPM MODULATE*_ADD* YES; others act as SELECTARG1
-//   arguments       DIFFUSE CURRENT TEXTURE (none bound: opaque white) TFACTOR YES,
-//                   COMPLEMENT ALPHAREPLICATE YES, SPECULAR TEMP read 0
+//                   BLEND*ALPHA BLENDTEXTUREALPHAPM MODULATE*_ADD* YES; PREMODULATE
+//                   BUMPENVMAP* DOTPRODUCT3 MULTIPLYADD LERP --- (act as SELECTARG1)
+//   arguments       DIFFUSE CURRENT TEXTURE TFACTOR YES, COMPLEMENT ALPHAREPLICATE YES,
+//                   SPECULAR TEMP read 0; no texture bound: a colour operation that reads
+//                   TEXTURE makes the stage DISABLE, an alpha one gives the diffuse alpha;
+//                   COLORARG0 ALPHAARG0 RESULTARG (the result is always CURRENT) ---
+//   coordinates     TEXCOORDINDEX YES (the set in its low word; a set the vertex lacks reads
+//                   (0, 0)); its D3DTSS_TCI_* generation modes --- (read as PASSTHRU);
+//                   TEXTURETRANSFORMFLAGS DISABLE YES, COUNT1..4 and PROJECTED --- (read as
+//                   DISABLE, the D3DTS_TEXTUREn matrices are not applied)
 //   stages 1..7     ---
-//   sampling        POINT LINEAR YES; mip NONE POINT LINEAR YES; WRAP MIRROR CLAMP BORDER
-//                   MIRRORONCE YES
-//   alpha           ALPHATESTENABLE YES, ALPHABLENDENABLE YES (blend op ADD; all D3DBLEND_*),
-//                   destination alpha reads 255 (X8R8G8B8)
-//   lighting        no normals: black, the vertex alpha kept; fog, specular ---
+//   sampling        MAGFILTER MINFILTER POINT LINEAR YES (NONE, ANISOTROPIC, FLATCUBIC,
+//                   GAUSSIANCUBIC as POINT); MIPFILTER NONE POINT LINEAR YES (the others as
+//                   POINT); MAXMIPLEVEL YES;
+//                   WRAP MIRROR CLAMP BORDER MIRRORONCE YES; BORDERCOLOR YES;
+//                   MIPMAPLODBIAS MAXANISOTROPY ADDRESSW ---; BUMPENV* ---
+//   alpha           ALPHATESTENABLE YES (on the alpha before rounding), ALPHABLENDENABLE YES
+//                   (all D3DBLEND_*), BLENDOP ADD SUBTRACT REVSUBTRACT MIN MAX YES,
+//                   destination alpha reads 255
+//   colour write    COLORWRITEENABLE YES (per channel; depth is written all the same)
+//   targets         X8R8G8B8 YES; R5G6B5 X1R5G5B5 YES (the top bits of the 8-bit result, no
+//                   dithering; read back for blending by replicating the top bits)
+//   lighting        LIGHTING YES: vertices have no normals, so black with the vertex alpha;
+//                   AMBIENT, COLORVERTEX, the material sources, LOCALVIEWER,
+//                   NORMALIZENORMALS --- ; SPECULARENABLE --- ; fog (FOGENABLE, FOGCOLOR,
+//                   FOGTABLEMODE, FOGVERTEXMODE, FOGSTART, FOGEND, FOGDENSITY,
+//                   RANGEFOGENABLE) ---
 //   clipping        always (CLIPPING FALSE promises vertices inside, where clipping changes
-//                   nothing); LASTPIXEL YES
-//
+//                   nothing); CLIPPLANEENABLE (user clip planes) ---; LASTPIXEL YES
+//   other states    DITHERENABLE (no dithering), EDGEANTIALIAS, LINEPATTERN, WRAP0..7,
+//                   stencil (no stencil buffer), point size and sprites (points are one
+//                   pixel), VERTEXBLEND INDEXEDVERTEXBLENDENABLE TWEENFACTOR (WORLDMATRIX 1..255
+//                   are kept, not used), multisampling, patches ---
+
 // SPEED
 //   Span functions are chosen once per draw for the depth state and once per triangle for
 //   what the combiner needs: a constant colour, a point-sampled texel copy (equal w, WRAP,
@@ -59,12 +83,18 @@
 
 namespace raster {
 
-// 32-bit pixels 0xAARRGGBB (alpha ignored for X8R8G8B8); row y starts at pixels + y * pitch.
+// A colour buffer. X8R8G8B8: 32-bit pixels 0xAARRGGBB in `pixels` (the alpha byte is kept but
+// never shown). R5G6B5 and X1R5G5B5: 16-bit pixels in `pixels16`, `pixels` null. Row y starts
+// at y * pitch pixels.
 struct ColorBuffer {
     uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int pitch = 0;  // in pixels
+    uint16_t* pixels16 = nullptr;
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
+
+    bool empty() const { return (format == D3DFMT_X8R8G8B8 ? !pixels : !pixels16) || width <= 0 || height <= 0; }
 };
 
 // D16 depth: 0 is the near plane (z = 0), 65535 the far plane (z = 1).
@@ -114,6 +144,8 @@ struct RenderState {
     bool alphaBlend = false;
     uint32_t srcBlend = D3DBLEND_ONE;
     uint32_t destBlend = D3DBLEND_ZERO;
+    uint32_t blendOp = D3DBLENDOP_ADD;
+    uint32_t colorWriteEnable = 0xf;  // D3DCOLORWRITEENABLE_RED | GREEN | BLUE | ALPHA
     bool alphaTest = false;
     uint32_t alphaFunc = D3DCMP_ALWAYS;
     uint32_t alphaRef = 0;
@@ -136,6 +168,8 @@ struct StageState {
     uint32_t minFilter = D3DTEXF_POINT;
     uint32_t mipFilter = D3DTEXF_NONE;
     uint32_t maxMipLevel = 0;
+    uint32_t texCoordIndex = 0;  // the coordinate set in the low word; generation modes above
+                                 // it are not drawn (read as PASSTHRU)
 };
 
 struct DrawCall {
@@ -146,7 +180,7 @@ struct DrawCall {
     // every vertex the primitives need lies inside the buffer.
     const uint8_t* vertices = nullptr;
     uint32_t stride = 0;
-    uint32_t fvf = 0;  // D3DFVF_XYZ with D3DFVF_DIFFUSE and/or D3DFVF_TEX1
+    uint32_t fvf = 0;  // D3DFVF_XYZ, optionally D3DFVF_DIFFUSE, 0..8 sets of two floats
 
     D3DMATRIX world{};
     D3DMATRIX view{};
@@ -173,8 +207,9 @@ void draw(const DrawCall& call);
 void clear(ColorBuffer* color, DepthBuffer* depth, const Viewport& viewport,
            const D3DRECT* rects, uint32_t rectCount, uint32_t argb, float z);
 
-// Copies src onto dst, stretched to dst's size when the sizes differ (nearest source pixel,
-// sampled at the destination pixel's centre), writing every pixel of dst.
+// Copies src onto dst (X8R8G8B8), stretched to dst's size when the sizes differ (nearest
+// source pixel, sampled at the destination pixel's centre), writing every pixel of dst; a
+// 16-bit src is expanded by replicating each channel's top bits (target.h).
 void present(const ColorBuffer& src, const ColorBuffer& dst);
 
 }  // namespace raster

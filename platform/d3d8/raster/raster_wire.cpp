@@ -1,6 +1,7 @@
 // raster_wire.cpp: lines and points.
 // Needs: raster_wire.h, shade.h, numeric.h.
-//   [X] major-axis walk with an exact minor-axis quotient, clipped to the scissor
+//   [X] major-axis walk with an exact minor-axis quotient, clipped to the scissor; the
+//       diamond test exact in 64-bit integers with the nudge kept symbolic
 #include "raster_wire.h"
 
 #include <algorithm>
@@ -12,10 +13,12 @@
 namespace raster {
 namespace {
 
-int64_t pixelX(int64_t x) { return floorDiv(x + kSubPixel / 2, kSubPixel); }  // floor(x + 0.5)
-int64_t pixelY(int64_t y) { return ceilDiv(y - kSubPixel / 2, kSubPixel); }   // ceil(y - 0.5)
+// The pixel of a point: floor(x + 0.5), ceil(y - 0.5).
+int64_t pixelX(int64_t x) { return floorDiv(x + kSubPixel / 2, kSubPixel); }
+int64_t pixelY(int64_t y) { return ceilDiv(y - kSubPixel / 2, kSubPixel); }
 
 // Shades pixel (x, y) of the line at parameter u in [0, 1] from a to b.
+template <class Target>
 void linePixel(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, int64_t x,
                int64_t y, double u) {
     if (x < ctx.box.x0 || x >= ctx.box.x1 || y < ctx.box.y0 || y >= ctx.box.y1) return;
@@ -24,78 +27,144 @@ void linePixel(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex
     double q = lerp(a.q, b.q);
     if (!(q > 0.0)) q = 1e-300;
     const double inv = 1.0 / q;
-    const uint32_t diffuse = packColor(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv, lerp(a.b, b.b) * inv,
-                                       lerp(a.a, b.a) * inv);
-    shadePixel(ctx, static_cast<int>(x), static_cast<int>(y), quantiseDepth(lerp(a.z, b.z)),
-               lerp(a.s, b.s) * inv, lerp(a.t, b.t) * inv, diffuse, 0.0);
+    Fragment f{quantiseDepth(lerp(a.z, b.z)), lerp(a.s, b.s) * inv, lerp(a.t, b.t) * inv, 0.0, 0, lerp(a.a, b.a) * inv};
+    f.diffuse = packColor(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv, lerp(a.b, b.b) * inv, f.alpha);
+    shadePixel<Target>(ctx, static_cast<int>(x), static_cast<int>(y), f);
 }
 
-}  // namespace
+// The diamond of the pixel centred at the origin, for a point d (24.8 fixed point, relative to
+// the centre) moved by the infinitesimal nudge (-e, +e^2), left by e and down by e^2:
+// |x| + |y| < 128, where a value equal to 128 is decided by the nudge. For the normal n the
+// nudge adds -n.x e + n.y e^2, so n.d + nudge < k holds when n.d < k, or n.d == k and the
+// nudge is negative.
+struct Nudged {
+    int64_t v;  // the exact value
+    int e1;     // coefficient of e
+    int64_t e2; // coefficient of e^2
+    bool below(int64_t k) const { return v < k || (v == k && (e1 < 0 || (e1 == 0 && e2 < 0))); }
+    bool above(int64_t k) const { return v > k || (v == k && (e1 > 0 || (e1 == 0 && e2 > 0))); }
+};
 
+constexpr int64_t kHalf = kSubPixel / 2;  // the diamond's radius, half a pixel
+
+// n.(d + nudge) for n = (nx, ny) with |nx| = |ny| = 1.
+Nudged along(int nx, int ny, int64_t dx, int64_t dy) { return {nx * dx + ny * dy, -nx, ny}; }
+
+bool inDiamond(int64_t dx, int64_t dy) {
+    for (int nx : {1, -1})
+        for (int ny : {1, -1})
+            if (!along(nx, ny, dx, dy).below(kHalf)) return false;
+    return true;
+}
+
+// Whether the nudged segment a -> b (relative to the pixel centre) meets the open diamond:
+// no separating axis among the diamond's edge normals and the segment's own normal.
+bool segmentMeetsDiamond(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+    for (int ny : {1, -1}) {
+        const Nudged pa = along(1, ny, ax, ay), pb = along(1, ny, bx, by);
+        if (!(pa.below(kHalf) || pb.below(kHalf)) || !(pa.above(-kHalf) || pb.above(-kHalf))) return false;
+    }
+    const int64_t dx = bx - ax, dy = by - ay;
+    if (dx == 0 && dy == 0) return true;  // a point: the four normals decide
+    // m = (-dy, dx): every point of the segment projects to m.a; the diamond to
+    // (-128 M, 128 M), M = max(|dx|, |dy|). The nudge adds dy e + dx e^2.
+    const Nudged pm{-dy * ax + dx * ay, dy > 0 ? 1 : (dy < 0 ? -1 : 0), dx};
+    const int64_t reach = kHalf * std::max(std::llabs(dx), std::llabs(dy));
+    return pm.below(reach) && pm.above(-reach);
+}
+
+// Pixel i along the major axis of the line, j along its minor one, as (x, y).
+struct Axes {
+    bool xMajor;
+    int64_t x(int64_t i, int64_t j) const { return xMajor ? i : j; }
+    int64_t y(int64_t i, int64_t j) const { return xMajor ? j : i; }
+};
+
+template <class Target>
 void rasterLine(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
     const int64_t dx = b.x - a.x, dy = b.y - a.y;
-    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
-    // Major axis: m runs from the start's pixel m0 to the end's m1 in steps of dir.
-    const int64_t m0 = xMajor ? pixelX(a.x) : pixelY(a.y);
-    const int64_t m1 = xMajor ? pixelX(b.x) : pixelY(b.y);
-    const int64_t dMajor = xMajor ? dx : dy;
-    if (dMajor == 0) {  // shorter than the grid resolution: only its last pixel, if asked for
-        if (lastPixel) linePixel(ctx, a, b, pixelX(b.x), pixelY(b.y), 1.0);
-        return;
-    }
-    const int64_t dir = dMajor > 0 ? 1 : -1;
-    int64_t count = (m1 - m0) * dir + (lastPixel ? 1 : 0);
-    if (count <= 0) return;
+    const Axes axes{std::llabs(dx) >= std::llabs(dy)};
+    const bool xMajor = axes.xMajor;
+    auto pixel = [&](int64_t i, int64_t j, double u) { linePixel<Target>(ctx, a, b, axes.x(i, j), axes.y(i, j), u); };
 
-    // The pixels first..first + (count - 1) * dir, cut to the scissor's major range.
-    const int64_t lo = xMajor ? ctx.box.x0 : ctx.box.y0;
-    const int64_t hi = (xMajor ? ctx.box.x1 : ctx.box.y1) - 1;
-    int64_t first = m0, last = m0 + (count - 1) * dir;
-    if (dir > 0) {
-        first = std::max(first, lo);
-        last = std::min(last, hi);
-        if (first > last) return;
-        count = last - first + 1;
-    } else {
-        first = std::min(first, hi);
-        last = std::max(last, lo);
-        if (first < last) return;
-        count = first - last + 1;
-    }
+    // The pixel whose diamond holds the end point, drawn only with LASTPIXEL: one of the four
+    // centres around it, at most one of which can hold it.
+    auto drawLast = [&] {
+        if (!lastPixel) return;
+        const int64_t cx = floorDiv(b.x, kSubPixel), cy = floorDiv(b.y, kSubPixel);
+        for (int64_t j = cy; j <= cy + 1; ++j)
+            for (int64_t i = cx; i <= cx + 1; ++i)
+                if (inDiamond(b.x - i * kSubPixel, b.y - j * kSubPixel)) {
+                    linePixel<Target>(ctx, a, b, i, j, 1.0);
+                    return;
+                }
+    };
+    const int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
+    if (dMajor == 0) return drawLast();  // shorter than the grid: no diamond is left
 
-    // Minor coordinate at major pixel m, with P = a's position along the major axis, Q along
-    // the minor, dM = dMajor, dN the minor delta (fixed point):
-    //   n(m) = Q + (256 m - P) * dN / dM.
-    // x-major: row = ceil((n - 128) / 256); y-major: column = floor((n + 128) / 256).
-    // With den = 256 |dM| and sgn = sign(dM), both become a floor of (sgn * num) / den:
-    //   x-major: row = -floor(-sgn * ((Q - 128) dM + (256 m - P) dN) / den)
-    //   y-major: col =  floor( sgn * ((Q + 128) dM + (256 m - P) dN) / den)
-    const int64_t P = xMajor ? a.x : a.y, Q = xMajor ? a.y : a.x;
-    const int64_t dN = xMajor ? dy : dx;
-    const int64_t den = dMajor * dir * kSubPixel;
-    const int64_t num0 = dir * ((Q + (xMajor ? -kSubPixel / 2 : kSubPixel / 2)) * dMajor + (first * kSubPixel - P) * dN);
-    const int64_t numStep = dir * dir * kSubPixel * dN;  // num grows by this per step of m by dir
+    // The major-axis pixels whose diamonds the segment can reach, cut to the scissor.
+    const int64_t P = xMajor ? a.x : a.y, Q = xMajor ? a.y : a.x;  // a, major and minor
+    const int64_t lo = std::min(P, P + dMajor), hi = std::max(P, P + dMajor);
+    const int64_t first = std::max<int64_t>(floorDiv(lo - kHalf, kSubPixel), xMajor ? ctx.box.x0 : ctx.box.y0);
+    const int64_t last = std::min<int64_t>(ceilDiv(hi + kHalf, kSubPixel), (xMajor ? ctx.box.x1 : ctx.box.y1) - 1);
+
+    // In each major pixel m only one minor pixel's diamond meets the (nudged) line: the one
+    // nearest the line at the centre of m. With n(m) = Q + (256 m - P) dN / dM the minor
+    // coordinate there, exactly halfway between two pixels the nudge decides: a y-major line
+    // takes the left column, ceil((n - 128) / 256); an x-major line of negative slope the upper
+    // row, ceil((n - 128) / 256), of slope >= 0 the lower one, floor((n + 128) / 256). As a
+    // floor of num / den with den = 256 |dM|, sg = sign(dM) and sigma = -1 for a ceiling:
+    //   q = floor((sigma sg (Q dM + (256 m - P) dN) + 128 |dM|) / den), minor = sigma q.
+    const int64_t sg = dMajor > 0 ? 1 : -1;
+    const bool negativeSlope = (dx > 0 && dy < 0) || (dx < 0 && dy > 0);
+    const int64_t sigma = (!xMajor || negativeSlope) ? -1 : 1;
+    const int64_t absMajor = dMajor * sg;
     FloorStepper minor;
-    if (xMajor) minor.init(-num0, den, -numStep);
-    else minor.init(num0, den, numStep);
+    minor.init(sigma * sg * (Q * dMajor + (first * kSubPixel - P) * dMinor) + kHalf * absMajor, kSubPixel * absMajor,
+               sigma * sg * kSubPixel * dMinor);
 
-    const double invMajor = 1.0 / static_cast<double>(dMajor);
-    int64_t m = first;
-    for (int64_t k = 0; k < count; ++k, m += dir) {
-        const int64_t n = xMajor ? -minor.q : minor.q;
-        const double u = static_cast<double>(m * kSubPixel - P) * invMajor;
-        if (xMajor) linePixel(ctx, a, b, m, n, u);
-        else linePixel(ctx, a, b, n, m, u);
-        minor.next();
+    // Attributes: u along the major axis from the unsnapped end points (from the snapped ones
+    // if the unsnapped line has no length along it).
+    const double fa = xMajor ? a.fx : a.fy, fb = xMajor ? b.fx : b.fy;
+    const bool exact = fb != fa;
+    const double invMajor = exact ? 1.0 / (fb - fa) : 1.0 / static_cast<double>(dMajor);
+
+    for (int64_t m = first; m <= last; ++m, minor.next()) {
+        const int64_t n = sigma * minor.q;
+        const int64_t centre = m * kSubPixel;
+        // A diamond lying wholly within the segment's span along the major axis is met and
+        // left; near the ends the exact test decides: met, and the end point not inside.
+        const bool inner = lo < centre - kHalf && centre + kHalf < hi;
+        if (!inner) {
+            const int64_t ax = a.x - axes.x(m, n) * kSubPixel, ay = a.y - axes.y(m, n) * kSubPixel;
+            const int64_t bx = b.x - axes.x(m, n) * kSubPixel, by = b.y - axes.y(m, n) * kSubPixel;
+            if (!segmentMeetsDiamond(ax, ay, bx, by) || inDiamond(bx, by)) continue;
+        }
+        const double u = exact ? (static_cast<double>(m) - fa) * invMajor
+                               : static_cast<double>(centre - P) * invMajor;
+        pixel(m, n, u);
     }
+    drawLast();
 }
 
+template <class Target>
 void rasterPoint(const DrawContext& ctx, const ScreenVertex& p) {
     const int64_t x = pixelX(p.x), y = pixelY(p.y);
     if (x < ctx.box.x0 || x >= ctx.box.x1 || y < ctx.box.y0 || y >= ctx.box.y1) return;
     const double inv = 1.0 / p.q;
-    shadePixel(ctx, static_cast<int>(x), static_cast<int>(y), quantiseDepth(p.z), p.s * inv, p.t * inv,
-               packColor(p.r * inv, p.g * inv, p.b * inv, p.a * inv), 0.0);
+    Fragment f{quantiseDepth(p.z), p.s * inv, p.t * inv, 0.0, 0, p.a * inv};
+    f.diffuse = packColor(p.r * inv, p.g * inv, p.b * inv, f.alpha);
+    shadePixel<Target>(ctx, static_cast<int>(x), static_cast<int>(y), f);
+}
+
+}  // namespace
+
+LineFn lineFunction(const DrawContext& ctx) {
+    return withTarget(ctx, []<class Target>() -> LineFn { return rasterLine<Target>; });
+}
+
+PointFn pointFunction(const DrawContext& ctx) {
+    return withTarget(ctx, []<class Target>() -> PointFn { return rasterPoint<Target>; });
 }
 
 }  // namespace raster

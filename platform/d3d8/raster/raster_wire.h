@@ -1,15 +1,22 @@
 // raster_wire.h: lines (wireframe edges, LINELIST, LINESTRIP) and points (FILL_POINT,
 // POINTLIST).
 // Needs: draw_context.h, setup.h (ScreenVertex). Implemented in raster_wire.cpp.
-//   [X] GDI-style non-antialiased lines, the "diamond exit" rule on the 24.8 grid: along the
-//       major axis (x when |dx| >= |dy|) one pixel per column (row) from the start's pixel up
-//       to, not including, the end's; LASTPIXEL adds the end's
-//   [X] in each column the row nearest the line; a line passing exactly between two rows
-//       takes the upper one (smaller y), exactly between two columns the right one (larger x);
-//       pixel of a coordinate: x -> floor(x + 0.5), y -> ceil(y - 0.5)
+//   [X] aliased lines by the diamond-exit rule: a pixel is drawn when the line, travelling from
+//       its start to its end, leaves the pixel's diamond |x - cx| + |y - cy| < 1/2; a line that
+//       ends inside a diamond does not leave it, and LASTPIXEL TRUE adds that pixel. The
+//       diamond is open; a line or an end point exactly on a diamond's edge or corner is
+//       decided as if the line were moved left by an infinitesimal e and down by e^2 (the
+//       rule's boundary convention, on the 24.8 grid): a point on the diamond's right edges or
+//       its right corner is inside, on its left edges or its other corners outside (a real
+//       Direct3D 8 leaves a line ending on a lower-left edge undrawn there, LASTPIXEL or not);
+//       a line exactly halfway between two columns draws the left one, between two rows the
+//       lower one (the upper one when its slope is negative), and a 45 degree line through
+//       pixel corners one pixel per column. One pixel per column of an x-major line
+//       (|dx| >= |dy|), per row of a y-major one.
 //   [X] exact integer stepping (FloorStepper), columns (rows) limited to the scissor first, so
 //       the work is bounded by the scissor whatever the end points
-//   [X] depth, colour and texture coordinates interpolated along the line, perspective-correct
+//   [X] depth, colour and texture coordinates interpolated along the line, perspective-correct,
+//       from the unsnapped end points (at the pixel centre's place along the major axis)
 //   [X] depth-tested, shaded and written like triangle pixels (shade.h)
 //   [X] points: the pixel of the position, shaded with the vertex's attributes
 #pragma once
@@ -20,8 +27,11 @@
 namespace raster {
 
 // a, b from toScreen(..., perspective = true).
-void rasterLine(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
+using LineFn = void (*)(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
+using PointFn = void (*)(const DrawContext& ctx, const ScreenVertex& p);
 
-void rasterPoint(const DrawContext& ctx, const ScreenVertex& p);
+// The line and point functions for the context's target format, chosen once per draw.
+LineFn lineFunction(const DrawContext& ctx);
+PointFn pointFunction(const DrawContext& ctx);
 
 }  // namespace raster

@@ -7,10 +7,19 @@
 //       arithmetic picks the texel right of (below) it in every path despite rounding
 //   [X] WRAP: i mod size (u - floor(u): u = 1.0 lands on texel 0); MIRROR; CLAMP; BORDER
 //       (BorderColor outside); MIRRORONCE; unknown modes wrap
-//   [X] LINEAR: the four texels around (s - 0.5, t - 0.5), weights in 1/256 steps
-//   [X] MIPFILTER NONE: level 0 only; POINT: nearest level to LOD; LINEAR: blend of the two
-//       nearest; MAXMIPLEVEL is the most detailed level used; LOD = log2 of the larger texel
-//       step per pixel along x or y; MAGFILTER when LOD <= 0, MINFILTER otherwise
+//   [X] LINEAR: the four texels around (s - 0.5, t - 0.5), weights in 1/256 steps (rounded);
+//       each row's blend is rounded to 8 bits, then the two rows are blended and rounded.
+//       Measured: on a minified pattern a real Direct3D 8 rounds values that are 52.4997 and
+//       67.4997 in exact arithmetic to 53 and 67, which no single rounding of the four-texel
+//       sum gives and the two-stage blend does (42.75 -> 43 and 55.75 -> 56, then 52.75 -> 53;
+//       64.25 -> 64 and 77.25 -> 77, then 67.25 -> 67); frame filter_linear_min matches
+//       everywhere with it
+//   [X] MIPFILTER NONE: level 0 only; POINT: the nearest level to LOD, floor(LOD + 0.5);
+//       LINEAR: the two nearest levels blended by the fraction of LOD in 1/256 steps, each
+//       level's sample rounded first, as the bilinear stages round (not measured);
+//       MAXMIPLEVEL is the most detailed level used; LOD = log2 of the largest
+//       texel-per-pixel derivative, the longer of d(s, t)/dx and d(s, t)/dy at the pixel;
+//       MAGFILTER when LOD <= 0, MINFILTER otherwise
 //   [X] X8R8G8B8 textures (hasAlpha false): texel alpha reads as 255
 //   [X] huge or non-finite coordinates address a valid texel (clamped before conversion)
 #pragma once
@@ -29,7 +38,7 @@ namespace raster {
 inline constexpr double kTexelBias = 1.0 / (1 << 24);
 
 struct TextureView {
-    const TextureLevel* levels = nullptr;  // null: no texture, D3DTA_TEXTURE is opaque white
+    const TextureLevel* levels = nullptr;  // null: no texture (combine.h, resolveStage)
     int levelCount = 0;
     uint32_t alphaOr = 0;  // 0xFF000000 when the format has no alpha (X8R8G8B8), else 0
     uint32_t addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;

@@ -3,7 +3,8 @@
 // Needs: setup.h, clip.h (guard band size).
 //   [X] strip triangle k odd read as (k, k+2, k+1); fan triangle k as (k+1, k+2, 0)
 //   [X] fixed-point snap with clamping (no out-of-range float -> int conversion)
-//   [X] planes from the snapped positions, in double
+//   [X] planes from the unsnapped positions, in double; from the snapped ones only when the
+//       unsnapped triangle has no area (a sliver the snap opened up)
 #include "setup.h"
 
 #include <algorithm>
@@ -56,9 +57,12 @@ ViewportMap viewportMapFor(const Viewport& vp) {
 ScreenVertex toScreen(const ClipVertex& v, const ViewportMap& map, bool perspective) {
     constexpr double kLimit = kGuardPixels * kSubPixel;  // the guard band, in fixed point
     const double q = 1.0 / v.w;
+    const double px = map.ox + v.x * q * map.kx, py = map.oy + v.y * q * map.ky;
     ScreenVertex out;
-    out.x = roundClamped((map.ox + v.x * q * map.kx) * kSubPixel, -kLimit, kLimit);
-    out.y = roundClamped((map.oy + v.y * q * map.ky) * kSubPixel, -kLimit, kLimit);
+    out.x = roundClamped(px * kSubPixel, -kLimit, kLimit);
+    out.y = roundClamped(py * kSubPixel, -kLimit, kLimit);
+    out.fx = std::clamp(px, -kGuardPixels, kGuardPixels);  // the clipper keeps it inside anyway
+    out.fy = std::clamp(py, -kGuardPixels, kGuardPixels);
     out.z = std::clamp(map.oz + v.z * q * map.kz, 0.0, 1.0);
     const double k = perspective ? q : 1.0;
     out.q = k;
@@ -104,17 +108,30 @@ bool setupTriangle(const ScreenVertex& a, const ScreenVertex& b0, const ScreenVe
         out.x[i] = v[i]->x;
         out.y[i] = v[i]->y;
     }
-    // Exact: positions are below 2^24 and their differences below 2^25, far inside a double.
-    constexpr double kInv = 1.0 / kSubPixel;
-    auto px = [](int64_t v) { return static_cast<double>(v) * kInv; };
+    // The planes' basis: the unsnapped positions. Should rounding have left the unsnapped
+    // triangle without area while its snapped one has some, the snapped positions serve
+    // (exact: below 2^24 in fixed point, their differences below 2^25, far inside a double).
     PlaneBasis basis;
-    basis.x0 = px(a.x);
-    basis.y0 = px(a.y);
-    basis.d1x = px(b.x - a.x);
-    basis.d1y = px(b.y - a.y);
-    basis.d2x = px(c.x - a.x);
-    basis.d2y = px(c.y - a.y);
-    basis.invArea = 1.0 / (static_cast<double>(area2) * (kInv * kInv));
+    basis.x0 = a.fx;
+    basis.y0 = a.fy;
+    basis.d1x = b.fx - a.fx;
+    basis.d1y = b.fy - a.fy;
+    basis.d2x = c.fx - a.fx;
+    basis.d2y = c.fy - a.fy;
+    const double area = basis.d1x * basis.d2y - basis.d2x * basis.d1y;
+    if (area != 0.0 && std::isfinite(area)) {
+        basis.invArea = 1.0 / area;
+    } else {
+        constexpr double kInv = 1.0 / kSubPixel;
+        auto px = [](int64_t v) { return static_cast<double>(v) * kInv; };
+        basis.x0 = px(a.x);
+        basis.y0 = px(a.y);
+        basis.d1x = px(b.x - a.x);
+        basis.d1y = px(b.y - a.y);
+        basis.d2x = px(c.x - a.x);
+        basis.d2y = px(c.y - a.y);
+        basis.invArea = 1.0 / (static_cast<double>(area2) * (kInv * kInv));
+    }
 
     out.affine = affine;
     out.z = planeOf(basis, a.z, b.z, c.z);

@@ -6,7 +6,11 @@
 //       TRIANGLEFAN (k+1, k+2, 0): the fan's winding, led by the vertex that flat shading uses
 //   [X] LINELIST, LINESTRIP and POINTLIST vertex indices
 //   [X] viewport: sx = X + (1 + x/w) * W/2, sy = Y + (1 - y/w) * H/2, sz = MinZ + (z/w)(MaxZ - MinZ)
-//   [X] positions snapped to 1/256 pixel (kSubPixelBits), pixel centres at integer coordinates
+//   [X] positions snapped to 1/256 pixel (kSubPixelBits) for coverage only, pixel centres at
+//       integer coordinates; the planes of every attribute (depth, 1/w, texture coordinates,
+//       colour) are built from the unsnapped positions in double, so each attribute is the
+//       exact value of the primitive at the pixel centre (a colour of 72.5002 rounds to 73,
+//       where the snapped vertices put it at 72.49)
 //   [X] winding (x1-x0)(y2-y0) - (x2-x0)(y1-y0) > 0 is clockwise with y down; CULL_CW culls
 //       clockwise, CULL_CCW counter-clockwise, NONE nothing; zero area draws nothing
 //   [X] planes: depth affine in screen space; 1/w and attribute/w for perspective-correct
@@ -39,7 +43,8 @@ ViewportMap viewportMapFor(const Viewport& viewport);
 
 // A vertex on the screen, ready for the plane equations. Plain data: toScreen sets every field.
 struct ScreenVertex {
-    int64_t x, y;        // pixels in 24.8 fixed point, |x|, |y| <= kGuardPixels * 256
+    int64_t x, y;        // pixels in 24.8 fixed point, |x|, |y| <= kGuardPixels * 256: coverage
+    double fx, fy;       // the same position unsnapped, in pixels: attribute planes
     double z;            // depth in [MinZ, MaxZ], a subset of [0, 1]
     double q;            // 1/w, or 1 when interpolating affinely
     double s, t;         // texel coordinates (times q)
@@ -80,7 +85,10 @@ struct Triangle {
     uint32_t color;      // that colour, 0xAARRGGBB
 };
 
-// Orders (a, b, c) clockwise and fills the planes; false when the area is zero.
+// Orders (a, b, c) clockwise and fills the planes; false when the (snapped) area is zero.
+// Depth is interpolated from the unsnapped positions like every other attribute: primitives
+// that lie in one plane then get the same depth at a pixel whatever their vertices, as an
+// EQUAL depth test over a differently cut surface needs; the snap moves coverage only.
 bool setupTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                    bool affine, Triangle& out);
 

@@ -1,10 +1,17 @@
 // shade.h: the general per-pixel path: depth test, texture sample, combiner, alpha test, depth
-// write, blending, colour write, for any state. The general span function, lines and points
-// all end here; the specialised span functions must give the same pixels.
-// Needs: draw_context.h, depth.h, sample.h, combine.h, blend.h.
+// write, blending, colour write, for any state and any target format. The general span
+// function, lines and points all end here; the specialised span functions must give the same
+// pixels.
+// Needs: draw_context.h, depth.h, sample.h, combine.h, blend.h, target.h.
 //   [X] the logical order (alpha test before the depth write); a pixel failing the depth test
 //       is not shaded at all, which cannot change the result
-//   [X] interpolated colours rounded to the nearest integer and clamped to [0, 255]
+//   [X] interpolated colours rounded to the nearest integer and clamped to [0, 255]; the alpha
+//       test reads the alpha before that rounding (blend.h)
+//   [X] blending and COLORWRITEENABLE read the stored pixel back (16-bit ones expanded,
+//       target.h); the channels left out of COLORWRITEENABLE keep their stored value, and the
+//       depth is written all the same
+//   [X] one function per target format (Argb32, Rgb565, Xrgb1555), chosen once per draw: no
+//       per-pixel test of the format
 #pragma once
 
 #include <cmath>
@@ -15,6 +22,7 @@
 #include "depth.h"
 #include "draw_context.h"
 #include "sample.h"
+#include "target.h"
 
 namespace raster {
 
@@ -30,24 +38,68 @@ inline uint32_t packColor(double r, double g, double b, double a) {
     return (colorChannel(a) << 24) | (colorChannel(r) << 16) | (colorChannel(g) << 8) | colorChannel(b);
 }
 
-// (x, y) inside ctx.box. s, t: level-0 texel coordinates; lod: log2 texels per pixel.
-inline void shadePixel(const DrawContext& ctx, int x, int y, uint32_t z, double s, double t,
-                       uint32_t diffuse, double lod) {
+// How pixels of each target format are found, read back and stored.
+struct Argb32Target {
+    using Pixel = uint32_t;
+    static Pixel* at(const DrawContext& c, int x, int y) { return c.color + y * c.colorPitch + x; }
+    static uint32_t load(Pixel p) { return p; }
+    static Pixel store(uint32_t argb) { return argb; }
+};
+struct Rgb565Target {
+    using Pixel = uint16_t;
+    static Pixel* at(const DrawContext& c, int x, int y) { return c.color16 + y * c.colorPitch + x; }
+    static uint32_t load(Pixel p) { return fromR5G6B5(p); }
+    static Pixel store(uint32_t argb) { return toR5G6B5(argb); }
+};
+struct Xrgb1555Target {
+    using Pixel = uint16_t;
+    static Pixel* at(const DrawContext& c, int x, int y) { return c.color16 + y * c.colorPitch + x; }
+    static uint32_t load(Pixel p) { return fromX1R5G5B5(p); }
+    static Pixel store(uint32_t argb) { return toX1R5G5B5(argb); }
+};
+
+// What the interpolators give one pixel.
+struct Fragment {
+    uint32_t z;        // D16
+    double s, t;       // level-0 texel coordinates
+    double lod;        // log2 texels per pixel, read only when the filters need it
+    uint32_t diffuse;  // 0xAARRGGBB, rounded
+    double alpha;      // the diffuse alpha before rounding, [0, 255]
+};
+
+// (x, y) inside ctx.box.
+template <class Target>
+inline void shadePixel(const DrawContext& ctx, int x, int y, const Fragment& f) {
     uint16_t* zp = nullptr;
     if (ctx.depth) {
         zp = ctx.depth + y * ctx.depthPitch + x;
-        if (!depthPasses(ctx.zFunc, z, *zp)) return;
+        if (!depthPasses(ctx.zFunc, f.z, *zp)) return;
     }
     CombineInputs in;
-    in.diffuse = diffuse;
+    in.diffuse = f.diffuse;
     in.tfactor = ctx.tfactor;
-    if (ctx.tex.levels) in.texel = sampleTexture(ctx.tex, s, t, lod);
+    if (ctx.tex.levels) in.texel = sampleTexture(ctx.tex, f.s, f.t, f.lod);
     uint32_t color = combineStage0(ctx.stage, in);
-    if (ctx.alphaTest && !alphaPasses(ctx.alphaFunc, color >> 24, ctx.alphaRef)) return;
-    if (zp && ctx.zWrite) *zp = static_cast<uint16_t>(z);
-    uint32_t* cp = ctx.color + y * ctx.colorPitch + x;
-    if (ctx.blend) color = blendPixel(ctx.srcBlend, ctx.destBlend, color, *cp);
-    *cp = color;
+    if (ctx.alphaTest && !alphaPasses(ctx.alphaFunc, stageAlpha(ctx.stage, in, f.alpha), ctx.alphaRef)) return;
+    if (zp && ctx.zWrite) *zp = static_cast<uint16_t>(f.z);
+    typename Target::Pixel* cp = Target::at(ctx, x, y);
+    if (ctx.blend || ctx.writeMask != 0xffffffffu) {
+        const uint32_t stored = Target::load(*cp);
+        if (ctx.blend) color = blendPixel(ctx.blendOp, ctx.srcBlend, ctx.destBlend, color, stored);
+        color = (color & ctx.writeMask) | (stored & ~ctx.writeMask);
+    }
+    *cp = Target::store(color);
+}
+
+// Calls fn.template operator()<Target>() for the context's target format: the one place the
+// format is looked at, once per draw.
+template <class Fn>
+decltype(auto) withTarget(const DrawContext& ctx, Fn&& fn) {
+    switch (ctx.format) {
+        case D3DFMT_R5G6B5: return fn.template operator()<Rgb565Target>();
+        case D3DFMT_X1R5G5B5: return fn.template operator()<Xrgb1555Target>();
+        default: return fn.template operator()<Argb32Target>();
+    }
 }
 
 }  // namespace raster

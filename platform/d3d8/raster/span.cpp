@@ -17,6 +17,9 @@
 namespace raster {
 namespace {
 
+template <class Target>
+void spanGeneral(const SpanJob& job, int y, int x0, int x1);
+
 constexpr double kTwo32 = 4294967296.0;
 constexpr double kTwo40 = 1099511627776.0;
 constexpr double kFixedLimit = 1.0e18;  // below 2^60: sums of two stay inside 64 bits
@@ -77,7 +80,7 @@ void spanConstant(const SpanJob& job, int y, int x0, int x1) {
         std::fill(c + x0, c + x1, value);
     } else {
         Stepper z;
-        if (!depthStepper(job.tri->z, x0, x1, y, z)) return spanGeneral(job, y, x0, x1);
+        if (!depthStepper(job.tri->z, x0, x1, y, z)) return spanGeneral<Argb32Target>(job, y, x0, x1);
         const D depth = depthFor<D>(ctx);
         uint16_t* zr = ctx.depth + y * ctx.depthPitch;
         int x = x0;
@@ -196,7 +199,7 @@ void spanTexelCopy(const SpanJob& job, int y, int x0, int x1) {
     const Triangle& tri = *job.tri;
     const TextureLevel& level = ctx.tex.levels[0];
     Stepper z;
-    if (D::kActive && !depthStepper(tri.z, x0, x1, y, z)) return spanGeneral(job, y, x0, x1);
+    if (D::kActive && !depthStepper(tri.z, x0, x1, y, z)) return spanGeneral<Argb32Target>(job, y, x0, x1);
     const TexelStepper s = texelStepper(tri.s, x0, y, level.width);
     const TexelStepper t = texelStepper(tri.t, x0, y, level.height);
     uint32_t* c = ctx.color + y * ctx.colorPitch + x0;
@@ -219,7 +222,7 @@ void spanGouraud(const SpanJob& job, int y, int x0, int x1) {
     if (!stepperFor(tri.r, 1.0, 0.5, x0, x1, y, 256.0, r) || !stepperFor(tri.g, 1.0, 0.5, x0, x1, y, 256.0, g) ||
         !stepperFor(tri.b, 1.0, 0.5, x0, x1, y, 256.0, b) || !stepperFor(tri.a, 1.0, 0.5, x0, x1, y, 256.0, a) ||
         (D::kActive && !depthStepper(tri.z, x0, x1, y, z)))
-        return spanGeneral(job, y, x0, x1);
+        return spanGeneral<Argb32Target>(job, y, x0, x1);
     uint32_t* c = ctx.color + y * ctx.colorPitch;
     const D depth = depthFor<D>(ctx);
     uint16_t* zr = D::kActive ? ctx.depth + y * ctx.depthPitch : nullptr;
@@ -240,12 +243,11 @@ SpanSet spansFor() {
     set.constant = spanConstant<D>;
     set.texelCopy = spanTexelCopy<D>;
     set.gouraud = spanGouraud<D>;
-    set.general = spanGeneral;
+    set.general = spanGeneral<Argb32Target>;
     return set;
 }
 
-}  // namespace
-
+template <class Target>
 void spanGeneral(const SpanJob& job, int y, int x0, int x1) {
     const DrawContext& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
@@ -271,22 +273,33 @@ void spanGeneral(const SpanJob& job, int y, int x0, int x1) {
                 lod = 0.5 * std::log2(std::max(sx * sx + tx * tx, sy * sy + ty * ty));
             }
         }
-        const uint32_t diffuse =
-            tri.colorConstant ? tri.color
-                              : packColor((rRow + tri.r.dx * fx) * inv, (gRow + tri.g.dx * fx) * inv,
-                                          (bRow + tri.b.dx * fx) * inv, (aRow + tri.a.dx * fx) * inv);
-        shadePixel(ctx, x, y, z, s, t, diffuse, lod);
+        Fragment f{z, s, t, lod, tri.color, static_cast<double>(tri.color >> 24)};
+        if (!tri.colorConstant) {
+            f.alpha = (aRow + tri.a.dx * fx) * inv;
+            f.diffuse = packColor((rRow + tri.r.dx * fx) * inv, (gRow + tri.g.dx * fx) * inv,
+                                  (bRow + tri.b.dx * fx) * inv, f.alpha);
+        }
+        shadePixel<Target>(ctx, x, y, f);
     }
 }
 
+}  // namespace
+
+SpanFn generalSpan(const DrawContext& ctx) {
+    return withTarget(ctx, []<class Target>() -> SpanFn { return spanGeneral<Target>; });
+}
+
 SpanSet chooseSpans(const DrawContext& ctx) {
-    if (!ctx.depth) return spansFor<DepthOff>();
-    if (ctx.zFunc == D3DCMP_LESSEQUAL && ctx.zWrite) return spansFor<DepthLessEqualWrite>();
-    return spansFor<DepthAny>();
+    SpanSet set;
+    if (!ctx.depth) set = spansFor<DepthOff>();
+    else if (ctx.zFunc == D3DCMP_LESSEQUAL && ctx.zWrite) set = spansFor<DepthLessEqualWrite>();
+    else set = spansFor<DepthAny>();
+    set.general = generalSpan(ctx);
+    return set;
 }
 
 SpanFn pickSpan(const SpanSet& set, const DrawContext& ctx, const Triangle& tri, const CombinePlan& plan) {
-    if (ctx.generalOnly || ctx.alphaTest || ctx.blend) return set.general;
+    if (ctx.generalOnly || ctx.alphaTest || ctx.blend || !ctx.fastWrites) return set.general;
     switch (plan.kind) {
         case CombineKind::Constant: return set.constant;
         case CombineKind::TexelCopy:

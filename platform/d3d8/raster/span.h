@@ -2,7 +2,9 @@
 // the choice among them, made once per draw (depth variant) and once per triangle (what the
 // combiner needs).
 // Needs: draw_context.h, setup.h (Triangle), combine.h (CombinePlan). Implemented in span.cpp.
-//   [X] general: any state, perspective-correct, per pixel in double (shade.h)
+//   [X] general: any state and target format, perspective-correct, per pixel in double
+//       (shade.h), one instance per target format
+//   [X] the fast functions write X8R8G8B8 targets with every channel enabled only
 //   [X] constant colour: any w (depth is affine in screen space anyway)
 //   [X] texel copy: affine (equal w), point sampled level 0, WRAP, power-of-two texture, texel
 //       coordinates stepped in 24.40 fixed point (error below 2^-27 texel over a span of 16384)
@@ -44,7 +46,8 @@ SpanSet chooseSpans(const DrawContext& ctx);
 // Once per triangle: the function for this triangle's plan.
 SpanFn pickSpan(const SpanSet& set, const DrawContext& ctx, const Triangle& tri, const CombinePlan& plan);
 
-// The general function alone (lines and points use shade.h directly).
-void spanGeneral(const SpanJob& job, int y, int x0, int x1);
+// The general function for the context's target format (lines and points use shade.h
+// directly).
+SpanFn generalSpan(const DrawContext& ctx);
 
 }  // namespace raster

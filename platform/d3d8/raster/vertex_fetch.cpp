@@ -1,13 +1,14 @@
 // vertex_fetch.cpp: reads one fixed-function vertex of stream 0 into a plain struct.
 // Needs: vertex_fetch.h.
-//   [X] position, then DIFFUSE (absent: 0xFFFFFFFF), then TEX1 (u, v), at the format's offsets
+//   [X] position, then DIFFUSE (absent: 0xFFFFFFFF), then the chosen coordinate set (u, v), at
+//       the format's offsets
 #include "vertex_fetch.h"
 
 #include <cstring>
 
 namespace raster {
 
-VertexLayout vertexLayout(uint32_t fvf, uint32_t stride) {
+VertexLayout vertexLayout(uint32_t fvf, uint32_t stride, uint32_t texCoordSet) {
     VertexLayout layout;
     layout.stride = stride;
     int offset = 12;                                  // x, y, z floats
@@ -18,7 +19,8 @@ VertexLayout vertexLayout(uint32_t fvf, uint32_t stride) {
         offset += 4;
     }
     if (fvf & D3DFVF_SPECULAR) offset += 4;           // specular is never added (SPECULARENABLE off)
-    if ((fvf & D3DFVF_TEXCOUNT_MASK) != 0) layout.texOffset = offset;
+    const uint32_t sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (texCoordSet < sets) layout.texOffset = offset + 8 * static_cast<int>(texCoordSet);
     return layout;
 }
 

@@ -138,42 +138,59 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDisplayCase{"NoDriverAsked", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// On a 16-bit desktop the software device cannot be made: the program tells the user once, in
-// an error box and on standard error, then shows its window with nothing drawn in it, and
-// ends with 0 when closed.
-TEST(ProgramOnSixteenBitXvfb, TellsOnceThatNothingCanBeDrawnAndStillRunsUntilClosed) {
-    e2e::XvfbServer server(1280, 1024, 16);
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    e2e::X11Client client(server.display());
-    ASSERT_TRUE(client.connected());
-    const std::string errors = DEMO_SCREENSHOT_DIR "/no_device_stderr.txt";
-    e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR,
-                              {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "XAUTHORITY"}, errors);
-    ASSERT_TRUE(program.started());
-
-    // The error box comes first, titled with the program's name; the form waits behind it.
-    const auto box = client.waitForWindow("demo", 10000);
-    ASSERT_TRUE(box.has_value()) << "no error box appeared";
-    EXPECT_FALSE(client.waitForWindow("Form1", 300).has_value()) << "the form showed before the box was closed";
-    client.requestClose(*box);
-
-    const auto window = client.waitForWindow("Form1", 10000);
-    ASSERT_TRUE(window.has_value());
-    const e2e::Geometry g = client.geometry(*window);
-    EXPECT_EQ(g.width, kClientWidth);
-    EXPECT_EQ(g.height, kClientHeight);
-    usleep(300000);  // time for a paint, which must draw nothing
-    const std::vector<uint32_t> pixels = client.capture(*window, g);
-    ASSERT_EQ(pixels.size(), static_cast<size_t>(g.width) * g.height);
-    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * g.width + x]; };
-    EXPECT_FALSE(isWhite(at(5, 5))) << "no frame was drawn, so not even the white clear";
-    EXPECT_EQ(at(435, 320), at(5, 5)) << "the window is one plain colour";
-
-    client.requestClose(*window);
-    const auto code = program.waitForExit(10000);
-    ASSERT_TRUE(code.has_value()) << "the program did not end after the close request";
-    EXPECT_EQ(*code, 0);
-    EXPECT_EQ(e2e::readFile(errors), "demo: cannot create the Direct3D device on the window, so the scene cannot be drawn\n");
+// On a 16-bit desktop the device draws into an R5G6B5 back buffer (it was refused there once,
+// and the program showed an error box and an empty window): the window shows the same frame
+// as on a 24-bit desktop, cut to the top 5, 6 and 5 bits of each channel, and nothing is said.
+// Captures read every visual as 8-bit RGB (a 5-bit v as floor(v * 255 / 31)); the 16-bit
+// window's pixels are turned back into the 5, 6 and 5 bits it stores.
+TEST(ProgramOnSixteenBitXvfb, DrawsTheTopBitsOfTheTrueColourFrame) {
+    auto frameOn = [](int depth, const std::string& errors, std::vector<uint32_t>& pixels) {
+        e2e::XvfbServer server(1280, 1024, depth);
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start at depth " << depth;
+        e2e::X11Client client(server.display());
+        ASSERT_TRUE(client.connected());
+        e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR,
+                                  {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "XAUTHORITY"}, errors);
+        ASSERT_TRUE(program.started());
+        const auto window = client.waitForWindow("Form1", 10000);
+        ASSERT_TRUE(window.has_value()) << "no window titled Form1 appeared at depth " << depth;
+        const e2e::Geometry g = client.geometry(*window);
+        ASSERT_EQ(g.width, kClientWidth);
+        ASSERT_EQ(g.height, kClientHeight);
+        // The first frame has come when the corner is white (an unpainted window is black).
+        const uint32_t white = 0xFFFFFFu;
+        for (int i = 0; i < 200; ++i) {
+            pixels = client.capture(*window, g);
+            if (pixels.size() == static_cast<size_t>(g.width) * g.height && pixels[5 * g.width + 5] == white) break;
+            usleep(20000);
+        }
+        client.requestClose(*window);
+        const auto code = program.waitForExit(10000);
+        ASSERT_TRUE(code.has_value()) << "the program did not end after the close request";
+        EXPECT_EQ(*code, 0);
+    };
+    std::vector<uint32_t> trueColour, sixteen;
+    const std::string errors = DEMO_SCREENSHOT_DIR "/sixteen_bit_stderr.txt";
+    frameOn(24, DEMO_SCREENSHOT_DIR "/true_colour_stderr.txt", trueColour);
+    frameOn(16, errors, sixteen);
+    EXPECT_EQ(readFile(errors), "") << "nothing is said on a 16-bit desktop";
+    ASSERT_EQ(trueColour.size(), static_cast<size_t>(kClientWidth) * kClientHeight);
+    ASSERT_EQ(sixteen.size(), trueColour.size());
+    auto topBits = [](uint32_t p) { return (p >> 19 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 3 & 0x1F); };
+    auto stored = [](uint32_t rgb) {  // the 16-bit value behind a captured colour
+        auto bits = [](uint32_t c8, uint32_t top) { return (c8 * top + 127) / 255; };
+        return bits(rgb >> 16 & 0xFF, 31) << 11 | bits(rgb >> 8 & 0xFF, 63) << 5 | bits(rgb & 0xFF, 31);
+    };
+    // A few pixels by name: the white clear and the picture's corners.
+    for (auto [x, y] : {std::pair{5, 5}, {kSquareLeft + 20, kSquareBottom - 20}, {kSquareRight - 20, kSquareBottom - 20},
+                        {kSquareLeft + 20, kSquareTop + 20}, {kSquareRight - 20, kSquareTop + 20}, {435, 320}}) {
+        const size_t i = static_cast<size_t>(y) * kClientWidth + x;
+        EXPECT_EQ(stored(sixteen[i]), topBits(trueColour[i])) << "at (" << x << ", " << y << ")";
+    }
+    // And every pixel.
+    int wrong = 0;
+    for (size_t i = 0; i < trueColour.size(); ++i) wrong += stored(sixteen[i]) != topBits(trueColour[i]);
+    EXPECT_EQ(wrong, 0) << "pixels of the 16-bit window that are not the top bits of the 24-bit one";
 }
 
 // Without Direct3D the program's form has nothing to draw with: once the user has closed the

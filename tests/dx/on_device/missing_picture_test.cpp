@@ -2,7 +2,8 @@
 // directory: LoadTexture returns null (and leaves no object behind), the square's SetTexture
 // refuses the null texture, the rest of the set-up runs, and the square draws untextured.
 //
-// Untextured: stage 0 selects TEXTURE with no texture bound, which is opaque white; on the
+// Untextured: stage 0 selects TEXTURE with no texture bound, so it acts as DISABLE and shows
+// the diffuse colour, opaque white for XYZ|TEX1 vertices, which have none; on the
 // demo's white clear that is invisible, so the frame is cleared black here. The square then
 // covers exactly its pixels of on_device_fixture.h, columns 242 .. 628 and rows 127 .. 513, in
 // white, and everything else stays black.

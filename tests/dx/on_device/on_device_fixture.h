@@ -108,7 +108,8 @@ constexpr Rect kSquare{242, 628, 127, 513};
 //   The diagonal runs from (241.86, 126.86) to (628.14, 513.14): slope exactly 1 (the square is
 //   386.27 pixels both ways) and it passes through every pixel centre with x - y = 115, from
 //   (242, 127) to (628, 513). A line through pixel centres at 45 degrees lights exactly those.
-//   Texture unbound on stage 0 with COLORARG1 = TEXTURE: opaque white.
+//   Texture unbound on stage 0 with COLORARG1 = TEXTURE: the stage acts as DISABLE and shows
+//   the diffuse colour, which XYZ|TEX1 vertices (no diffuse) have as opaque white.
 inline bool onTheWireFrame(int x, int y) {
     const bool inColumns = x >= kSquare.firstColumn && x <= kSquare.lastColumn;
     const bool inRows = y >= kSquare.firstRow && y <= kSquare.lastRow;

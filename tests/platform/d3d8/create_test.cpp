@@ -87,7 +87,8 @@ TEST_P(AdapterDisplayMode, ReportsTheDesktopsSizeRateAndFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AdapterDisplayMode,
                          ::testing::Values(ModeCase{32, D3DFMT_X8R8G8B8}, ModeCase{24, D3DFMT_X8R8G8B8},
-                                           ModeCase{16, D3DFMT_R5G6B5}));
+                                           ModeCase{16, D3DFMT_R5G6B5}, ModeCase{15, D3DFMT_X1R5G5B5},
+                                           ModeCase{8, D3DFMT_P8}));
 
 TEST(AdapterDisplayModeErrors, RefusesOtherAdaptersAndANullRecord) {
     IDirect3D8* d3d = Direct3DCreate8(220);
@@ -244,13 +245,15 @@ TEST(CreateDevice, RefusesAnEmptyClientAreaWhenNoSizeIsGiven) {
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
-TEST(CreateDevice, RefusesWindowedDevicesOnA16BitDesktop) {
-    FakeDisplay display({1024, 768, 60, 16});
+// 16 and 15-bit desktops get a device in their format (sixteen_bit_test.cpp); this refused
+// them until 16-bit back buffers were drawn. An 8-bit palette desktop is still refused.
+TEST(CreateDevice, RefusesWindowedDevicesOnAPaletteDesktop) {
+    FakeDisplay display({1024, 768, 60, 8});
     window::MemoryWindow window(32, 24);
     IDirect3D8* d3d = Direct3DCreate8(220);
     ASSERT_NE(d3d, nullptr);
     D3DPRESENT_PARAMETERS pp = windowedParams();
-    pp.BackBufferFormat = D3DFMT_R5G6B5;  // the display's format, as the platform requires
+    pp.BackBufferFormat = D3DFMT_P8;  // the display's format, as the platform requires
     IDirect3DDevice8* device = nullptr;
     EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
               D3DERR_NOTAVAILABLE);

@@ -2,7 +2,10 @@
 // and never reads outside the vertex buffer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "device_fixture.h"
 
@@ -217,6 +220,48 @@ TEST(DrawWithoutFormat, ANewDeviceHasNoVertexFormatToDrawWith) {
     vb->Release();
     device->Release();
     d3d->Release();
+}
+
+// TEXCOORDINDEX through the device: XYZ|TEX2 vertices of a quad over the whole target whose
+// set 0 is u = 0.25 (texel 0 of a 2 x 1 texture, red) and set 1 u = 0.75 (texel 1, green).
+// Index 0 shows red, 1 green, and 2, a set the vertices do not have, reads (0, 0): red.
+TEST_F(DeviceTest, TexCoordIndexPicksTheVertexSet) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT texels{};
+    ASSERT_EQ(texture->LockRect(0, &texels, nullptr, 0), D3D_OK);
+    const uint32_t redGreen[2] = {0xFFFF0000u, 0xFF00FF00u};
+    std::memcpy(texels.pBits, redGreen, sizeof redGreen);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_TEX2;
+    const float quad[4][7] = {{-1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}, {-1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f},
+                              {1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}, {1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}};
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, 0, kFvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quad, sizeof quad);
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, vb, 28), D3D_OK);
+    ASSERT_EQ(device->SetVertexShader(kFvf), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+    for (auto [index, expected] : {std::pair{0u, 0xFF0000u}, {1u, 0x00FF00u}, {2u, 0xFF0000u}}) {
+        ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, index), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        const std::vector<uint32_t> pixels = d3d8test::readBackBuffer(device);
+        ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight);
+        EXPECT_EQ(pixels[20 * kWidth + 30] & 0xFFFFFFu, expected) << "TEXCOORDINDEX " << index;
+    }
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, nullptr, 0), D3D_OK);
+    vb->Release();
+    texture->Release();
 }
 
 }  // namespace

@@ -493,7 +493,10 @@ TEST_P(VertexShaders, AcceptsTheDrawableFormats) {
     EXPECT_EQ(fvf, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawable, VertexShaders, ::testing::Values(0x002u, 0x042u, 0x102u, 0x142u));
+// XYZ, DIFFUSE and up to eight coordinate sets of two floats (TEX2 was refused until
+// TEXCOORDINDEX could pick a set).
+INSTANTIATE_TEST_SUITE_P(Drawable, VertexShaders,
+                         ::testing::Values(0x002u, 0x042u, 0x102u, 0x142u, 0x202u, 0x842u));
 
 class VertexShaderRefusals : public DeviceTest, public ::testing::WithParamInterface<DWORD> {};
 
@@ -506,9 +509,10 @@ TEST_P(VertexShaderRefusals, AreInvalidCallsThatKeepTheFormat) {
     EXPECT_EQ(fvf, static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_TEX1));
 }
 
-// 0: no format; XYZRHW, NORMAL, SPECULAR, TEX2 and shader handles are not drawn here.
+// 0: no format; XYZRHW, NORMAL, SPECULAR, sets of other sizes than two floats (here a second
+// set of three), more than eight sets, no position, and shader handles are not drawn here.
 INSTANTIATE_TEST_SUITE_P(Undrawable, VertexShaderRefusals,
-                         ::testing::Values(0x000u, 0x004u, 0x044u, 0x012u, 0x082u, 0x202u, 0x142u | 0x10000u,
-                                           0x100u, 0x80000001u));
+                         ::testing::Values(0x000u, 0x004u, 0x044u, 0x012u, 0x082u, 0x142u | 0x10000u,
+                                           0x242u | 0x40000u, 0x902u, 0x100u, 0x80000001u));
 
 }  // namespace

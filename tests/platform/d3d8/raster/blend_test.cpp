@@ -1,8 +1,13 @@
-// Alpha test and alpha blending against the X8R8G8B8 colour buffer, bilinear filtering and
-// mip levels. These states always take the general path.
+// Alpha test, alpha blending and its operations, colour write masks against the X8R8G8B8
+// colour buffer, bilinear filtering and mip levels. These states take the general path (the
+// colour write masks on both paths).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "raster_fixture.h"
@@ -31,6 +36,25 @@ TEST(Blend, SourceAlphaOverDestination) {
     call.state.destBlend = D3DBLEND_INVSRCALPHA;
     raster::draw(call);
     EXPECT_EQ(t.color(3, 3), 0xCF4000BFu);
+}
+
+// The frame-buffer blend rounds each product on its own, as the frames of a real Direct3D 8
+// show along an alpha ramp (rounding the sum once is off by one on about a third of it):
+// source (255, 160, 32) alpha 1 over (40, 90, 160):
+//   red   round(255 * 1/255) + round(40 * 254/255)  = 1 + 40 = 41 (0x29)
+//   green round(160 * 1/255) + round(90 * 254/255)  = 1 + 90 = 91 (0x5B; once: 90.3 -> 90)
+//   blue  round(32 * 1/255)  + round(160 * 254/255) = 0 + 159 = 159 (0x9F)
+//   alpha round(1 * 1/255)   + round(255 * 254/255) = 0 + 254 (0xFE)
+TEST(Blend, EachProductRoundedOnItsOwn) {
+    Target t(8, 8);
+    t.fill(0xFF285AA0u, 65535);
+    std::vector<Vertex> v;
+    raster::DrawCall call = coloredQuad(t, v, 0x01FFA020u);
+    call.state.alphaBlend = true;
+    call.state.srcBlend = D3DBLEND_SRCALPHA;
+    call.state.destBlend = D3DBLEND_INVSRCALPHA;
+    raster::draw(call);
+    EXPECT_EQ(t.color(3, 3), 0xFE295B9Fu);
 }
 
 // ONE / ONE adds and saturates: 0x80C0FF + 0x80C001 = 0xFFFFFF, alpha 0xFF.
@@ -104,6 +128,71 @@ TEST(Filter, LinearMagnificationBlendsNeighbours) {
     EXPECT_EQ(t.color(12, 1), 0xFFFFFFFFu);
 }
 
+// Bilinear minification as a real Direct3D 8 filters: weights in 1/256 steps, each row's
+// blend rounded to 8 bits, then the rows blended and rounded. A 64 x 64 texture with red x,
+// green y and blue (7x + 13y) mod 256 on a 16 x 16 quad showing texels 2.25 .. 42.25 both
+// ways: pixel (i, j) samples s = 2.25 + 2.5 i, t = 2.25 + 2.5 j (minified 2.5:1, so MINFILTER
+// LINEAR applies). Around (s - 0.5, t - 0.5):
+//   (1,0): s 4.75, t 2.25: texels 4..5 (weight of 5: 1/4), rows 1..2 (weight of 2: 3/4).
+//          blue rows 41 -> 48: 42.75 -> 43; 54 -> 61: 55.75 -> 56; then 43 + 13 * 3/4 = 52.75
+//          -> 53. red 4.25 -> 4, green 1.75 -> 2.
+//   (0,1): s 2.25, t 4.75: texels 1..2 (3/4), rows 4..5 (1/4). blue 59 -> 66: 64.25 -> 64;
+//          72 -> 79: 77.25 -> 77; then 64 + 13 / 4 = 67.25 -> 67 (one rounding of the exact
+//          67.5 would give 68). red 1.75 -> 2, green 4.25 -> 4.
+//   (1,1): s 4.75, t 4.75: texels 4..5 (1/4), rows 4..5 (1/4). blue 80 -> 87: 81.75 -> 82;
+//          93 -> 100: 94.75 -> 95; then 82 + 13 / 4 = 85.25 -> 85. red 4.25 -> 4, green 4.
+TEST(Filter, LinearMinificationRoundsEachRow) {
+    std::vector<uint32_t> texels(64 * 64);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) texels[y * 64 + x] = x << 16 | y << 8 | ((7 * x + 13 * y) & 0xFF);
+    raster::TextureLevel level{texels.data(), 64, 64, 64};
+    raster::Texture tex{&level, 1, false};
+    Target t(16, 16);
+    const float lo = 2.25f / 64, hi = 42.25f / 64;
+    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFFFFFFFFu, lo, hi), screenVertex(16, 16, 0, 0, 0.5, 0xFFFFFFFFu, lo, lo),
+                             screenVertex(16, 16, 16, 16, 0.5, 0xFFFFFFFFu, hi, hi), screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu, hi, lo)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+    call.texture = &tex;
+    call.stage0.colorOp = D3DTOP_SELECTARG1;
+    call.stage0.colorArg1 = D3DTA_TEXTURE;
+    call.stage0.alphaOp = D3DTOP_DISABLE;
+    call.stage0.minFilter = D3DTEXF_LINEAR;
+    raster::draw(call);
+    EXPECT_EQ(t.color(1, 0), 0xFF040235u);
+    EXPECT_EQ(t.color(0, 1), 0xFF020443u);
+    EXPECT_EQ(t.color(1, 1), 0xFF040455u);
+}
+
+// Mip levels by LOD = log2 of the texels per pixel: the same 2.5:1 minification has LOD
+// log2(2.5) = 1.32. Levels 0..3 in red 255, 200, 100, 50:
+//   POINT: the nearest level, round(1.32) = 1: 200.
+//   LINEAR: levels 1 and 2 by 0.32 (82/256): 200 - 100 * 82/256 = 167.97 -> 168.
+//   LINEAR with MAXMIPLEVEL 2: the blend starts at level 2 at the finest: 100.
+TEST(Filter, MipLinearBlendsTheTwoNearestLevels) {
+    std::vector<uint32_t> l0(64 * 64, 0xFF0000u), l1(32 * 32, 0xC80000u), l2(16 * 16, 0x640000u), l3(8 * 8, 0x320000u);
+    const raster::TextureLevel levels[4] = {{l0.data(), 64, 64, 64}, {l1.data(), 32, 32, 32}, {l2.data(), 16, 16, 16},
+                                            {l3.data(), 8, 8, 8}};
+    raster::Texture tex{levels, 4, false};
+    struct Case {
+        uint32_t mipFilter, maxMipLevel, red;
+    };
+    for (const Case& c : {Case{D3DTEXF_POINT, 0, 200}, Case{D3DTEXF_LINEAR, 0, 168}, Case{D3DTEXF_LINEAR, 2, 100}}) {
+        Target t(16, 16);
+        const float hi = 40.0f / 64;
+        std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFFFFFFFFu, 0, hi), screenVertex(16, 16, 0, 0, 0.5, 0xFFFFFFFFu, 0, 0),
+                                 screenVertex(16, 16, 16, 16, 0.5, 0xFFFFFFFFu, hi, hi), screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu, hi, 0)};
+        raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+        call.texture = &tex;
+        call.stage0.colorOp = D3DTOP_SELECTARG1;
+        call.stage0.colorArg1 = D3DTA_TEXTURE;
+        call.stage0.alphaOp = D3DTOP_DISABLE;
+        call.stage0.mipFilter = c.mipFilter;
+        call.stage0.maxMipLevel = c.maxMipLevel;
+        raster::draw(call);
+        EXPECT_EQ(t.color(7, 9), 0xFF000000u | c.red << 16) << "mip filter " << c.mipFilter << " max level " << c.maxMipLevel;
+    }
+}
+
 // Mip levels: an 8 x 8 level 0 in red, a 4 x 4 level 1 in green, 2 x 2 level 2 in blue, drawn
 // on a 2 x 2 pixel quad (4 texels per pixel of level 0: LOD log2(4) = 2).
 //  - MIPFILTER NONE: level 0 only, red.
@@ -130,6 +219,148 @@ TEST(Filter, MipLevelsFollowTheLevelOfDetail) {
         call.stage0.maxMipLevel = c.maxMipLevel;
         raster::draw(call);
         EXPECT_EQ(t.color(1, 1), c.expected) << "mip filter " << c.mipFilter << " max level " << c.maxMipLevel;
+    }
+}
+
+// Every blend operation over a known destination: source 0x40A04010 over 0xFF6080A0.
+//   ADD ONE/ONE:         min(255, s + d): 255, 192, 176, alpha 255          -> 0xFFFFC0B0
+//   SUBTRACT ONE/ONE:    max(0, s - d): 64, 0, 0, alpha 0                   -> 0x00400000
+//   REVSUBTRACT ONE/ONE: max(0, d - s): 0, 64, 144, alpha 191               -> 0xBF004090
+//   REVSUBTRACT SRCALPHA/INVSRCALPHA (f = 64/255, 191/255), each product rounded:
+//     red 96*191/255 = 71.9 -> 72 less 160*64/255 = 40.2 -> 40: 32; green 95.9 -> 96 less
+//     16.1 -> 16: 80; blue 119.8 -> 120 less 4.0 -> 4: 116; alpha 191 - 16 = 175 -> 0xAF205074
+//   MIN and MAX with ZERO/ZERO factors, which they do not use: per channel the smaller
+//     (96, 64, 16, alpha 64: 0x40604010) or the larger (160, 128, 160, 255: 0xFFA080A0).
+// The destination's alpha reads 255 (an X8R8G8B8 target has none).
+struct BlendOpCase {
+    const char* name;
+    uint32_t op, src, dst, expected;
+};
+
+void PrintTo(const BlendOpCase& c, std::ostream* os) { *os << c.name; }
+
+class BlendOps : public ::testing::TestWithParam<BlendOpCase> {};
+
+TEST_P(BlendOps, CombineSourceAndDestination) {
+    const BlendOpCase& c = GetParam();
+    Target t(8, 8);
+    t.fill(0xFF6080A0u, 65535);
+    std::vector<Vertex> v;
+    raster::DrawCall call = coloredQuad(t, v, 0x40A04010u);
+    call.state.alphaBlend = true;
+    call.state.blendOp = c.op;
+    call.state.srcBlend = c.src;
+    call.state.destBlend = c.dst;
+    raster::draw(call);
+    EXPECT_EQ(t.color(2, 5), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BlendOps,
+    ::testing::Values(
+        BlendOpCase{"Add", D3DBLENDOP_ADD, D3DBLEND_ONE, D3DBLEND_ONE, 0xFFFFC0B0u},
+        BlendOpCase{"Subtract", D3DBLENDOP_SUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0x00400000u},
+        BlendOpCase{"RevSubtract", D3DBLENDOP_REVSUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0xBF004090u},
+        BlendOpCase{"RevSubtractByAlpha", D3DBLENDOP_REVSUBTRACT, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xAF205074u},
+        BlendOpCase{"MinIgnoresFactors", D3DBLENDOP_MIN, D3DBLEND_ZERO, D3DBLEND_ZERO, 0x40604010u},
+        BlendOpCase{"MaxIgnoresFactors", D3DBLENDOP_MAX, D3DBLEND_ZERO, D3DBLEND_ZERO, 0xFFA080A0u}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// COLORWRITEENABLE: a white quad over 0x12345678 writes only the enabled channels and the
+// depth (0.5 -> 32768) whatever the mask, on the fast and the general paths.
+struct WriteMaskCase {
+    const char* name;
+    uint32_t mask, expected;
+};
+
+void PrintTo(const WriteMaskCase& c, std::ostream* os) { *os << c.name; }
+
+class ColorWrite : public ::testing::TestWithParam<std::tuple<WriteMaskCase, Path>> {};
+
+TEST_P(ColorWrite, WritesTheEnabledChannelsOnly) {
+    const auto& [c, path] = GetParam();
+    Target t(8, 8);
+    t.fill(0x12345678u, 65535);
+    std::vector<Vertex> v = {screenVertex(8, 8, 0, 8, 0.5, 0xFFFFFFFFu), screenVertex(8, 8, 0, 0, 0.5, 0xFFFFFFFFu),
+                             screenVertex(8, 8, 8, 8, 0.5, 0xFFFFFFFFu), screenVertex(8, 8, 8, 0, 0.5, 0xFFFFFFFFu)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    call.state.colorWriteEnable = c.mask;
+    raster::draw(call);
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_EQ(t.color(i, j), c.expected) << i << "," << j;
+            ASSERT_EQ(t.depth(i, j), 32768) << i << "," << j;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, ColorWrite,
+    ::testing::Combine(::testing::Values(WriteMaskCase{"None", 0x0, 0x12345678u},
+                                         WriteMaskCase{"RedBlue", D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE,
+                                                       0x12FF56FFu},
+                                         WriteMaskCase{"Green", D3DCOLORWRITEENABLE_GREEN, 0x1234FF78u},
+                                         WriteMaskCase{"AlphaOnly", D3DCOLORWRITEENABLE_ALPHA, 0xFF345678u},
+                                         WriteMaskCase{"All", 0xF, 0xFFFFFFFFu}),
+                       ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
+
+// The alpha test reads the interpolated alpha before its rounding. A quad with alpha 0 at
+// x = 0 and 205 at x = 16: column i has alpha 205 i / 16 = 12.8125 i, column 10 128.125
+// (rounded: 128), column 9 115.3. Against ALPHAREF 0x80:
+//   GREATER      columns 10..15 (rounding would lose column 10)
+//   LESSEQUAL    columns 0..9
+//   EQUAL        none (rounding would keep column 10)
+//   NOTEQUAL     all
+struct AlphaCase {
+    const char* name;
+    uint32_t func;
+    int first, last;  // the columns drawn, first > last for none
+};
+
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << c.name; }
+
+class AlphaTestRamp : public ::testing::TestWithParam<AlphaCase> {};
+
+TEST_P(AlphaTestRamp, ComparesTheUnroundedAlpha) {
+    const AlphaCase& c = GetParam();
+    Target t(16, 4);
+    std::vector<Vertex> v = {screenVertex(16, 4, 0, 4, 0.5, 0x00FFFFFFu), screenVertex(16, 4, 0, 0, 0.5, 0x00FFFFFFu),
+                             screenVertex(16, 4, 16, 4, 0.5, 0xCDFFFFFFu), screenVertex(16, 4, 16, 0, 0.5, 0xCDFFFFFFu)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+    call.state.alphaTest = true;
+    call.state.alphaFunc = c.func;
+    call.state.alphaRef = 0x80;
+    raster::draw(call);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(t.drawn(i, 2), i >= c.first && i <= c.last) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, AlphaTestRamp,
+                         ::testing::Values(AlphaCase{"Greater", D3DCMP_GREATER, 10, 15},
+                                           AlphaCase{"LessEqual", D3DCMP_LESSEQUAL, 0, 9},
+                                           AlphaCase{"Equal", D3DCMP_EQUAL, 1, 0},
+                                           AlphaCase{"NotEqual", D3DCMP_NOTEQUAL, 0, 15}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A constant alpha of exactly 0x80 on a perspective quad (w from 1 to 3, so the alpha is
+// divided back out of alpha / w) still equals 0x80: GREATEREQUAL and EQUAL keep every pixel,
+// GREATER none.
+TEST(AlphaTest, ConstantAlphaUnderPerspectiveIsExact) {
+    for (auto [func, drawn] : {std::pair{D3DCMP_GREATEREQUAL, true}, {D3DCMP_EQUAL, true}, {D3DCMP_GREATER, false}}) {
+        Target t(16, 16);
+        std::vector<Vertex> v = {{-1, -1, 1, 0x80FFFFFFu, 0, 0}, {-1, 1, 1, 0x80FFFFFFu, 0, 0},
+                                 {3, -3, 3, 0x80FFFFFFu, 0, 0}, {3, 3, 3, 0x80FFFFFFu, 0, 0}};
+        raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+        call.projection = identity();
+        call.projection._34 = 1.0f;
+        call.projection._44 = 0.0f;
+        call.projection._43 = -1.0f;
+        call.state.alphaTest = true;
+        call.state.alphaFunc = func;
+        call.state.alphaRef = 0x80;
+        raster::draw(call);
+        EXPECT_EQ(t.drawnCount(), drawn ? 256 : 0) << "function " << func;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "raster_fixture.h"
@@ -131,6 +132,41 @@ TEST(Present, RespectsPitches) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) ASSERT_EQ(dst.color(x, y), static_cast<uint32_t>(x + 100 * y));
     EXPECT_TRUE(dst.bordersIntact());
+}
+
+// A 16-bit back buffer is shown in X8R8G8B8 with each channel's top bits replicated into its
+// low ones: R5G6B5 0xF800 (red 31) -> 0xFF0000, 0x8410 (16, 32, 16) -> 0x848284, 0x001F ->
+// 0x0000FF; X1R5G5B5 0x7C00 (red 31, X bit clear) -> 0xFF0000, 0x4210 (16, 16, 16) ->
+// 0x848484: the X bit is never shown, every shown pixel is opaque. Stretched from 3 x 1 to 6 x 2,
+// destination column x takes source floor((x + 0.5) / 2).
+TEST(Present, SixteenBitSourcesExpandTheirTopBits) {
+    struct Case {
+        D3DFORMAT format;
+        uint16_t source[3];
+        uint32_t shown[3];
+    };
+    for (const Case& c : {Case{D3DFMT_R5G6B5, {0xF800, 0x8410, 0x001F}, {0xFFFF0000u, 0xFF848284u, 0xFF0000FFu}},
+                          Case{D3DFMT_X1R5G5B5, {0x7C00, 0x4210, 0x801F}, {0xFFFF0000u, 0xFF848484u, 0xFF0000FFu}}}) {
+        uint16_t src[3] = {c.source[0], c.source[1], c.source[2]};
+        std::vector<uint32_t> dst(12, 0);
+        raster::present({nullptr, 3, 1, 3, src, c.format}, {dst.data(), 6, 2, 6});
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 6; ++x) EXPECT_EQ(dst[y * 6 + x], c.shown[x / 2]) << c.format << " " << x << "," << y;
+    }
+}
+
+// Clear of a 16-bit buffer stores the colour's top bits: 0xFF8040C0 is R5G6B5 0x8218 and
+// X1R5G5B5 0xC118 (the alpha's top bit in the X bit), inside the rectangle only.
+TEST(Clear, SixteenBitBuffersStoreTheTopBits) {
+    for (auto [format, expected] : {std::pair{D3DFMT_R5G6B5, uint16_t{0x8218}}, {D3DFMT_X1R5G5B5, uint16_t{0xC118}}}) {
+        std::vector<uint16_t> pixels(4 * 3, 0x1234);
+        raster::ColorBuffer c{nullptr, 4, 3, 4, pixels.data(), format};
+        const D3DRECT rect{1, 1, 3, 2};
+        raster::clear(&c, nullptr, {0, 0, 4, 3, 0, 1}, &rect, 1, 0xFF8040C0u, 1.0f);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(pixels[y * 4 + x], (y == 1 && x >= 1 && x < 3) ? expected : 0x1234) << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// Texel selection (point sampling at integer pixel centres, wrap), the texture-less white,
+// Texel selection (point sampling at integer pixel centres, wrap), the stage without texture,
 // the stage-0 combiner with the diffuse colour, Gouraud and flat colours, and
 // perspective-correct texture coordinates. Every case runs on the specialised span functions
 // and on the general one.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -186,9 +189,12 @@ TEST_P(Texturing, DepthTestedPerPixelInsideTexturedSpans) {
     }
 }
 
-// No texture bound: D3DTA_TEXTURE reads opaque white, so a textured square with its image
-// missing renders white.
-TEST_P(Texturing, NoTextureReadsOpaqueWhite) {
+// No texture bound. This test expected opaque white from D3DTA_TEXTURE; frames of a real
+// Direct3D 8 show instead that a stage whose colour operation reads TEXTURE with no texture
+// acts as DISABLE: the diffuse colour and alpha come out (combine_test.cpp has the table of
+// operations). A textured square with its image missing is still white, as XYZ|TEX1 vertices
+// have no diffuse and that reads 0xFFFFFFFF.
+TEST_P(Texturing, NoTextureDisablesTheStage) {
     Target t(8, 8);
     std::vector<Vertex> v;
     raster::DrawCall call = quad(t, v, 0, 0, 8, 8, 0, 1, 0, 1, 0x80102030u);
@@ -196,7 +202,7 @@ TEST_P(Texturing, NoTextureReadsOpaqueWhite) {
     call.stage0.alphaArg1 = D3DTA_TEXTURE;
     raster::draw(call);
     for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), 0xFFFFFFFFu);
+        for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), 0x80102030u);
 }
 
 // MODULATE of a texel and the diffuse, per channel round(a * b / 255):
@@ -383,6 +389,70 @@ TEST_P(Texturing, HugeTextureCoordinatesStayInsideTheTexture) {
     EXPECT_EQ(t.drawnCount(), 64);
     EXPECT_TRUE(t.bordersIntact());
 }
+
+// TEXCOORDINDEX picks the coordinate set stage 0 reads. XYZ|DIFFUSE|TEX2 vertices on a 16 x 16
+// quad: set 0 spans the 4 x 4 grid texture (texel (i/4, j/4) at pixel (i, j)), set 1 is
+// (0.9, 0.1) at every vertex, texel (3, 0). A set the vertices do not have reads (0, 0):
+// texel (0, 0) everywhere. The generation modes in the high word are not drawn: the set alone
+// counts.
+struct TwoSetVertex {
+    float x, y, z;
+    uint32_t color;
+    float u0, v0, u1, v1;
+};
+
+struct TexCoordCase {
+    const char* name;
+    uint32_t fvf;         // two sets, or one (the second pair is then never read)
+    uint32_t index;       // TEXCOORDINDEX
+    int column, row;      // the texel every pixel shows, or -1: the grid
+};
+
+void PrintTo(const TexCoordCase& c, std::ostream* os) { *os << c.name; }
+
+class TexCoordIndex : public ::testing::TestWithParam<std::tuple<TexCoordCase, Path>> {};
+
+TEST_P(TexCoordIndex, SelectsTheSet) {
+    const auto& [c, path] = GetParam();
+    GridTexture tex(4, 4);
+    Target t(16, 16);
+    auto vertex = [](double sx, double sy, float u, float v) {
+        const Vertex p = screenVertex(16, 16, sx, sy, 0.5);
+        return TwoSetVertex{p.x, p.y, p.z, 0xFFFFFFFFu, u, v, 0.9f, 0.1f};
+    };
+    std::vector<TwoSetVertex> v = {vertex(0, 16, 0, 1), vertex(0, 0, 0, 0), vertex(16, 16, 1, 1), vertex(16, 0, 1, 0)};
+    std::vector<Vertex> unused;
+    raster::DrawCall call = makeCall(t, unused, D3DPT_TRIANGLESTRIP, 2, general(path));
+    call.vertices = reinterpret_cast<const uint8_t*>(v.data());
+    call.stride = sizeof(TwoSetVertex);  // with one set the second pair is padding
+    call.fvf = c.fvf;
+    call.texture = &tex.texture;
+    call.stage0.colorOp = D3DTOP_SELECTARG1;
+    call.stage0.colorArg1 = D3DTA_TEXTURE;
+    call.stage0.alphaOp = D3DTOP_DISABLE;
+    call.stage0.texCoordIndex = c.index;
+    raster::draw(call);
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t texel = c.column < 0 ? GridTexture::texel(i / 4, j / 4) : GridTexture::texel(c.column, c.row);
+            ASSERT_EQ(t.color(i, j), 0xFF000000u | texel) << i << "," << j;
+        }
+}
+
+constexpr uint32_t kTwoSets = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;
+constexpr uint32_t kOneSet = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, TexCoordIndex,
+    ::testing::Combine(::testing::Values(TexCoordCase{"FirstSet", kTwoSets, 0, -1, -1},
+                                         TexCoordCase{"SecondSet", kTwoSets, 1, 3, 0},
+                                         TexCoordCase{"PastTheSets", kTwoSets, 2, 0, 0},
+                                         TexCoordCase{"PastTheOnlySet", kOneSet, 1, 0, 0},
+                                         TexCoordCase{"GenerationModeIgnored", kTwoSets, 1 | D3DTSS_TCI_CAMERASPACENORMAL, 3, 0}),
+                       ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
 
 INSTANTIATE_TEST_SUITE_P(Paths, Texturing, ::testing::Values(Path::Fast, Path::General),
                          [](const auto& info) { return pathName(info.param); });

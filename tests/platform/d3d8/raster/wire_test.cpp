@@ -1,6 +1,7 @@
-// Wireframe edges, lines and points: GDI-style lines (one pixel per column of an x-major
-// line, per row of a y-major one, from the start's pixel to the end's, the last one only with
-// LASTPIXEL), culling before the wireframe, points at the pixel of their position.
+// Wireframe edges, lines and points: aliased lines by the diamond-exit rule (a pixel is drawn
+// when the line leaves its diamond |x - cx| + |y - cy| < 1/2; LASTPIXEL adds the pixel whose
+// diamond the line ends in), culling before the wireframe, points at the pixel of their
+// position.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ struct LineCase {
     const char* name;
     double x0, y0, x1, y1;
     Pixels pixels;  // without the last pixel
-    std::pair<int, int> last;
+    std::vector<std::pair<int, int>> last;  // what LASTPIXEL adds: the end's pixel, or nothing
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -50,34 +51,66 @@ TEST_P(Lines, FollowTheDiamondRule) {
     const LineCase& c = GetParam();
     EXPECT_EQ(drawLine(c.x0, c.y0, c.x1, c.y1, false), c.pixels);
     Pixels withLast = c.pixels;
-    withLast.insert(c.last);
+    withLast.insert(c.last.begin(), c.last.end());
     EXPECT_EQ(drawLine(c.x0, c.y0, c.x1, c.y1, true), withLast);
 }
 
-// Hand-worked lines on an 8 x 8 target:
+// Hand-worked lines on an 8 x 8 target. An end point at a pixel centre lies inside that
+// pixel's diamond: the start's pixel is drawn (the line leaves it), the end's only as the last
+// pixel.
 //  - (0,0)-(7,3), x-major: y = 3i/7 = 0, .43, .86, 1.29, 1.71, 2.14, 2.57, (3) -> rows
 //    0 0 1 1 2 2 3, last (7,3).
-//  - (0,0)-(4,2): y = i/2, i = 1 and 3 pass exactly between two rows and take the upper one.
-//  - (0,0)-(2,4), y-major: x = j/2, j = 1 and 3 pass exactly between two columns and take the
-//    right one.
+//  - (0,0)-(4,2): y = i/2, i = 1 and 3 pass exactly between two rows. These took the upper
+//    row when lines were drawn between their rounded end points; by the diamond rule's
+//    boundary convention (the line taken as moved left by e and down by e^2) a line of slope
+//    >= 0 takes the lower one: (1,1), (3,2).
+//  - (0,2)-(4,0): the same with a negative slope takes the upper row: (1,1), (3,0).
+//  - (0,0)-(2,4), y-major: x = j/2, j = 1 and 3 pass exactly between two columns: the left one
+//    (the right one before, likewise): (0,1), (1,3).
 //  - right to left and bottom to top: (6,5)-(1,5) and (2,6)-(2,1), start included, end not.
 //  - 45 degrees (x-major): (1,6)-(6,1).
-//  - fractional ends: (0.6,1.2)-(5.4,3.9): columns from pixel(0.6) = 1 to pixel(5.4) = 5;
-//    y(i) = 1.2 + (i - 0.6) * 2.7/4.8: i=1: 1.425 -> 1; 2: 1.99 -> 2; 3: 2.55 -> 3;
-//    4: 3.11 -> 3; last i=5: 3.675 -> 4.
+//  - fractional ends (0.6,1.2)-(5.4,3.9): the start (1,1) is left through the diamond's
+//    interior (y(1) = 1.43); the end lies on the upper-right edge of (5,4)'s diamond on the
+//    24.8 grid (0.398 + 0.102), which belongs to it: drawn only as the last pixel. Between:
+//    y(i) = 1.2 + (i - 0.6) * 2.7/4.8: i=2: 1.99 -> 2; 3: 2.55 -> 3; 4: 3.11 -> 3.
+//  - ending inside a diamond, (1.2,1.1)-(6.1,3.2): slope 3/7; it starts inside (1,1)'s
+//    diamond (0.2 + 0.1) and leaves it; y(2) = 1.44, y(3) = 1.87, y(4) = 2.3, y(5) = 2.73;
+//    it ends inside (6,3)'s diamond (0.1 + 0.2), which only LASTPIXEL draws.
+//  - y-major, ending outside every diamond, (2.4,0.7)-(4.6,6.7): x(j) = 2.4 + (j - 0.7) * 11/30:
+//    j=1: 2.51 -> 3 (met near its centre although the line starts below it), 2: 2.88 -> 3,
+//    3: 3.24 -> 3, 4: 3.61 -> 4, 5: 3.98 -> 4, 6: 4.34 -> 4; the end (4.6,6.7) is 0.7 from
+//    (5,7), (4,7) and (5,6): LASTPIXEL adds nothing.
+//  - ending exactly on the lower-left edge of a diamond, (0,2)-(3.75,3.25): 0.25 + 0.25 from
+//    (4,3), an edge that does not belong to the diamond (as a real Direct3D 8 leaves such an
+//    end undrawn): the line only reaches it there, so (4,3) is drawn neither way. y(1) = 2.33,
+//    y(2) = 2.67, y(3) = 3.
 INSTANTIATE_TEST_SUITE_P(
     Hand, Lines,
     ::testing::Values(
-        LineCase{"Shallow", 0, 0, 7, 3, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}}, {7, 3}},
-        LineCase{"TieGoesUp", 0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}, {4, 2}},
-        LineCase{"TieGoesRight", 0, 0, 2, 4, {{0, 0}, {1, 1}, {1, 2}, {2, 3}}, {2, 4}},
-        LineCase{"RightToLeft", 6, 5, 1, 5, {{6, 5}, {5, 5}, {4, 5}, {3, 5}, {2, 5}}, {1, 5}},
-        LineCase{"BottomToTop", 2, 6, 2, 1, {{2, 6}, {2, 5}, {2, 4}, {2, 3}, {2, 2}}, {2, 1}},
-        LineCase{"Diagonal", 1, 6, 6, 1, {{1, 6}, {2, 5}, {3, 4}, {4, 3}, {5, 2}}, {6, 1}},
-        LineCase{"FractionalEnds", 0.6, 1.2, 5.4, 3.9, {{1, 1}, {2, 2}, {3, 3}, {4, 3}}, {5, 4}}),
+        LineCase{"Shallow", 0, 0, 7, 3, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}}, {{7, 3}}},
+        LineCase{"TieTakesTheLowerRow", 0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}, {{4, 2}}},
+        LineCase{"NegativeSlopeTieTakesTheUpperRow", 0, 2, 4, 0, {{0, 2}, {1, 1}, {2, 1}, {3, 0}}, {{4, 0}}},
+        LineCase{"TieTakesTheLeftColumn", 0, 0, 2, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}, {{2, 4}}},
+        LineCase{"RightToLeft", 6, 5, 1, 5, {{6, 5}, {5, 5}, {4, 5}, {3, 5}, {2, 5}}, {{1, 5}}},
+        LineCase{"BottomToTop", 2, 6, 2, 1, {{2, 6}, {2, 5}, {2, 4}, {2, 3}, {2, 2}}, {{2, 1}}},
+        LineCase{"Diagonal", 1, 6, 6, 1, {{1, 6}, {2, 5}, {3, 4}, {4, 3}, {5, 2}}, {{6, 1}}},
+        LineCase{"FractionalEnds", 0.6, 1.2, 5.4, 3.9, {{1, 1}, {2, 2}, {3, 3}, {4, 3}}, {{5, 4}}},
+        LineCase{"EndsInsideADiamond", 1.2, 1.1, 6.1, 3.2, {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}}, {{6, 3}}},
+        LineCase{"YMajorEndsOutside", 2.4, 0.7, 4.6, 6.7, {{3, 1}, {3, 2}, {3, 3}, {4, 4}, {4, 5}, {4, 6}}, {}},
+        LineCase{"EndsOnALowerLeftEdge", 0, 2, 3.75, 3.25, {{0, 2}, {1, 2}, {2, 3}, {3, 3}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A line shorter than a pixel inside one pixel draws nothing, or that pixel with LASTPIXEL.
+// The line of the reference frames: (20.3, 20.4) to (150.6, 20.4) crosses the diamonds of row
+// 20 where |x - cx| < 0.1. It starts past the diamond of column 20 and ends before the one of
+// column 151: columns 21 to 150, with LASTPIXEL or without. (Drawn between its rounded end
+// points it covered 20 to 151.)
+TEST(LinesFractional, HorizontalLineOfTheReferenceFrames) {
+    Pixels want;
+    for (int i = 21; i <= 150; ++i) want.insert({i, 20});
+    for (bool lastPixel : {false, true}) EXPECT_EQ(drawLine(20.3, 20.4, 150.6, 20.4, lastPixel, 256), want) << lastPixel;
+}
+
+// A line inside one pixel's diamond does not leave it: nothing, or that pixel with LASTPIXEL.
 TEST(LinesShort, WithinOnePixel) {
     EXPECT_TRUE(drawLine(3.1, 3.1, 3.3, 3.2, false).empty());
     EXPECT_EQ(drawLine(3.1, 3.1, 3.3, 3.2, true), (Pixels{{3, 3}}));

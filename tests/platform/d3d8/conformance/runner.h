@@ -1,0 +1,21 @@
+// runner.h: draws a reference scene through our headers, the software device and an
+// in-memory window, making the calls README.md of this folder lists under "What was called",
+// and reads the back buffer back; and loads the reference frames and textures.
+#pragma once
+
+#include <string>
+
+#include "compare.h"
+#include "scene.h"
+
+namespace conformance {
+
+// Renders `scene`; texture files are looked up relative to `sceneFolder`. On failure (a call
+// refused, a texture that cannot be read) returns false with `error` naming the call and the
+// device's reason.
+bool renderScene(const Scene& scene, const std::string& sceneFolder, Frame& out, std::string& error);
+
+// Reads an image file (PNG, BMP, ...) with the project's decoder into a frame.
+bool loadImage(const std::string& path, Frame& out, std::string& error);
+
+}  // namespace conformance

@@ -1,0 +1,150 @@
+// The stage-0 combiner: operations with no texture bound, and the operations that blend two
+// arguments by an alpha (rounded once). Every case runs on the specialised span functions and on the general
+// one.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "raster_fixture.h"
+
+namespace rastertest {
+namespace {
+
+constexpr uint32_t kDiffuse = 0x80604020u;
+constexpr uint32_t kFactor = 0x40C08010u;
+
+struct NoTextureCase {
+    const char* name;
+    uint32_t colorOp, colorArg1, colorArg2;
+    uint32_t alphaOp, alphaArg1, alphaArg2;
+    uint32_t expected;
+};
+
+void PrintTo(const NoTextureCase& c, std::ostream* os) { *os << c.name; }
+
+class NoTexture : public ::testing::TestWithParam<std::tuple<NoTextureCase, Path>> {};
+
+// A quad over the 8 x 8 target with diffuse kDiffuse and TFACTOR kFactor, no texture bound.
+TEST_P(NoTexture, StageReadingTheTextureActsAsDisable) {
+    const auto& [c, path] = GetParam();
+    Target t(8, 8);
+    std::vector<Vertex> v = {screenVertex(8, 8, 0, 8, 0.5, kDiffuse), screenVertex(8, 8, 0, 0, 0.5, kDiffuse),
+                             screenVertex(8, 8, 8, 8, 0.5, kDiffuse), screenVertex(8, 8, 8, 0, 0.5, kDiffuse)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    call.state.textureFactor = kFactor;
+    call.stage0.colorOp = c.colorOp;
+    call.stage0.colorArg1 = c.colorArg1;
+    call.stage0.colorArg2 = c.colorArg2;
+    call.stage0.alphaOp = c.alphaOp;
+    call.stage0.alphaArg1 = c.alphaArg1;
+    call.stage0.alphaArg2 = c.alphaArg2;
+    raster::draw(call);
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), c.expected) << i << "," << j;
+}
+
+constexpr uint32_t TEX = D3DTA_TEXTURE, DIF = D3DTA_DIFFUSE, CUR = D3DTA_CURRENT, TF = D3DTA_TFACTOR;
+constexpr uint32_t OFF = D3DTOP_DISABLE, SEL1 = D3DTOP_SELECTARG1;
+
+// Reading TEXTURE in an argument the operation uses, with any modifier, or blending by the
+// texture's alpha: the stage is skipped, and kDiffuse comes out, alpha included. Otherwise
+// the operation runs as usual: SELECTARG1(TFACTOR) gives 0xC08010 with the diffuse alpha 0x80
+// (alpha DISABLE); MODULATE(DIFFUSE, TFACTOR): 0x60 * 0xC0 / 255 = 72.3 -> 0x48,
+// 0x40 * 0x80 / 255 = 32.1 -> 0x20, 0x20 * 0x10 / 255 = 2.0 -> 0x02. An alpha operation that
+// reads TEXTURE gives the diffuse alpha 0x80.
+INSTANTIATE_TEST_SUITE_P(
+    Operations, NoTexture,
+    ::testing::Combine(
+        ::testing::Values(
+            NoTextureCase{"SelectArg1Texture", SEL1, TEX, CUR, OFF, DIF, CUR, kDiffuse},
+            NoTextureCase{"SelectArg2Texture", D3DTOP_SELECTARG2, DIF, TEX, OFF, DIF, CUR, kDiffuse},
+            NoTextureCase{"ModulateTextureDiffuse", D3DTOP_MODULATE, TEX, DIF, OFF, DIF, CUR, kDiffuse},
+            NoTextureCase{"AddTextureDiffuse", D3DTOP_ADD, TEX, DIF, OFF, DIF, CUR, kDiffuse},
+            NoTextureCase{"SubtractDiffuseTexture", D3DTOP_SUBTRACT, DIF, TEX, OFF, DIF, CUR, kDiffuse},
+            NoTextureCase{"ComplementOfTexture", SEL1, TEX | D3DTA_COMPLEMENT, CUR, OFF, DIF, CUR, kDiffuse},
+            NoTextureCase{"ModulateTextureTfactor", D3DTOP_MODULATE, TEX, TF, OFF, DIF, CUR, kDiffuse},
+            NoTextureCase{"BlendByTextureAlpha", D3DTOP_BLENDTEXTUREALPHA, TF, DIF, OFF, DIF, CUR, kDiffuse},
+            NoTextureCase{"DisabledWhateverTheAlphaOperation", SEL1, TEX, CUR, SEL1, TF, CUR, kDiffuse},
+            NoTextureCase{"SelectArg1Tfactor", SEL1, TF, TEX, OFF, DIF, CUR, 0x80C08010u},
+            NoTextureCase{"SelectArg2Tfactor", D3DTOP_SELECTARG2, TEX, TF, OFF, DIF, CUR, 0x80C08010u},
+            NoTextureCase{"ModulateDiffuseTfactor", D3DTOP_MODULATE, DIF, TF, OFF, DIF, CUR, 0x80482002u},
+            NoTextureCase{"AlphaOfTfactor", SEL1, TF, CUR, SEL1, TF, CUR, 0x40C08010u},
+            NoTextureCase{"AlphaReadingTextureIsDiffuseAlpha", SEL1, TF, CUR, SEL1, TEX, CUR, 0x80C08010u},
+            NoTextureCase{"AlphaModulateTextureIsDiffuseAlpha", SEL1, TF, CUR, D3DTOP_MODULATE, TEX, TF,
+                          0x80C08010u}),
+        ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
+
+// A Gouraud quad keeps its gradient under SELECTARG1(TEXTURE) with no texture: blue 0 at x = 0
+// to 240 at x = 16 gives blue 15 i at column i.
+TEST(NoTextureGouraud, KeepsTheInterpolatedColour) {
+    for (Path path : {Path::Fast, Path::General}) {
+        Target t(16, 4);
+        auto c = [](int b) { return 0xFF000000u | static_cast<uint32_t>(b); };
+        std::vector<Vertex> v = {screenVertex(16, 4, 0, 4, 0.5, c(0)), screenVertex(16, 4, 0, 0, 0.5, c(0)),
+                                 screenVertex(16, 4, 16, 4, 0.5, c(240)), screenVertex(16, 4, 16, 0, 0.5, c(240))};
+        raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+        call.stage0.colorOp = D3DTOP_SELECTARG1;
+        call.stage0.colorArg1 = D3DTA_TEXTURE;
+        call.stage0.alphaOp = D3DTOP_DISABLE;
+        raster::draw(call);
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(t.color(i, 2), c(15 * i)) << pathName(path) << " " << i;
+    }
+}
+
+
+// The operations that blend their two arguments by an alpha f round once, on the sum:
+// round((arg1 * f + arg2 * (255 - f)) / 255). Texel 0xFF10EEFF (X8R8G8B8 reads alpha 255),
+// diffuse 0x__808000, blend alpha f = 0x60 (96) from the source the operation names:
+//   green: (238 * 96 + 128 * 159) / 255 = 169.41 -> 169 (each product rounded: 90 + 80 = 170),
+//   red:   (16 * 96 + 128 * 159) / 255 = 85.84 -> 86,
+//   blue:  (255 * 96 + 0 * 159) / 255 = 96.
+// The alpha operation is DISABLE: the diffuse alpha comes out.
+struct BlendCase {
+    const char* name;
+    uint32_t op;
+    uint32_t texelAlpha, diffuseAlpha, factorAlpha;
+};
+
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
+class BlendByAlpha : public ::testing::TestWithParam<std::tuple<BlendCase, Path>> {};
+
+TEST_P(BlendByAlpha, RoundsOnceOnTheSum) {
+    const auto& [c, path] = GetParam();
+    const uint32_t texel = c.texelAlpha << 24 | 0x10EEFFu;
+    const raster::TextureLevel level{&texel, 1, 1, 1};
+    const raster::Texture tex{&level, 1, true};
+    const uint32_t diffuse = c.diffuseAlpha << 24 | 0x808000u;
+    Target t(8, 8);
+    std::vector<Vertex> v = {screenVertex(8, 8, 0, 8, 0.5, diffuse), screenVertex(8, 8, 0, 0, 0.5, diffuse),
+                             screenVertex(8, 8, 8, 8, 0.5, diffuse), screenVertex(8, 8, 8, 0, 0.5, diffuse)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    call.texture = &tex;
+    call.state.textureFactor = c.factorAlpha << 24 | 0x123456u;
+    call.stage0.colorOp = c.op;
+    call.stage0.colorArg1 = D3DTA_TEXTURE;
+    call.stage0.colorArg2 = D3DTA_DIFFUSE;
+    call.stage0.alphaOp = D3DTOP_DISABLE;
+    raster::draw(call);
+    EXPECT_EQ(t.color(3, 4), c.diffuseAlpha << 24 | 0x56A960u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BlendByAlpha,
+    ::testing::Combine(::testing::Values(BlendCase{"DiffuseAlpha", D3DTOP_BLENDDIFFUSEALPHA, 0xFF, 0x60, 0xFF},
+                                         BlendCase{"TextureAlpha", D3DTOP_BLENDTEXTUREALPHA, 0x60, 0xFF, 0xFF},
+                                         BlendCase{"FactorAlpha", D3DTOP_BLENDFACTORALPHA, 0xFF, 0xFF, 0x60},
+                                         BlendCase{"CurrentAlpha", D3DTOP_BLENDCURRENTALPHA, 0xFF, 0x60, 0xFF}),
+                       ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
+
+}  // namespace
+}  // namespace rastertest
