@@ -173,7 +173,7 @@ TEST(ProgramOnSixteenBitXvfb, DrawsTheTopBitsOfTheTrueColourFrame) {
     const std::string errors = DEMO_SCREENSHOT_DIR "/sixteen_bit_stderr.txt";
     frameOn(24, DEMO_SCREENSHOT_DIR "/true_colour_stderr.txt", trueColour);
     frameOn(16, errors, sixteen);
-    EXPECT_EQ(readFile(errors), "") << "nothing is said on a 16-bit desktop";
+    EXPECT_EQ(e2e::readFile(errors), "") << "nothing is said on a 16-bit desktop";
     ASSERT_EQ(trueColour.size(), static_cast<size_t>(kClientWidth) * kClientHeight);
     ASSERT_EQ(sixteen.size(), trueColour.size());
     auto topBits = [](uint32_t p) { return (p >> 19 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 3 & 0x1F); };
@@ -182,8 +182,8 @@ TEST(ProgramOnSixteenBitXvfb, DrawsTheTopBitsOfTheTrueColourFrame) {
         return bits(rgb >> 16 & 0xFF, 31) << 11 | bits(rgb >> 8 & 0xFF, 63) << 5 | bits(rgb & 0xFF, 31);
     };
     // A few pixels by name: the white clear and the picture's corners.
-    for (auto [x, y] : {std::pair{5, 5}, {kSquareLeft + 20, kSquareBottom - 20}, {kSquareRight - 20, kSquareBottom - 20},
-                        {kSquareLeft + 20, kSquareTop + 20}, {kSquareRight - 20, kSquareTop + 20}, {435, 320}}) {
+    for (auto [x, y] : {std::pair{5, 5}, {kSquare.left + 20, kSquare.bottom - 20}, {kSquare.right - 20, kSquare.bottom - 20},
+                        {kSquare.left + 20, kSquare.top + 20}, {kSquare.right - 20, kSquare.top + 20}, {435, 320}}) {
         const size_t i = static_cast<size_t>(y) * kClientWidth + x;
         EXPECT_EQ(stored(sixteen[i]), topBits(trueColour[i])) << "at (" << x << ", " << y << ")";
     }
