@@ -28,7 +28,7 @@ void linePixel(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex
     if (!(q > 0.0)) q = 1e-300;
     const double inv = 1.0 / q;
     Fragment f{quantiseDepth(lerp(a.z, b.z)), lerp(a.s, b.s) * inv, lerp(a.t, b.t) * inv, 0.0, 0, lerp(a.a, b.a) * inv};
-    f.diffuse = packColor(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv, lerp(a.b, b.b) * inv, f.alpha);
+    f.diffuse = packColor<Tie::Up>(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv, lerp(a.b, b.b) * inv, f.alpha);
     shadePixel<Target>(ctx, static_cast<int>(x), static_cast<int>(y), f);
 }
 
@@ -153,7 +153,7 @@ void rasterPoint(const DrawContext& ctx, const ScreenVertex& p) {
     if (x < ctx.box.x0 || x >= ctx.box.x1 || y < ctx.box.y0 || y >= ctx.box.y1) return;
     const double inv = 1.0 / p.q;
     Fragment f{quantiseDepth(p.z), p.s * inv, p.t * inv, 0.0, 0, p.a * inv};
-    f.diffuse = packColor(p.r * inv, p.g * inv, p.b * inv, f.alpha);
+    f.diffuse = packColor<Tie::Up>(p.r * inv, p.g * inv, p.b * inv, f.alpha);
     shadePixel<Target>(ctx, static_cast<int>(x), static_cast<int>(y), f);
 }
 

@@ -5,8 +5,9 @@
 // Needs: draw_context.h, depth.h, sample.h, combine.h, blend.h, target.h.
 //   [X] the logical order (alpha test before the depth write); a pixel failing the depth test
 //       is not shaded at all, which cannot change the result
-//   [X] interpolated colours rounded to the nearest integer and clamped to [0, 255]; the alpha
-//       test reads the alpha before that rounding (blend.h)
+//   [X] interpolated colours rounded to the nearest integer and clamped to [0, 255], exact
+//       halves down on triangles and up on lines (as measured); the alpha test reads the alpha
+//       before that rounding (blend.h)
 //   [X] blending and COLORWRITEENABLE read the stored pixel back (16-bit ones expanded,
 //       target.h); the channels left out of COLORWRITEENABLE keep their stored value, and the
 //       depth is written all the same
@@ -26,16 +27,29 @@
 
 namespace raster {
 
-// round(v) clamped to [0, 255]; NaN gives 0.
+// Which way an interpolated colour exactly halfway between two integers goes. Measured on the
+// reference frames: across a triangle it goes down (the column through the middle of a
+// symmetric alpha ramp from 0 to 255, alpha exactly 127.5 on every row, reads 127), along a
+// line up (the wireframe quad's edges, at the pixels where a channel is exactly x.5). Values
+// not exactly halfway round to the nearest integer either way.
+enum class Tie { Down, Up };
+
+// round(v) clamped to [0, 255], a value exactly halfway going as `tie` says; NaN gives 0.
+template <Tie tie = Tie::Down>
 inline uint32_t colorChannel(double v) {
     const double r = v + 0.5;
     if (!(r >= 0.0)) return 0;
     if (r >= 255.0) return 255;
-    return static_cast<uint32_t>(r);
+    const auto up = static_cast<uint32_t>(r);
+    if constexpr (tie == Tie::Down) return up - (up != 0 && static_cast<double>(up) == r ? 1u : 0u);
+    return up;
 }
 
+// A triangle's interpolated diffuse colour (ties down), or a line's (Tie::Up).
+template <Tie tie = Tie::Down>
 inline uint32_t packColor(double r, double g, double b, double a) {
-    return (colorChannel(a) << 24) | (colorChannel(r) << 16) | (colorChannel(g) << 8) | colorChannel(b);
+    return (colorChannel<tie>(a) << 24) | (colorChannel<tie>(r) << 16) | (colorChannel<tie>(g) << 8) |
+           colorChannel<tie>(b);
 }
 
 // How pixels of each target format are found, read back and stored.

@@ -217,10 +217,12 @@ template <class D>
 void spanGouraud(const SpanJob& job, int y, int x0, int x1) {
     const DrawContext& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
-    // Each channel + 0.5 in 32.32 fixed point, so that the integer part is the rounded value.
+    // Each channel + 0.5 in 32.32 fixed point less one unit of it, so that the integer part is
+    // the rounded value with exact halves going down (shade.h, colorChannel).
     Stepper r, g, b, a, z;
-    if (!stepperFor(tri.r, 1.0, 0.5, x0, x1, y, 256.0, r) || !stepperFor(tri.g, 1.0, 0.5, x0, x1, y, 256.0, g) ||
-        !stepperFor(tri.b, 1.0, 0.5, x0, x1, y, 256.0, b) || !stepperFor(tri.a, 1.0, 0.5, x0, x1, y, 256.0, a) ||
+    constexpr double kHalfDown = 0.5 - 1.0 / kTwo32;
+    if (!stepperFor(tri.r, 1.0, kHalfDown, x0, x1, y, 256.0, r) || !stepperFor(tri.g, 1.0, kHalfDown, x0, x1, y, 256.0, g) ||
+        !stepperFor(tri.b, 1.0, kHalfDown, x0, x1, y, 256.0, b) || !stepperFor(tri.a, 1.0, kHalfDown, x0, x1, y, 256.0, a) ||
         (D::kActive && !depthStepper(tri.z, x0, x1, y, z)))
         return spanGeneral<Argb32Target>(job, y, x0, x1);
     uint32_t* c = ctx.color + y * ctx.colorPitch;

@@ -48,12 +48,12 @@ Comparison compareFrames(const Frame& ours, const Frame& reference) {
             if (a == r) {
                 k = PixelClass::Identical;
                 ++c.identical;
-            } else if (nearby(reference, x, y, a) && nearby(ours, x, y, r)) {
-                k = PixelClass::Explained;
-                ++c.explained;
             } else if (largestChannelDifference(a, r) == 1) {
                 k = PixelClass::OffByOne;
                 ++c.offByOne;
+            } else if (nearby(reference, x, y, a) && nearby(ours, x, y, r)) {
+                k = PixelClass::Explained;
+                ++c.explained;
             } else {
                 k = PixelClass::Unexplained;
                 if (c.unexplained++ == 0) {

@@ -3,16 +3,15 @@
 //
 // Colours are compared on red, green and blue (the back buffer is X8R8G8B8). A pixel that
 // differs is
-//   - explained when its colour stands in the reference within one pixel of it (its 3 x 3
-//     neighbourhood, cut at the frame's border) and the reference's colour stands in the frame
-//     within one pixel of it: an edge, a texel boundary or a step of a colour ramp shifted by
-//     one pixel;
-//   - otherwise off by one when no channel differs by more than one unit: a rounding tie at
-//     x.5; at most kMaxOffByOne such pixels are allowed, wherever they are;
+//   - off by one when no channel differs by more than one unit: a rounding tie at x.5; at most
+//     kMaxOffByOne such pixels are allowed, wherever they are, whether or not a neighbour has
+//     the same colour (the stricter of the two readings of the rule: a frame that passes here
+//     passes the other too);
+//   - otherwise explained when its colour stands in the reference within one pixel of it (its
+//     3 x 3 neighbourhood, cut at the frame's border) and the reference's colour stands in the
+//     frame within one pixel of it: an edge or a texel boundary shifted by one pixel;
 //   - otherwise unexplained: any one of these fails the frame.
-// And at least kMinIdentical of all pixels must be identical. An off-by-one pixel that is also
-// explained counts as explained: on a ramp whose exact value is x.5 along a whole column (the
-// column through the middle of a symmetric quad), the reference itself goes either way.
+// And at least kMinIdentical of all pixels must be identical.
 #pragma once
 
 #include <cstdint>

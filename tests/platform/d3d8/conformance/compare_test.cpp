@@ -88,10 +88,11 @@ TEST(Compare, AtMostSixteenPixelsOffByOne) {
 }
 
 // A ramp rising one unit every two columns (red x / 2) whose step at column 11 comes one
-// column early in our frame (6 where the reference has 5): each such pixel is off by one, but
-// 6 stands at column 12 of the reference and 5 at column 10 of ours, so it is explained and
-// does not count against the 16.
-TEST(Compare, RampStepShiftedByOneColumnIsExplained) {
+// column early in our frame (6 where the reference has 5) along all 20 rows: each such pixel
+// is off by one, and counts against the 16 even though 6 stands at column 12 of the reference
+// and 5 at column 10 of ours (a tie the frame rounds the other way on every row is a rule
+// broken, not an edge shifted): 20 of them fail the frame, though none is unexplained.
+TEST(Compare, RampStepShiftedByOneColumnCountsAsOffByOne) {
     Frame reference = solid(20, 20, 0), ours = reference;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -99,10 +100,10 @@ TEST(Compare, RampStepShiftedByOneColumnIsExplained) {
             set(ours, x, y, static_cast<uint32_t>(x == 11 ? 6 : x / 2) << 16);
         }
     const Comparison c = compareFrames(ours, reference);
-    EXPECT_EQ(c.explained, 20);
-    EXPECT_EQ(c.offByOne, 0);
+    EXPECT_EQ(c.offByOne, 20);
+    EXPECT_EQ(c.explained, 0);
     EXPECT_TRUE(c.unexplainedOk());
-    EXPECT_TRUE(c.offByOneOk());
+    EXPECT_FALSE(c.offByOneOk());
 }
 
 // Two units is not a rounding tie: with no such colour nearby it is unexplained.
