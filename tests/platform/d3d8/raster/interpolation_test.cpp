@@ -59,6 +59,27 @@ TEST_P(Interpolation, GouraudRowAtTheFarPlane) {
     }
 }
 
+// A colour exactly halfway between two integers: a 16 x 4 quad from x = 0 (green 0) to x = 16
+// (green 255), and a line along row 2 over the same span, each alone in its target. Column i
+// has green 255 i / 16; at column 8 that is 127.5 exactly (every number here is a binary
+// fraction, so no rounding gets in the way). The reference frames show such a value going down
+// across a triangle (127) and up along a line (128); column 4 (63.75) goes to 64 in both.
+TEST_P(Interpolation, ExactHalvesGoDownAcrossATriangleAndUpAlongALine) {
+    const std::vector<Vertex> quad = {screenVertex(16, 4, 0, 4, 0, green(0)), screenVertex(16, 4, 0, 0, 0, green(0)),
+                                      screenVertex(16, 4, 16, 4, 0, green(255)), screenVertex(16, 4, 16, 0, 0, green(255))};
+    Target filled(16, 4);
+    raster::draw(makeCall(filled, quad, D3DPT_TRIANGLESTRIP, 2, general(GetParam())));
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(filled.color(8, j), green(127)) << j;
+        EXPECT_EQ(filled.color(4, j), green(64)) << j;
+    }
+    const std::vector<Vertex> line = {screenVertex(16, 4, 0, 2, 0, green(0)), screenVertex(16, 4, 16, 2, 0, green(255))};
+    Target drawn(16, 4);
+    raster::draw(makeCall(drawn, line, D3DPT_LINELIST, 1, general(GetParam())));
+    EXPECT_EQ(drawn.color(8, 2), green(128));
+    EXPECT_EQ(drawn.color(4, 2), green(64));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Interpolation, ::testing::Values(Path::Fast, Path::General),
                          [](const auto& info) { return pathName(info.param); });
 
