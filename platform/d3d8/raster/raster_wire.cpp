@@ -13,8 +13,10 @@
 namespace raster {
 namespace {
 
-// The pixel of a point: floor(x + 0.5), ceil(y - 0.5).
-int64_t pixelX(int64_t x) { return floorDiv(x + kSubPixel / 2, kSubPixel); }
+// The pixel a point lights: a one-pixel square around its position covers one pixel centre by
+// the top-left rule (left and top edges in, right and bottom edges out), column ceil(x - 0.5)
+// and row ceil(y - 0.5): a point exactly between two pixels lights the left (upper) one.
+int64_t pixelX(int64_t x) { return ceilDiv(x - kSubPixel / 2, kSubPixel); }
 int64_t pixelY(int64_t y) { return ceilDiv(y - kSubPixel / 2, kSubPixel); }
 
 // Shades pixel (x, y) of the line at parameter u in [0, 1] from a to b.

@@ -18,7 +18,8 @@
 //   [X] depth, colour and texture coordinates interpolated along the line, perspective-correct,
 //       from the unsnapped end points (at the pixel centre's place along the major axis)
 //   [X] depth-tested, shaded and written like triangle pixels (shade.h)
-//   [X] points: the pixel of the position, shaded with the vertex's attributes
+//   [X] points: the pixel whose centre a one-pixel square around the position covers, by the
+//       triangles' top-left rule, shaded with the vertex's attributes
 #pragma once
 
 #include "draw_context.h"

@@ -194,14 +194,16 @@ TEST(Wireframe, EdgesAreDepthTested) {
     EXPECT_EQ(t.depth(5, 1), 49151);
 }
 
-// Points: pixel (floor(x + 0.5), ceil(y - 0.5)): (2,3) -> (2,3); (5.4,1.6) -> (5,2); the tie
-// (2.5,5.5) -> (3,5). A point behind the near plane is dropped whole.
-TEST(Points, LandOnTheNearestPixel) {
+// Points: the pixel centre a one-pixel square around the position covers by the top-left rule,
+// (ceil(x - 0.5), ceil(y - 0.5)): (2,3) -> (2,3); (5.4,1.6) -> (5,2); the tie (2.5,5.5) -> (2,5),
+// the left and upper pixel (the square's left and top edges are in, its right and bottom edges
+// out). A point behind the near plane is dropped whole.
+TEST(Points, LandOnThePixelTheirSquareCovers) {
     Target t(8, 8);
     std::vector<Vertex> v = {screenVertex(8, 8, 2, 3, 0.5, kWhite), screenVertex(8, 8, 5.4, 1.6, 0.5, kWhite),
                              screenVertex(8, 8, 2.5, 5.5, 0.5, kWhite), screenVertex(8, 8, 6, 6, -0.5, kWhite)};
     raster::draw(makeCall(t, v, D3DPT_POINTLIST, 4));
-    EXPECT_EQ(drawnPixels(t), (Pixels{{2, 3}, {5, 2}, {3, 5}}));
+    EXPECT_EQ(drawnPixels(t), (Pixels{{2, 3}, {5, 2}, {2, 5}}));
 }
 
 // FILL_POINT draws a triangle's vertices.
