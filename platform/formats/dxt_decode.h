@@ -1,5 +1,5 @@
 // dxt_decode.h: the documented decode of DXT1 .. DXT5 blocks to 8-bit ARGB, rounding fixed here.
-// Needs: d3d8.h. Implemented in dxt_decode.cpp. Used by unpack (device sampling copies, D3DX
+// Needs: d3d8types.h. Implemented in dxt_decode.cpp. Used by unpack (device sampling copies, D3DX
 // conversions) and by dxt_encode, which builds the same palettes to choose its indices.
 //
 // BLOCKS (every value little-endian; texel i of a block is row i / 4, column i % 4, row 0 on top)
@@ -28,7 +28,7 @@
 
 #include <cstdint>
 
-#include "d3d8.h"
+#include "d3d8types.h"
 
 namespace formats {
 

@@ -1,5 +1,5 @@
 // format_info.h: what each Direct3D texel format stores, and how much memory a level of it takes.
-// Needs: d3d8.h (D3DFORMAT). Implemented in format_info.cpp. Used by the device (texture storage,
+// Needs: d3d8types.h (D3DFORMAT). Implemented in format_info.cpp. Used by the device (texture storage,
 // pitch, level sizes), by D3DX (which formats it can write) and by pack / unpack (channel layout).
 //
 // WHAT IT DOES
@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "d3d8.h"
+#include "d3d8types.h"
 
 namespace formats {
 

@@ -1,5 +1,5 @@
 // unpack.h: texels of any texel format read back as 8-bit ARGB (0xAARRGGBB).
-// Needs: d3d8.h, format_info.h, dxt_decode.h. Implemented in unpack.cpp. Used by the device for
+// Needs: d3d8types.h, format_info.h, dxt_decode.h. Implemented in unpack.cpp. Used by the device for
 // the 32-bit copy it samples, and by D3DX to convert a file's own texels.
 //
 // EXPANSION
@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "d3d8.h"
+#include "d3d8types.h"
 
 namespace formats {
 

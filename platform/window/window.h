@@ -1,5 +1,5 @@
 // window.h: the seam between the software device and whatever shows its frames.
-// Needs: windows.h (for HWND). Implemented by MemoryWindow (memory_window.h, for tests and
+// Needs: windef.h (for HWND). Implemented by MemoryWindow (memory_window.h, for tests and
 // benchmarks) and by the application framework's SDL2 windows (platform/vcl/sdl2/).
 //
 // WHAT IT DOES
@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "windows.h"
+#include "windef.h"
 
 namespace window {
 

@@ -1,5 +1,5 @@
 // raster.h: the software rasterizer's entry points, below the device and free of COM and windows.
-// Needs: d3d8.h for the documented enumeration values only (D3DFILL_*, D3DCULL_*, D3DCMP_*,
+// Needs: d3d8types.h for the documented enumeration values only (D3DFILL_*, D3DCULL_*, D3DCMP_*,
 // D3DTOP_*, D3DTA_*, D3DTADDRESS_*, D3DTEXF_*, D3DPT_*, D3DFVF_*). Implemented in this folder,
 // one stage per file, chained by pipeline.cpp; link d3d8_raster.
 //
@@ -79,7 +79,7 @@
 
 #include <cstdint>
 
-#include "d3d8.h"
+#include "d3d8types.h"
 
 namespace raster {
 
