@@ -79,24 +79,14 @@ struct Expected {
     }
 };
 
-class DemoFrame : public ::testing::Test {
+// The program's device: the back buffer in the display's format, on the 870 x 640 client area.
+class DemoFrame : public d3d8test::DeviceTest {
 protected:
+    DemoFrame() : DeviceTest({.windowWidth = kW, .windowHeight = kH, .displayFormat = true}) {}
+
     void SetUp() override {
-        live_ = d3d8::liveObjects();
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DDISPLAYMODE mode{};
-        ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferFormat = mode.Format;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.handle(),
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-                  D3D_OK);
+        DeviceTest::SetUp();
+        if (HasFatalFailure()) return;
 
         // The texture as the loader makes it: 256 x 256, full chain, dynamic, default pool.
         ASSERT_EQ(device->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture),
@@ -121,13 +111,7 @@ protected:
     void TearDown() override {
         if (vb) vb->Release();
         if (texture) texture->Release();
-        if (device) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (d3d) {
-            EXPECT_EQ(d3d->Release(), 0u);
-        }
-        EXPECT_EQ(d3d8::liveObjects(), live_);
+        DeviceTest::TearDown();
     }
 
     template <class F>
@@ -178,14 +162,8 @@ protected:
         return wrong;
     }
 
-    window::MemoryWindow window{kW, kH};
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
     IDirect3DTexture8* texture = nullptr;
     IDirect3DVertexBuffer8* vb = nullptr;
-
-private:
-    long live_ = 0;
 };
 
 void writePpm(const window::MemoryWindow& window, const std::string& path) {

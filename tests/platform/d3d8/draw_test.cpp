@@ -202,24 +202,17 @@ TEST_F(DrawChecks, WithALockedBackBufferOrDepthBuffer) {
     depth->Release();
 }
 
-TEST(DrawWithoutFormat, ANewDeviceHasNoVertexFormatToDrawWith) {
-    window::MemoryWindow window(8, 8);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+using DrawWithoutFormat = DeviceTest;
+
+TEST_F(DrawWithoutFormat, ANewDeviceHasNoVertexFormatToDrawWith) {
     IDirect3DVertexBuffer8* vb = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(80, 0, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
     ASSERT_EQ(device->SetStreamSource(0, vb, 20), D3D_OK);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
-    EXPECT_EQ(d3d8::lastFailure(device).id, Err::NoVertexFormat);
+    EXPECT_EQ(lastError(), Err::NoVertexFormat);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     vb->Release();
-    device->Release();
-    d3d->Release();
 }
 
 // TEXCOORDINDEX through the device: XYZ|TEX2 vertices of a quad over the whole target whose
