@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,5 +138,16 @@ inline raster::DrawCall makeCall(Target& t, const std::vector<Vertex>& vertices,
 enum class Path { Fast, General };
 inline bool general(Path p) { return p == Path::General; }
 inline std::string pathName(Path p) { return p == Path::Fast ? "FastPaths" : "GeneralPath"; }
+
+// The mask (as Target::mask prints it) of the pixels (i, j) of a w x h target for which
+// covered(i, j) holds.
+inline std::string expectedMask(int w, int h, const std::function<bool(int, int)>& covered) {
+    std::string s;
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) s += covered(i, j) ? '#' : '.';
+        s += '\n';
+    }
+    return s;
+}
 
 }  // namespace rastertest
