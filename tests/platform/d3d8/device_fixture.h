@@ -121,6 +121,34 @@ inline std::vector<uint16_t> readDepthBuffer(IDirect3DDevice8* device) {
     return values;
 }
 
+// A DEFAULT-pool vertex buffer of these vertices (size bytes) in this format, or null after a
+// failed expectation.
+inline IDirect3DVertexBuffer8* makeVertexBuffer(IDirect3DDevice8* device, const void* vertices, UINT size, DWORD fvf) {
+    IDirect3DVertexBuffer8* vb = nullptr;
+    EXPECT_EQ(device->CreateVertexBuffer(size, 0, fvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    if (!vb) return nullptr;
+    BYTE* data = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    if (data) std::memcpy(data, vertices, size);
+    EXPECT_EQ(vb->Unlock(), D3D_OK);
+    return vb;
+}
+
+// Writes texel(i, j) (column i, row j from the top, 0xAARRGGBB) into every texel of level 0 of
+// a 32-bit texture.
+template <class Texel>
+void fillTexture(IDirect3DTexture8* texture, Texel texel) {
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT j = 0; j < desc.Height; ++j) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch);
+        for (UINT i = 0; i < desc.Width; ++i) row[i] = texel(static_cast<int>(i), static_cast<int>(j));
+    }
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+}
+
 // Writes pixels (width * height, row by row) into the back buffer.
 inline void writeBackBuffer(IDirect3DDevice8* device, const std::vector<uint32_t>& pixels, UINT width) {
     IDirect3DSurface8* surface = nullptr;

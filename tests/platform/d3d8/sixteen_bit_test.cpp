@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "d3dx8.h"
+#include "demo_scene.h"
 #include "device_fixture.h"
 
 namespace {
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SixteenBitClear,
 // The demo frame at 16 bits: the top bits of the 32-bit frame, in the back buffer and in the
 // window.
 // ---------------------------------------------------------------------------------------------
-constexpr int kW = 870, kH = 640;
+constexpr int kW = demo_frame::kClientWidth, kH = demo_frame::kClientHeight;
 
 // Texel (i, j) of a 256 x 256 texture whose low bits vary in every channel.
 uint32_t noisyTexel(int i, int j) {
@@ -177,26 +178,11 @@ uint32_t noisyTexel(int i, int j) {
 void drawDemo(IDirect3DDevice8* d) {
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(d->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (int j = 0; j < 256; ++j)
-        for (int i = 0; i < 256; ++i)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch)[i] = noisyTexel(i, j);
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
-    const float square[4][5] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
-    IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(d->CreateVertexBuffer(sizeof square, 0, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT, &vb), D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, square, sizeof square);
-    ASSERT_EQ(vb->Unlock(), D3D_OK);
-
-    D3DXMATRIX view, projection;
-    const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 870.0f / 640.0f, 0.1f, 1000.0f);
-    ASSERT_EQ(d->SetTransform(D3DTS_VIEW, &view), D3D_OK);
-    ASSERT_EQ(d->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+    d3d8test::fillTexture(texture, noisyTexel);
+    IDirect3DVertexBuffer8* vb = d3d8test::makeVertexBuffer(d, d3d8test::kDemoSquare, sizeof d3d8test::kDemoSquare,
+                                                            d3d8test::kDemoFvf);
+    ASSERT_NE(vb, nullptr);
+    d3d8test::setDemoCamera(d);
     ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0), D3D_OK);
     ASSERT_EQ(d->SetStreamSource(0, vb, 20), D3D_OK);
     ASSERT_EQ(d->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
@@ -283,12 +269,8 @@ TEST_P(SixteenBitBlend, ReadsTheStoredPixelBack) {
         float x, y, z;
         uint32_t color;
     } quad[4] = {{-1, -1, 0.5f, c.color}, {-1, 1, 0.5f, c.color}, {1, -1, 0.5f, c.color}, {1, 1, 0.5f, c.color}};
-    IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_DEFAULT, &vb), D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, quad, sizeof quad);
-    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    IDirect3DVertexBuffer8* vb = d3d8test::makeVertexBuffer(device, quad, sizeof quad, D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    ASSERT_NE(vb, nullptr);
     IDirect3DDevice8* d = device;
     ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET, c.clear, 1.0f, 0), D3D_OK);
     ASSERT_EQ(d->SetStreamSource(0, vb, 16), D3D_OK);
