@@ -12,16 +12,7 @@ namespace {
 
 using namespace ondevice;
 
-class BatchUploadTest : public OnDeviceTest {
-protected:
-    void SetUp() override {
-        OnDeviceTest::SetUp();
-        if (HasFatalFailure()) return;
-        setUpDemoScene();
-        ASSERT_NE(demo_.texture, nullptr);
-        ASSERT_NE(demo_.batch.GetVertexBuffer(), nullptr);
-    }
-};
+using BatchUploadTest = DemoSceneOnDeviceTest;
 
 // No Add since the upload: CreateBuffer fails, makes no buffer and keeps the batch's one.
 TEST_F(BatchUploadTest, UploadWithoutAChangeFailsAndKeepsTheBuffer) {

@@ -22,14 +22,11 @@ namespace {
 using namespace ondevice;
 using ondevice::PrintTo;
 
-class DemoFrameTest : public OnDeviceTest {
+class DemoFrameTest : public DemoSceneOnDeviceTest {
 protected:
     void SetUp() override {
-        OnDeviceTest::SetUp();
+        DemoSceneOnDeviceTest::SetUp();
         if (HasFatalFailure()) return;
-        setUpDemoScene();
-        ASSERT_NE(demo_.texture, nullptr) << "j.bmp did not load";
-        ASSERT_EQ(demo_.setTexture, S_OK);
         paint(demo_);
     }
 };

@@ -242,4 +242,18 @@ private:
     std::filesystem::path startFolder_;
 };
 
+// An OnDeviceTest whose SetUp has also set up the demo scene, with its picture loaded and its
+// vertex buffer made.
+class DemoSceneOnDeviceTest : public OnDeviceTest {
+protected:
+    void SetUp() override {
+        OnDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        setUpDemoScene();
+        ASSERT_NE(demo_.texture, nullptr) << "j.bmp did not load";
+        ASSERT_EQ(demo_.setTexture, S_OK);
+        ASSERT_NE(demo_.batch.GetVertexBuffer(), nullptr);
+    }
+};
+
 }  // namespace ondevice

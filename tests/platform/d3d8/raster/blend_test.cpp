@@ -22,6 +22,21 @@ raster::DrawCall coloredQuad(Target& t, std::vector<Vertex>& v, uint32_t color) 
     return makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
 }
 
+// A strip over (0, 0) .. (w, h) of the target, texture coordinates lo .. hi both ways (u to the
+// right, v down), stage 0 selecting the texture; the caller sets the filters and draws.
+raster::DrawCall texturedQuad(Target& t, std::vector<Vertex>& v, const raster::Texture& tex, float w, float h,
+                              float lo, float hi) {
+    const int tw = t.width(), th = t.height();
+    v = {screenVertex(tw, th, 0, h, 0.5, 0xFFFFFFFFu, lo, hi), screenVertex(tw, th, 0, 0, 0.5, 0xFFFFFFFFu, lo, lo),
+         screenVertex(tw, th, w, h, 0.5, 0xFFFFFFFFu, hi, hi), screenVertex(tw, th, w, 0, 0.5, 0xFFFFFFFFu, hi, lo)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+    call.texture = &tex;
+    call.stage0.colorOp = D3DTOP_SELECTARG1;
+    call.stage0.colorArg1 = D3DTA_TEXTURE;
+    call.stage0.alphaOp = D3DTOP_DISABLE;
+    return call;
+}
+
 // Bilinear magnification of a 2 x 1 texture (black, white) over a 16-pixel row, u from 0 to 1:
 // s = i / 8 at pixel i, sample point s - 0.5 = i/8 - 0.5 between texel centres 0.5 and 1.5.
 // Left of the first centre and right of the last, WRAP blends with the other texel:
@@ -33,13 +48,8 @@ TEST(Filter, LinearMagnificationBlendsNeighbours) {
     raster::TextureLevel level{texels.data(), 2, 1, 2};
     raster::Texture tex{&level, 1, false};
     Target t(16, 4);
-    std::vector<Vertex> v = {screenVertex(16, 4, 0, 4, 0.5, 0xFFFFFFFFu, 0, 1), screenVertex(16, 4, 0, 0, 0.5, 0xFFFFFFFFu, 0, 0),
-                             screenVertex(16, 4, 16, 4, 0.5, 0xFFFFFFFFu, 1, 1), screenVertex(16, 4, 16, 0, 0.5, 0xFFFFFFFFu, 1, 0)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
-    call.texture = &tex;
-    call.stage0.colorOp = D3DTOP_SELECTARG1;
-    call.stage0.colorArg1 = D3DTA_TEXTURE;
-    call.stage0.alphaOp = D3DTOP_DISABLE;
+    std::vector<Vertex> v;
+    raster::DrawCall call = texturedQuad(t, v, tex, 16, 4, 0, 1);
     call.stage0.magFilter = D3DTEXF_LINEAR;
     call.stage0.minFilter = D3DTEXF_LINEAR;
     raster::draw(call);
@@ -69,13 +79,8 @@ TEST(Filter, LinearMinificationRoundsEachRow) {
     raster::Texture tex{&level, 1, false};
     Target t(16, 16);
     const float lo = 2.25f / 64, hi = 42.25f / 64;
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFFFFFFFFu, lo, hi), screenVertex(16, 16, 0, 0, 0.5, 0xFFFFFFFFu, lo, lo),
-                             screenVertex(16, 16, 16, 16, 0.5, 0xFFFFFFFFu, hi, hi), screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu, hi, lo)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
-    call.texture = &tex;
-    call.stage0.colorOp = D3DTOP_SELECTARG1;
-    call.stage0.colorArg1 = D3DTA_TEXTURE;
-    call.stage0.alphaOp = D3DTOP_DISABLE;
+    std::vector<Vertex> v;
+    raster::DrawCall call = texturedQuad(t, v, tex, 16, 16, lo, hi);
     call.stage0.minFilter = D3DTEXF_LINEAR;
     raster::draw(call);
     EXPECT_EQ(t.color(1, 0), 0xFF040235u);
@@ -91,23 +96,6 @@ struct MipCase {
 
 void PrintTo(const MipCase& c, std::ostream* os) { *os << c.name; }
 
-// A strip over (0, 0) .. (size, size) of a 16 x 16 or 8 x 8 target showing texture
-// coordinates 0 .. hi both ways, stage 0 selecting the texture with the row's mip state.
-void drawMipQuad(Target& t, const raster::Texture& tex, int size, float hi, const MipCase& c) {
-    const int w = t.width(), h = t.height();
-    const float s = static_cast<float>(size);
-    std::vector<Vertex> v = {screenVertex(w, h, 0, s, 0.5, 0xFFFFFFFFu, 0, hi), screenVertex(w, h, 0, 0, 0.5, 0xFFFFFFFFu, 0, 0),
-                             screenVertex(w, h, s, s, 0.5, 0xFFFFFFFFu, hi, hi), screenVertex(w, h, s, 0, 0.5, 0xFFFFFFFFu, hi, 0)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
-    call.texture = &tex;
-    call.stage0.colorOp = D3DTOP_SELECTARG1;
-    call.stage0.colorArg1 = D3DTA_TEXTURE;
-    call.stage0.alphaOp = D3DTOP_DISABLE;
-    call.stage0.mipFilter = c.mipFilter;
-    call.stage0.maxMipLevel = c.maxMipLevel;
-    raster::draw(call);
-}
-
 // Mip levels by LOD = log2 of the texels per pixel: the same 2.5:1 minification has LOD
 // log2(2.5) = 1.32. Levels 0..3 in red 255, 200, 100, 50:
 //   Point: the nearest level, round(1.32) = 1: 200.
@@ -121,7 +109,11 @@ TEST_P(MipBlend, BlendsTheTwoNearestLevels) {
                                             {l3.data(), 8, 8, 8}};
     raster::Texture tex{levels, 4, false};
     Target t(16, 16);
-    drawMipQuad(t, tex, 16, 40.0f / 64, GetParam());
+    std::vector<Vertex> v;
+    raster::DrawCall call = texturedQuad(t, v, tex, 16, 16, 0, 40.0f / 64);
+    call.stage0.mipFilter = GetParam().mipFilter;
+    call.stage0.maxMipLevel = GetParam().maxMipLevel;
+    raster::draw(call);
     EXPECT_EQ(t.color(7, 9), GetParam().expected);
 }
 
@@ -143,7 +135,11 @@ TEST_P(MipLevels, FollowTheLevelOfDetail) {
     const raster::TextureLevel levels[3] = {{l0.data(), 8, 8, 8}, {l1.data(), 4, 4, 4}, {l2.data(), 2, 2, 2}};
     raster::Texture tex{levels, 3, false};
     Target t(8, 8);
-    drawMipQuad(t, tex, 2, 1.0f, GetParam());
+    std::vector<Vertex> v;
+    raster::DrawCall call = texturedQuad(t, v, tex, 2, 2, 0, 1);
+    call.stage0.mipFilter = GetParam().mipFilter;
+    call.stage0.maxMipLevel = GetParam().maxMipLevel;
+    raster::draw(call);
     EXPECT_EQ(t.color(1, 1), GetParam().expected);
 }
 
