@@ -1,4 +1,4 @@
-// create.cpp: Direct3DCreate8 and the IDirect3D8 object: the one adapter and device creation.
+// direct3d.cpp: the IDirect3D8 object (Direct3DCreate8, the one adapter, device creation).
 // Needs: device.h, window/window.h.
 //   [X] Direct3DCreate8 answers only D3D_SDK_VERSION (220); any other version: null
 //   [X] one adapter; its display mode is the desktop's (window::display()), X8R8G8B8 on a 24
