@@ -1,9 +1,7 @@
 // dxMain.cpp: creating the Direct3D object and windowed devices from it.
-// Needs: dxMain.h.
-//   [X] Direct3DCreate8(D3D_SDK_VERSION = 220)
-//   [X] presentation: back buffer 0 x 0 (the window's client size), the display format, one
-//       back buffer, no multisampling, discard, no device window, windowed as asked, D16 auto
-//       depth buffer, zero flags, refresh rate and interval
+// Needs: nothing beyond its header.
+// How: Init fills the presentation parameters once; CreateDevice completes them for the window
+// and hands them to IDirect3D8::CreateDevice.
 #include "dx/dxMain.h"
 
 #include <new>

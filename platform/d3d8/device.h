@@ -1,6 +1,6 @@
 // device.h: IDirect3DDevice8, the software device: validates, keeps state, hands draws to raster::.
-// Needs: com_object.h, huge_page_allocator.h, render_state.h, surface.h, texture.h, vertex_buffer.h, raster/raster.h,
-// window/window.h. Implemented in device.cpp (lifetime, resources, surfaces), device_state.cpp
+// Needs: the rasterizer (raster::) and the window seam (window::Window) it presents
+// through. Implemented in device.cpp (lifetime, resources, surfaces), device_state.cpp
 // (transforms, viewport, states, bindings) and device_draw.cpp (scenes, Clear, DrawPrimitive,
 // Present).
 //

@@ -1,5 +1,5 @@
-// huge_page_allocator.h: an allocator backing large blocks with huge pages (back and depth buffers).
-// Needs: nothing but the C and C++ libraries and <sys/mman.h>.
+// huge_page_allocator.h: an allocator backing big blocks with huge pages (back, depth buffers).
+// Needs: Linux madvise(MADV_HUGEPAGE) (elsewhere ordinary memory).
 //
 // A block of 1 MiB or more is rounded up to whole 2 MiB pages, aligned to 2 MiB, and the kernel
 // is asked to back it with huge pages (madvise MADV_HUGEPAGE; where transparent huge pages are

@@ -1,7 +1,6 @@
 // vertex_format.cpp: sizes of flexible vertex formats.
-// Needs: vertex_format.h.
-//   [X] the layout order of the FVF pages: position, blend weights, normal, point size,
-//       diffuse, specular, texture coordinate sets
+// Needs: nothing beyond its header.
+// How: the code is checked once, then the sizes are added in the layout order.
 #include "vertex_format.h"
 
 namespace d3d8 {

@@ -1,5 +1,6 @@
 // d3d8.h: the Direct3D 8 interfaces, types and constants, as the program and its layer use them.
-// Needs: windows.h. Implemented by the software device in platform/d3d8/ (or a fake, in tests).
+// Needs: nothing beyond our windows.h types. Implemented by the software device in platform/d3d8/
+// (or a fake, in tests).
 //
 // WHAT IT DOES
 //   Declares Direct3DCreate8 and the COM interfaces IDirect3D8, IDirect3DDevice8,
