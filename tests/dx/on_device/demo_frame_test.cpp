@@ -14,7 +14,7 @@
 #include "tests/dx/on_device/on_device_fixture.h"
 
 #ifndef DX_ON_DEVICE_FRAME_PPM
-#define DX_ON_DEVICE_FRAME_PPM "dx_demo_frame.ppm"
+#error "DX_ON_DEVICE_FRAME_PPM: where the frame is saved (set by CMakeLists.txt)"
 #endif
 
 namespace {

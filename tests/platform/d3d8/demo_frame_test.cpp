@@ -22,11 +22,8 @@
 #include "demo_scene.h"
 #include "device_fixture.h"
 
-#ifndef DEMO_BINARY_DIR
-#define DEMO_BINARY_DIR "."
-#endif
-#ifndef DEMO_SOURCE_DIR
-#define DEMO_SOURCE_DIR "."
+#if !defined(DEMO_BINARY_DIR) || !defined(DEMO_SOURCE_DIR)
+#error "DEMO_BINARY_DIR and DEMO_SOURCE_DIR: the build and source folders (set by CMakeLists.txt)"
 #endif
 
 namespace {
