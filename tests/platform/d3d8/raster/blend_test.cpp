@@ -15,13 +15,6 @@
 namespace rastertest {
 namespace {
 
-// A quad over the whole 8 x 8 target in one colour, stage 0 passing the diffuse through.
-raster::DrawCall coloredQuad(Target& t, std::vector<Vertex>& v, uint32_t color) {
-    v = {screenVertex(8, 8, 0, 8, 0.5, color), screenVertex(8, 8, 0, 0, 0.5, color),
-         screenVertex(8, 8, 8, 8, 0.5, color), screenVertex(8, 8, 8, 0, 0.5, color)};
-    return makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
-}
-
 // A strip over (0, 0) .. (w, h) of the target, texture coordinates lo .. hi both ways (u to the
 // right, v down), stage 0 selecting the texture; the caller sets the filters and draws.
 raster::DrawCall texturedQuad(Target& t, std::vector<Vertex>& v, const raster::Texture& tex, float w, float h,
@@ -96,6 +89,16 @@ struct MipCase {
 
 void PrintTo(const MipCase& c, std::ostream* os) { *os << c.name; }
 
+// The textured quad over (0, 0) .. (size, size), coordinates 0 .. hi, drawn with the row's mip
+// filter and coarsest level.
+void drawWithMip(Target& t, const raster::Texture& tex, float size, float hi, const MipCase& c) {
+    std::vector<Vertex> v;
+    raster::DrawCall call = texturedQuad(t, v, tex, size, size, 0, hi);
+    call.stage0.mipFilter = c.mipFilter;
+    call.stage0.maxMipLevel = c.maxMipLevel;
+    raster::draw(call);
+}
+
 // Mip levels by LOD = log2 of the texels per pixel: the same 2.5:1 minification has LOD
 // log2(2.5) = 1.32. Levels 0..3 in red 255, 200, 100, 50:
 //   Point: the nearest level, round(1.32) = 1: 200.
@@ -109,11 +112,7 @@ TEST_P(MipBlend, BlendsTheTwoNearestLevels) {
                                             {l3.data(), 8, 8, 8}};
     raster::Texture tex{levels, 4, false};
     Target t(16, 16);
-    std::vector<Vertex> v;
-    raster::DrawCall call = texturedQuad(t, v, tex, 16, 16, 0, 40.0f / 64);
-    call.stage0.mipFilter = GetParam().mipFilter;
-    call.stage0.maxMipLevel = GetParam().maxMipLevel;
-    raster::draw(call);
+    drawWithMip(t, tex, 16, 40.0f / 64, GetParam());
     EXPECT_EQ(t.color(7, 9), GetParam().expected);
 }
 
@@ -135,11 +134,7 @@ TEST_P(MipLevels, FollowTheLevelOfDetail) {
     const raster::TextureLevel levels[3] = {{l0.data(), 8, 8, 8}, {l1.data(), 4, 4, 4}, {l2.data(), 2, 2, 2}};
     raster::Texture tex{levels, 3, false};
     Target t(8, 8);
-    std::vector<Vertex> v;
-    raster::DrawCall call = texturedQuad(t, v, tex, 2, 2, 0, 1);
-    call.stage0.mipFilter = GetParam().mipFilter;
-    call.stage0.maxMipLevel = GetParam().maxMipLevel;
-    raster::draw(call);
+    drawWithMip(t, tex, 2, 1.0f, GetParam());
     EXPECT_EQ(t.color(1, 1), GetParam().expected);
 }
 
@@ -197,8 +192,7 @@ TEST_P(Blend, CombinesSourceAndDestination) {
     call.state.srcBlend = c.src;
     call.state.destBlend = c.dst;
     raster::draw(call);
-    for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), c.expected) << i << "," << j;
+    EXPECT_TRUE(everyPixelIs(t, c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,9 +237,8 @@ TEST_P(ColorWrite, WritesTheEnabledChannelsOnly) {
     const auto& [c, path] = GetParam();
     Target t(8, 8);
     t.fill(0x12345678u, 65535);
-    std::vector<Vertex> v = {screenVertex(8, 8, 0, 8, 0.5, 0xFFFFFFFFu), screenVertex(8, 8, 0, 0, 0.5, 0xFFFFFFFFu),
-                             screenVertex(8, 8, 8, 8, 0.5, 0xFFFFFFFFu), screenVertex(8, 8, 8, 0, 0.5, 0xFFFFFFFFu)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    std::vector<Vertex> v;
+    raster::DrawCall call = coloredQuad(t, v, 0xFFFFFFFFu, general(path));
     call.state.colorWriteEnable = c.mask;
     raster::draw(call);
     for (int j = 0; j < 8; ++j)

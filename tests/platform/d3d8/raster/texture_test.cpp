@@ -208,8 +208,7 @@ TEST_P(Texturing, NoTextureDisablesTheStage) {
     call.stage0.alphaOp = D3DTOP_SELECTARG1;
     call.stage0.alphaArg1 = D3DTA_TEXTURE;
     raster::draw(call);
-    for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), 0x80102030u);
+    EXPECT_TRUE(everyPixelIs(t, 0x80102030u));
 }
 
 // MODULATE of a texel and the diffuse, per channel round(a * b / 255):
