@@ -1,7 +1,8 @@
 // dxMain.cpp: creating the Direct3D object and windowed devices from it.
 // Needs: nothing beyond its header.
-// How: Init fills the presentation parameters once; CreateDevice completes them for the window
-// and hands them to IDirect3D8::CreateDevice.
+// How: Init sets the presentation parameters that never change (swap effect, no device window,
+// one back buffer); CreateDevice resets the size to 0 x 0 and sets the rest on every call, then
+// hands them to IDirect3D8::CreateDevice.
 #include "dx/dxMain.h"
 
 #include <new>

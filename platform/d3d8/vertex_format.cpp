@@ -1,6 +1,7 @@
 // vertex_format.cpp: sizes of flexible vertex formats.
 // Needs: nothing beyond its header.
-// How: the code is checked once, then the sizes are added in the layout order.
+// How: one pass over the code in the layout order, adding each part's size; the first invalid
+// bit found gives 0.
 #include "vertex_format.h"
 
 namespace d3d8 {
