@@ -1,7 +1,7 @@
 // dxBufferColor8.cpp: the shape list of a coloured batch and the assembly of its arrays.
 // Needs: nothing beyond its header and the shapes library.
-// How: Add links a node at the head; Build walks the list once for the sizes and once to copy each
-// shape's records, by its exact class (typeid).
+// How: Add links a node at the head and counts the shape; Build sizes the arrays from the counts
+// and walks the list once, copying each shape's records by its exact class (typeid).
 #include "batch/dxBufferColor8.h"
 
 #include <cstring>

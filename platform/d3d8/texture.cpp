@@ -1,8 +1,8 @@
 // texture.cpp: creating textures, their level chains and level locks.
 // Needs: the format library (layouts, decoding to 32 bits).
-// How: every argument is checked, then the whole chain is allocated at once (a bad_alloc
-// becomes E_OUTOFMEMORY); levels of formats other than A8R8G8B8 and X8R8G8B8 keep a 32-bit
-// copy, decoded with formats/unpack.
+// How: every argument is checked, then the texture and all its levels are made in its
+// constructor (a bad_alloc there becomes E_OUTOFMEMORY); levels of formats other than A8R8G8B8
+// and X8R8G8B8 keep a 32-bit copy, decoded with formats/unpack.
 #include "texture.h"
 
 #include <new>
