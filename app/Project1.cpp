@@ -1,6 +1,6 @@
 // Project1.cpp: the program's entry: the application, its main form, and its message loop.
-// Needs: vcl.h, Unit1.h. The framework's main (vcl_main) runs the unit initialisations before
-// WinMain and the finalisations after it.
+// Needs: the form framework (vcl) and its SDL2 backend. The framework's main (vcl_main) runs the
+// unit initialisations before WinMain and the finalisations after it.
 //
 //  [X] Initialize, CreateForm(TForm1, &Form1), Run, in one protected block.
 //  [X] An Exception leaving them is shown with ShowException; anything else is replaced by an

@@ -1,6 +1,6 @@
 // Unit1.cpp: the main unit: the form's two handlers, the unit's globals and their lifetime.
-// Needs: Unit1.h, vcl/backend.h (the message box, to tell the user why nothing is drawn),
-// vcl/startup_timeline.h (the start-up steps of FormCreate, shown with VCL_STARTUP_TIMELINE=1).
+// Needs: the framework's backend seam (its message box, to tell the user why nothing is
+// drawn) and start-up timeline (the steps of FormCreate, shown with VCL_STARTUP_TIMELINE=1).
 //
 //  [X] Form1, Device, Buffer, Square and the initialisation counter are zero at load.
 //  [X] Main lives in static storage of its own size and alignment: the first initialisation

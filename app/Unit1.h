@@ -1,7 +1,7 @@
 // Unit1.h: the program's main unit: the form class TForm1 with its one instance Form1, and the
 // unit's globals: the Direct3D context Main, the render device and the demo scene.
-// Needs: vcl.h (TForm, published methods), dx/ (dxMain, dxDevice8), batch/dxBufferTextura.h,
-// shapes/dxCuadradoTex.h.
+// Needs: the form framework (TForm, published methods) and the rendering library (dx/,
+// batch/, shapes/).
 //
 //  [X] TForm1: a TForm with no data of its own and two published handlers, in this order:
 //      FormCreate (OnCreate) and FormPaint (OnPaint), bound by name from Unit1.dfm.

@@ -1,9 +1,7 @@
 // dxBufferColor8.cpp: the shape list of a coloured batch and the assembly of its arrays.
-// Needs: dxBufferColor8.h, dxTriangulo.h, dxCuadrado.h.
-//   [X] list grows at the head; primitive 0 is the newest shape
-//   [X] exactly dxTriangulo: 3 records (48 bytes), flags unchanged;
-//       exactly dxCuadrado: 4 records (64 bytes), flags | PF_QUAD
-//   [X] records copied as raw bytes in the shape's own order; IsComplete is not consulted
+// Needs: nothing beyond its header and the shapes library.
+// How: Add links a node at the head and counts the shape; Build sizes the arrays from the counts
+// and walks the list once, copying each shape's records by its exact class (typeid).
 #include "batch/dxBufferColor8.h"
 
 #include <cstring>

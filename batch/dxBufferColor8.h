@@ -1,6 +1,6 @@
 // dxBufferColor8.h: the batch of coloured shapes: a list of dxTriangulo and dxCuadrado, and
 // the arrays assembled from it for one vertex buffer of XYZ | DIFFUSE vertices.
-// Needs: dxNodo.h, dxVerticeColor.h, dxPrimitiveFlags.h, d3d8.h, d3dx8.h.
+// Needs: the shapes library; Direct3D 8 types only (no device).
 //   [X] Add puts the shape at the head of the list (newest first), sets the dirty flag and
 //       counts it as a triangle (Kind 0) or a quad (Kind 1)
 //   [X] Kind compares the exact run-time class, never derivation
@@ -14,6 +14,9 @@
 //   [X] GetPrimitiveFlags (and dxBufferTextura's GetTexture) give 0 (null) for an index
 //       outside the primitives of the last Build, instead of reading past the arrays
 //   [X] the destructor frees the nodes and the arrays, nothing else; batches are not copyable
+//   [X] exactly dxTriangulo: 3 records (48 bytes), flags unchanged;
+//       exactly dxCuadrado: 4 records (64 bytes), flags | PF_QUAD
+//   [X] records copied as raw bytes in the shape's own order; IsComplete is not consulted
 //
 // Calling order: Add the shapes; Build (and copy GetVertexData into a new vertex buffer of
 // GetVertexCount() x GetStride() bytes and format GetFVF()); SetVertexBuffer; ClearDirty.

@@ -1,8 +1,7 @@
 // dxBufferTextura.cpp: the assembly of a textured batch's arrays.
-// Needs: dxBufferTextura.h, dxTrianguloTex.h, dxCuadradoTex.h.
-//   [X] exactly dxTrianguloTex: texture, 3 records (60 bytes), flags | PF_TEXTURED;
-//       exactly dxCuadradoTex: texture, 4 records (80 bytes), flags | PF_TEXTURED | PF_QUAD
-//   [X] the coloured vertex array of the base stays null
+// Needs: nothing beyond its header and the shapes library.
+// How: Build walks the base's shape list as dxBufferColor8 does, copying each textured shape's
+// records and its texture pointer.
 #include "batch/dxBufferTextura.h"
 
 #include <cstring>

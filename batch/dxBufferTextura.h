@@ -1,6 +1,6 @@
 // dxBufferTextura.h: the batch of textured shapes: a list of dxTrianguloTex and dxCuadradoTex,
 // and the arrays assembled from it for one vertex buffer of XYZ | TEX1 vertices.
-// Needs: dxBufferColor8.h, dxVerticeTex.h, dxTrianguloTex.h, dxCuadradoTex.h.
+// Needs: the shapes library (textured shapes).
 //   [X] vertex format 0x102, stride 20; the inherited coloured array stays null
 //   [X] Build adds one texture per primitive and PF_TEXTURED (and PF_QUAD for quads) to the
 //       shape's own flags; vertex bytes = vertex count x 20

@@ -1,5 +1,5 @@
 // dxNodo.h: one node of a batch's shape list.
-// Needs: dxPoligono.h.
+// Needs: the shapes library.
 //   [X] two members in this order: the shape (borrowed), the next node (null at the tail)
 #pragma once
 

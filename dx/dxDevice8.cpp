@@ -1,19 +1,8 @@
 // dxDevice8.cpp: clear, present, camera, projection and texture loading on the device; the
 // upload of a batch into a vertex buffer, and its drawing in one scene.
-// Needs: dxDevice8.h, shapes/dxPrimitiveFlags.h.
-//   [X] every device result is read only where it decides the operation's own result
-//   [X] without a device: E_FAIL (null texture), nothing called, nothing changed
-//   [X] CreateBuffer: -1 from Build -> E_FAIL with no device call; CreateVertexBuffer(n, 0,
-//       FVF, DEFAULT) and Lock(0, n, &p, 0) tested; Unlock not read
-//   [X] a buffer that could not be filled is released and not handed to the batch, which
-//       stays dirty and keeps its earlier buffer
-//   [X] on success the batch's earlier buffer is released after the new one is handed over
-//   [X] Draw order: SetStreamSource, SetVertexShader (both tested), lighting off, world
-//       transform then ResetWorld, BeginScene (tested), three stage-0 states, per primitive
-//       fill, cull (NONE, then CW, then CCW as the flags say), texture, DRAW_WIRE override,
-//       DrawPrimitive; EndScene (tested)
-//   [X] quads draw as a strip of 2 from start vertex s (s += 4), triangles as a list of 1
-//       (s += 3)
+// Needs: nothing beyond its header.
+// How: each operation is the sequence of device calls its header entry lists, checking only the
+// results that decide its own; CreateBuffer copies the batch's vertex array into the locked buffer.
 #include "dx/dxDevice8.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // dxDevice8.h: the render device: one Direct3D device with the frame's clear colour, camera
 // and projection; clears, presents, loads textures, uploads and draws vertex batches.
-// Needs: d3d8.h, d3dx8.h (matrices, D3DXCreateTextureFromFileExA), batch/.
+// Needs: a Direct3D 8 device, D3DX 8 (matrices, D3DXCreateTextureFromFileExA), the batches.
 //   [X] members in this order: device, red, green, blue, a spare word, projection matrix,
 //       view matrix, look-at point (the origin, never changed), eye point
 //   [X] Clear: whole viewport, TARGET (| ZBUFFER when asked), 0xFF000000 | low 8 bits of
@@ -20,6 +20,15 @@
 //       and calls nothing
 //   [X] a vertex buffer made but not filled is released; a batch's earlier buffer is released
 //       once the new one has been handed over
+//   [X] every device result is read only where it decides the operation's own result
+//   [X] CreateBuffer: -1 from Build -> E_FAIL with no device call; CreateVertexBuffer(n, 0,
+//       FVF, DEFAULT) and Lock(0, n, &p, 0) tested; Unlock not read
+//   [X] Draw order: SetStreamSource, SetVertexShader (both tested), lighting off, world
+//       transform then ResetWorld, BeginScene (tested), three stage-0 states, per primitive
+//       fill, cull (NONE, then CW, then CCW as the flags say), texture, DRAW_WIRE override,
+//       DrawPrimitive; EndScene (tested)
+//   [X] quads draw as a strip of 2 from start vertex s (s += 4), triangles as a list of 1
+//       (s += 3)
 //
 // Ownership: the object owns its device (one reference, released by the destructor), the
 // caller of LoadTexture owns the texture, and the device layer hands each batch its buffer.

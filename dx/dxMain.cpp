@@ -1,9 +1,8 @@
 // dxMain.cpp: creating the Direct3D object and windowed devices from it.
-// Needs: dxMain.h.
-//   [X] Direct3DCreate8(D3D_SDK_VERSION = 220)
-//   [X] presentation: back buffer 0 x 0 (the window's client size), the display format, one
-//       back buffer, no multisampling, discard, no device window, windowed as asked, D16 auto
-//       depth buffer, zero flags, refresh rate and interval
+// Needs: nothing beyond its header.
+// How: Init sets the presentation parameters that never change (swap effect, no device window,
+// one back buffer); CreateDevice resets the size to 0 x 0 and sets the rest on every call, then
+// hands them to IDirect3D8::CreateDevice.
 #include "dx/dxMain.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 // dxMain.h: the Direct3D context: the Direct3D object, the presentation parameters and the
 // display mode of the default adapter, and the creation of render devices on a window.
-// Needs: d3d8.h (Direct3DCreate8, linked in from the Direct3D library), dxDevice8.h.
+// Needs: a Direct3D 8 implementation to link with (Direct3DCreate8).
 //   [X] members in this order: Direct3D object, presentation parameters, display mode; all
 //       null and zero after construction
 //   [X] Init: Direct3DCreate8(220); null -> E_FAIL and nothing changes; display mode of adapter
@@ -14,6 +14,9 @@
 //   [X] Init again replaces the Direct3D object (the earlier one is released) only when the
 //       new one could be made
 //   [X] a null device out-pointer is refused with E_FAIL
+//   [X] presentation: back buffer 0 x 0 (the window's client size), the display format, one
+//       back buffer, no multisampling, discard, no device window, windowed as asked, D16 auto
+//       depth buffer, zero flags, refresh rate and interval
 #pragma once
 
 #include "d3d8.h"

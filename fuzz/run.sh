@@ -9,9 +9,11 @@
 #   fuzz/run.sh                 every target, about 20 s each
 #   FUZZ_SECONDS=600 fuzz/run.sh device_fuzz
 #
-# The seed corpora in fuzz/corpus/ are only read: new inputs go to a scratch folder made for
-# the run and removed after it, so the tree stays as it was and every run takes the same time
-# (libFuzzer first runs the whole corpus, before its time limit counts).
+# The seed corpora in fuzz/corpus/ are only read: new inputs go to a scratch folder of each
+# target's own, made for the run and removed after it, so the tree stays as it was and every
+# run takes the same time (libFuzzer first runs the whole corpus, before its time limit counts).
+# The two image targets share one seed folder, fuzz/corpus/images; the others have
+# fuzz/corpus/<target>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,15 +31,24 @@ build=build-fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=()
+# The seed folder of a target.
+corpus_of() {
+  case "$1" in
+    image_decode_fuzz | image_loader_fuzz) echo fuzz/corpus/images ;;
+    *) echo "fuzz/corpus/$1" ;;
+  esac
+}
+
 for target in "${targets[@]}"; do
+  corpus=$(corpus_of "$target")
   findings=$build/fuzz-findings/$target
   rm -rf "$findings"
   mkdir -p "$scratch/$target" "$findings"
   log=$build/fuzz-findings/$target.log
-  echo "== $target: ${seconds}s over fuzz/corpus/$target"
+  echo "== $target: ${seconds}s over $corpus"
   set +e
   # A scratch corpus first: new inputs go there; the seeds are read from the second folder.
-  "$build/fuzz/$target" "$scratch/$target" "fuzz/corpus/$target" \
+  "$build/fuzz/$target" "$scratch/$target" "$corpus" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/" >"$log" 2>&1
   status=$?

@@ -1,7 +1,6 @@
 // dxCuadrado.cpp: building a coloured quad vertex by vertex.
-// Needs: dxCuadrado.h.
-//   [X] SetVertex then SetColor per vertex; SetColor finishes the vertex
-//   [X] refusal only when the vertex count is above the last index
+// Needs: nothing beyond its header.
+// How: the vertex count indexes the array; SetColor advances it.
 #include "shapes/dxCuadrado.h"
 
 dxCuadrado::dxCuadrado(DWORD flags) : vertices_{} {

@@ -1,7 +1,6 @@
 // dxCuadradoTex.cpp: building a textured quad and mapping a texture rectangle onto it.
-// Needs: dxCuadradoTex.h.
-//   [X] one SetVertex finishes a textured vertex
-//   [X] texture coordinates = pixel coordinate / level-0 size, as 32-bit floats
+// Needs: nothing beyond its header.
+// How: the corners' coordinates are computed from the level-0 description as 32-bit floats.
 #include "shapes/dxCuadradoTex.h"
 
 #include <cstdint>

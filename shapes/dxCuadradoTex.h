@@ -1,6 +1,6 @@
 // dxCuadradoTex.h: the textured quad, four dxVerticeTex records, a borrowed texture, and the
 // mapping of a pixel rectangle of that texture onto its corners.
-// Needs: dxCuadrado.h, dxVerticeTex.h, d3d8.h (IDirect3DTexture8::GetLevelDesc).
+// Needs: a texture that answers IDirect3DTexture8::GetLevelDesc.
 //   [X] constructor runs dxCuadrado(flags); textured array all zero; last index 3;
 //       texture null
 //   [X] GetVertices returns the textured array (80 bytes, contiguous), never the coloured one

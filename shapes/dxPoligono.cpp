@@ -1,7 +1,6 @@
 // dxPoligono.cpp: the state every shape starts from.
-// Needs: dxPoligono.h.
-//   [X] both matrices identity, flags 0, spare word 0, vertex count 0
-//   [X] the last index is the concrete class's to set; it holds 0 only until then
+// Needs: nothing beyond its header.
+// How: the constructor sets both matrices with D3DXMatrixIdentity and zeroes the rest.
 #include "shapes/dxPoligono.h"
 
 dxPoligono::dxPoligono() : flags_(0), spareWord_(0), vertexCount_(0), lastIndex_(0) {

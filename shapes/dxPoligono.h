@@ -1,11 +1,12 @@
 // dxPoligono.h: the abstract shape: flags word, vertex counter and its bound.
-// Needs: d3d8.h, d3dx8.h (D3DXMATRIX, D3DXMatrixIdentity), dxPrimitiveFlags.h.
+// Needs: D3DX 8 math (D3DXMATRIX, D3DXMatrixIdentity).
 //   [X] members in this order: two matrices (identity, otherwise unused), flags, a spare word,
 //       vertex count (vertices already finished), last index (set by each concrete class)
 //   [X] virtual slots in this order: GetVertices, IsComplete, SetVertex, SetColor (all pure);
 //       the virtual destructor comes after them, so it does not move those four slots
 //   [X] GetFlags is not virtual and returns the word the concrete constructor stored
 //   [X] 0 <= vertex count <= last index + 1; complete when it equals last index + 1
+//   [X] the last index is the concrete class's to set; it holds 0 only until then
 //
 // A shape's kind is its exact run-time class (typeid), which the batches compare: a textured
 // shape derives from a coloured one but is never taken for it. Results are S_OK or E_FAIL.

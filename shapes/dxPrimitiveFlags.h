@@ -1,5 +1,5 @@
 // dxPrimitiveFlags.h: the bits of a primitive's flags word, as shapes, batches and Draw read it.
-// Needs: windows.h (DWORD).
+// Needs: nothing beyond our windows.h types (DWORD).
 //   [X] PF_QUAD: four vertices drawn as a strip of two triangles; clear: three, one triangle
 //   [X] PF_WIREFRAME, PF_CULL_CW, PF_CULL_CCW: fill and culling of the primitive
 //   [X] PF_TEXTURED: the primitive is drawn with its own texture

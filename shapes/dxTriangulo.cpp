@@ -1,7 +1,6 @@
 // dxTriangulo.cpp: building a coloured triangle vertex by vertex.
-// Needs: dxTriangulo.h.
-//   [X] SetVertex then SetColor per vertex; SetColor finishes the vertex
-//   [X] refusal only when the vertex count is above the last index
+// Needs: nothing beyond its header.
+// How: the vertex count indexes the array; SetColor advances it.
 #include "shapes/dxTriangulo.h"
 
 dxTriangulo::dxTriangulo(DWORD flags) : vertices_{} {

@@ -1,5 +1,5 @@
 // dxTriangulo.h: the coloured triangle, three dxVerticeColor records inside the object.
-// Needs: dxPoligono.h, dxVerticeColor.h.
+// Needs: nothing beyond this library.
 //   [X] constructor takes the flags word and stores it unchanged; vertex array all zero;
 //       last index 2
 //   [X] SetVertex writes the position of the current vertex and does not move on

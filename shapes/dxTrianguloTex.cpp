@@ -1,7 +1,6 @@
 // dxTrianguloTex.cpp: building a textured triangle vertex by vertex.
-// Needs: dxTrianguloTex.h.
-//   [X] one SetVertex finishes a textured vertex
-//   [X] refusal only when the vertex count is above the last index
+// Needs: nothing beyond its header.
+// How: the vertex count indexes the textured array; SetVertex advances it.
 #include "shapes/dxTrianguloTex.h"
 
 dxTrianguloTex::dxTrianguloTex(DWORD flags)

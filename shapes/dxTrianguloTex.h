@@ -1,5 +1,5 @@
 // dxTrianguloTex.h: the textured triangle, three dxVerticeTex records and a borrowed texture.
-// Needs: dxTriangulo.h, dxVerticeTex.h, d3d8.h (IDirect3DTexture8).
+// Needs: nothing beyond this library; textures only as IDirect3DTexture8 pointers.
 //   [X] constructor runs dxTriangulo(flags); textured array all zero; last index 2;
 //       texture null
 //   [X] GetVertices returns the textured array (60 bytes, contiguous), never the coloured one

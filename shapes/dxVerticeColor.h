@@ -1,5 +1,5 @@
 // dxVerticeColor.h: the coloured vertex record, byte for byte the vertex format XYZ | DIFFUSE.
-// Needs: d3d8.h (D3DCOLOR, D3DFVF_*).
+// Needs: nothing beyond the Direct3D 8 declarations (D3DCOLOR, D3DFVF_*).
 //   [X] x, y, z as 32-bit floats at offsets 0, 4, 8; the colour (0xAARRGGBB) at offset 12
 //   [X] 16 bytes, no gaps: shapes and batches copy arrays of it unchanged into vertex buffers
 #pragma once

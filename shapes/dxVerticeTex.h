@@ -1,5 +1,5 @@
 // dxVerticeTex.h: the textured vertex record, byte for byte the vertex format XYZ | TEX1.
-// Needs: d3d8.h (D3DFVF_*).
+// Needs: nothing beyond the Direct3D 8 declarations (D3DFVF_*).
 //   [X] x, y, z, u, v as 32-bit floats at offsets 0, 4, 8, 12, 16
 //   [X] 20 bytes, no gaps: shapes and batches copy arrays of it unchanged into vertex buffers
 //   [X] u runs 0..1 from the texture's left edge to its right, v 0..1 from top to bottom

@@ -1,12 +1,7 @@
 // caps.cpp: the device's capabilities and the formats it makes resources in.
-// Needs: caps.h, raster/raster.h (what the rasterizer draws), texture.h (texture limits).
-//   [X] the caps say what the rasterizer follows (raster.h, SUPPORTED) and nothing more:
-//       COLORWRITEENABLE and BLENDOP are drawn; no fog, dithering, ZBIAS, MIPMAPLODBIAS,
-//       anisotropy, w-buffer, texture coordinate generation (VertexProcessingCaps TEXGEN) or
-//       projected texture coordinates (TextureCaps PROJECTED), one stage, one-pixel points
-//   [X] on X8R8G8B8, R5G6B5 and X1R5G5B5 displays: texture formats as CreateTexture makes them
-//       (texture.h: the 32-bit, 16-bit and 8-bit formats and DXT1..DXT5); render target the
-//       display's format (the back buffer); depth D16; nothing on others
+// Needs: what the rasterizer draws (raster.h) and the texture limits.
+// How: the caps are filled field by field from what the rasterizer draws and its limits
+// (raster.h); the format check answers per display format and resource type.
 #include "caps.h"
 
 #include "raster/clip.h"

@@ -1,9 +1,16 @@
 // caps.h: what the software device can do, as D3DCAPS8 and as the formats it makes resources in.
-// Needs: d3d8.h. Implemented in caps.cpp; answered by IDirect3D8 (GetDeviceCaps,
-// CheckDeviceFormat) and by the device (GetDeviceCaps).
+// Needs: nothing beyond the Direct3D 8 declarations. Implemented in caps.cpp; answered by
+// IDirect3D8 (GetDeviceCaps, CheckDeviceFormat) and by the device (GetDeviceCaps).
 //   [X] one table of capabilities, true of every device the layer makes (HAL, adapter 0)
 //   [X] a format check for textures, render targets and depth buffers on a display format
 //       (X8R8G8B8, R5G6B5, X1R5G5B5)
+//   [X] the caps say what the rasterizer follows (raster.h, SUPPORTED) and nothing more:
+//       COLORWRITEENABLE and BLENDOP are drawn; no fog, dithering, ZBIAS, MIPMAPLODBIAS,
+//       anisotropy, w-buffer, texture coordinate generation (VertexProcessingCaps TEXGEN) or
+//       projected texture coordinates (TextureCaps PROJECTED), one stage, one-pixel points
+//   [X] on X8R8G8B8, R5G6B5 and X1R5G5B5 displays: texture formats as CreateTexture makes them
+//       (texture.h: the 32-bit, 16-bit and 8-bit formats and DXT1..DXT5); render target the
+//       display's format (the back buffer); depth D16; nothing on others
 #pragma once
 
 #include "d3d8.h"

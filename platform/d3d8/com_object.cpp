@@ -1,7 +1,7 @@
 // com_object.cpp: reference counts, the live-object count and the kept failures.
-// Needs: com_object.h.
-//   [X] Release at zero outside references releases the owner last, after this object is done
-//   [X] a Release with no outside reference left is ignored instead of freeing a bound object
+// Needs: nothing beyond its header.
+// How: Release compares the outside references (refs_ - bindings_) before and after, and
+// releases the owner as the last step, after this object is done with its own state.
 #include "com_object.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // com_object.h: reference counting, interface queries and kept failures for the layer's COM objects.
-// Needs: d3d8.h, diagnostics.h. Implemented in com_object.cpp.
+// Needs: the one table of refusals (errors.def). Implemented in com_object.cpp.
 //   [X] AddRef and Release return the new count; the object frees itself at zero
 //   [X] QueryInterface for IUnknown and every interface of the object's chain; AddRefs on success
 //   [X] an object holds a reference on its owner (a device on its Direct3D object, a resource
@@ -7,6 +7,8 @@
 //   [X] bindings (a texture set on a stage, a buffer on a stream) count as references but do not
 //       keep the owner alive, so a device holding its own resources is no reference cycle
 //   [X] every refusal goes through fail(id): one table (errors.def), kept per object and layer-wide
+//   [X] Release at zero outside references releases the owner last, after this object is done
+//   [X] a Release with no outside reference left is ignored instead of freeing a bound object
 //
 // REFERENCES
 //   refs_ counts every reference, bindings_ those held by a device's bindings. The outside

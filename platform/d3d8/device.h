@@ -1,6 +1,6 @@
 // device.h: IDirect3DDevice8, the software device: validates, keeps state, hands draws to raster::.
-// Needs: com_object.h, large_buffer.h, render_state.h, surface.h, texture.h, vertex_buffer.h, raster/raster.h,
-// window/window.h. Implemented in device.cpp (lifetime, resources, surfaces), device_state.cpp
+// Needs: the rasterizer (raster::) and the window seam (window::Window) it presents
+// through. Implemented in device.cpp (lifetime, resources, surfaces), device_state.cpp
 // (transforms, viewport, states, bindings) and device_draw.cpp (scenes, Clear, DrawPrimitive,
 // Present).
 //
@@ -50,7 +50,7 @@
 #include <vector>
 
 #include "com_object.h"
-#include "large_buffer.h"
+#include "huge_page_allocator.h"
 #include "raster/raster.h"
 #include "render_state.h"
 #include "surface.h"
@@ -131,9 +131,9 @@ private:
     HWND window_;
     D3DPRESENT_PARAMETERS params_;
 
-    std::vector<uint32_t, LargeBufferAllocator<uint32_t>> colorBits_;    // X8R8G8B8 back buffer
-    std::vector<uint16_t, LargeBufferAllocator<uint16_t>> colorBits16_;  // R5G6B5, X1R5G5B5 ones
-    std::vector<uint16_t, LargeBufferAllocator<uint16_t>> depthBits_;  // empty without an automatic depth buffer
+    std::vector<uint32_t, HugePageAllocator<uint32_t>> colorBits_;    // X8R8G8B8 back buffer
+    std::vector<uint16_t, HugePageAllocator<uint16_t>> colorBits16_;  // R5G6B5, X1R5G5B5 ones
+    std::vector<uint16_t, HugePageAllocator<uint16_t>> depthBits_;  // empty without an automatic depth buffer
     Image color_;
     Image depth_;
     Surface* colorSurface_ = nullptr;  // cached, not owned

@@ -1,5 +1,5 @@
 // diagnostics.h: why the software Direct3D 8 device refused a call, and how many of its objects live.
-// Needs: d3d8.h; errors.def (the one table of refusals). Implemented in com_object.cpp.
+// Needs: the one table of refusals (errors.def). Implemented in com_object.cpp.
 //
 // WHAT IT DOES
 //   Every refusal of the layer has an id (d3d8::Err), a result code and a reason text, all from

@@ -1,10 +1,7 @@
 // render_state.cpp: the tables of render and texture stage states: starting values and legal values.
-// Needs: render_state.h.
-//   [X] render state defaults as a new Direct3D 8 device has them (the D3DRENDERSTATETYPE pages)
-//   [X] texture stage state defaults (the D3DTEXTURESTAGESTATETYPE pages)
-//   [X] SOFTWAREVERTEXPROCESSING starts TRUE on a device made with software vertex processing
-//       (everything here is processed in software; the state only matters to mixed devices)
-//   [ ] per-value checks of WRAPn bits, VERTEXBLEND modes and the patch orders (accepted as given)
+// Needs: nothing beyond its header.
+// How: one table per kind of state (render states, texture stage states): each row a state's
+// starting value and the values it takes.
 #include "render_state.h"
 
 #include <bit>

@@ -1,10 +1,7 @@
 // surface.cpp: locking images, and the IDirect3DSurface8 object.
-// Needs: surface.h.
-//   [X] lock flags: READONLY, NOSYSLOCK, NO_DIRTY_UPDATE; DISCARD only on DYNAMIC images;
-//       NOOVERWRITE is for vertex buffers and refused here
-//   [X] a failed lock writes Pitch 0 and pBits null
-//   [X] a rectangle inside the image; on a DXT level (blockSize 4) on block boundaries but at the
-//       right and bottom edges, pBits at its block
+// Needs: nothing beyond its header.
+// How: an Image holds its storage and its one lock; a surface is a COM object over an Image,
+// cached by its container.
 #include "surface.h"
 
 #include <cstddef>

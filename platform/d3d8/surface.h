@@ -1,5 +1,5 @@
 // surface.h: pixel arrays with lock state (Image), and the IDirect3DSurface8 that shows one.
-// Needs: com_object.h. Implemented in surface.cpp.
+// Needs: nothing beyond the layer's COM objects. Implemented in surface.cpp.
 //   [X] an Image is a texture level, the back buffer or the depth buffer; its owner keeps the
 //       storage, and every surface and LockRect on it share its one lock
 //   [X] LockRect of the whole image or a sub-rectangle inside it; Pitch in bytes (for a DXT
@@ -14,6 +14,9 @@
 //       at all; reading it lets tests see cleared and drawn depth)
 //   [X] a surface holds a reference on its container (texture or device) while held; the
 //       container caches it, so asking twice gives the same surface
+//   [X] lock flags: READONLY, NOSYSLOCK, NO_DIRTY_UPDATE; DISCARD only on DYNAMIC images;
+//       NOOVERWRITE is for vertex buffers and refused here
+//   [X] a failed lock writes Pitch 0 and pBits null
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,8 @@
 // texture.cpp: creating textures, their level chains and level locks.
-// Needs: texture.h, formats/format_info.h, formats/unpack.h.
-//   [X] every argument checked before allocation; a refused call leaves *ppTexture null
-//   [X] storage starts as zero bytes (A8R8G8B8: transparent black), and the sampled copy of a
-//       level in another format starts as those bytes decoded
-//   [X] allocation failure: E_OUTOFMEMORY, nothing leaked
+// Needs: the format library (layouts, decoding to 32 bits).
+// How: every argument is checked, then the texture and all its levels are made in its
+// constructor (a bad_alloc there becomes E_OUTOFMEMORY); levels of formats other than A8R8G8B8
+// and X8R8G8B8 keep a 32-bit copy, decoded with formats/unpack.
 #include "texture.h"
 
 #include <new>

@@ -1,5 +1,5 @@
 // texture.h: IDirect3DTexture8: a texture with its mip chain, in system memory.
-// Needs: com_object.h, surface.h, raster/raster.h, formats/format_info.h. Implemented in
+// Needs: the format library and the rasterizer's texture view (raster::Texture). Implemented in
 // texture.cpp.
 //   [X] formats A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 A8 L8 A8L8 DXT1..DXT5;
 //       sizes 1..4096 (DXT too), checked before anything is allocated
@@ -15,6 +15,10 @@
 //   [X] raster::Texture::hasAlpha says whether the format stores alpha (DXT1 does: its
 //       transparent texels)
 //   [X] the texture holds a reference on its device while held from outside (com_object.h)
+//   [X] every argument checked before allocation; a refused call leaves *ppTexture null
+//   [X] storage starts as zero bytes (A8R8G8B8: transparent black), and the sampled copy of a
+//       level in another format starts as those bytes decoded
+//   [X] allocation failure: E_OUTOFMEMORY, nothing leaked
 //   [ ] RENDERTARGET usage, palettes and other formats, cube and volume textures
 #pragma once
 

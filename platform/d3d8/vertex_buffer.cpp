@@ -1,8 +1,7 @@
 // vertex_buffer.cpp: creating, locking and describing vertex buffers.
-// Needs: vertex_buffer.h, vertex_format.h.
-//   [X] every argument checked before allocation; a refused call leaves *ppVertexBuffer null
-//   [X] offsets and sizes compared in 64 bits: no wrap-around
-//   [X] contents start as zero bytes
+// Needs: nothing beyond its header and the vertex format sizes.
+// How: every argument is checked before the bytes are allocated; a lock hands out a pointer
+// into them and counts itself.
 #include "vertex_buffer.h"
 
 #include <new>

@@ -1,5 +1,5 @@
 // vertex_buffer.h: IDirect3DVertexBuffer8: vertex data in system memory, with counted locks.
-// Needs: com_object.h. Implemented in vertex_buffer.cpp.
+// Needs: nothing beyond the layer's COM objects. Implemented in vertex_buffer.cpp.
 //   [X] Length > 0 and at least one vertex of a non-zero FVF; FVF 0 means no declared format
 //   [X] usage WRITEONLY, DYNAMIC, SOFTWAREPROCESSING, DONOTCLIP; pools DEFAULT, MANAGED,
 //       SYSTEMMEM; DYNAMIC not with MANAGED; at most 256 MiB, checked before allocating
@@ -8,6 +8,9 @@
 //       and the buffer counts as locked (no drawing from it) until the count is back at 0
 //   [X] D3DLOCK_DISCARD and D3DLOCK_NOOVERWRITE only on DYNAMIC buffers; contents are kept
 //   [X] the buffer holds a reference on its device while held from outside (com_object.h)
+//   [X] every argument checked before allocation; a refused call leaves *ppVertexBuffer null
+//   [X] offsets and sizes compared in 64 bits: no wrap-around
+//   [X] contents start as zero bytes
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // vertex_format.cpp: sizes of flexible vertex formats.
-// Needs: vertex_format.h.
-//   [X] the layout order of the FVF pages: position, blend weights, normal, point size,
-//       diffuse, specular, texture coordinate sets
+// Needs: nothing beyond its header.
+// How: one pass over the code in the layout order, adding each part's size; the first invalid
+// bit found gives 0.
 #include "vertex_format.h"
 
 namespace d3d8 {

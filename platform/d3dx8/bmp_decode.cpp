@@ -1,5 +1,5 @@
 // bmp_decode.cpp: Windows bitmap files to RGBA texels.
-// Needs: bmp_decode.h.
+// Needs: nothing beyond its header.
 //   [X] file header: "BM", then at byte 10 the offset of the pixel rows from the file's start
 //   [X] BITMAPCOREHEADER (12 bytes: 16-bit sizes, 3-byte palette entries B G R)
 //   [X] BITMAPINFOHEADER (40 bytes) and its longer forms V2 (52), V3 (56), V4 (108), V5 (124)

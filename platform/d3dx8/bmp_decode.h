@@ -1,6 +1,6 @@
 // bmp_decode.h: Windows bitmap files (.bmp, .dib) to RGBA texels, read by our own code.
-// Needs: image_decode.h. Pixel rows cut short and palette entries the file never stored are
-// refused, never read as zeros.
+// Needs: nothing beyond the decoder interface (image_decode.h). Pixel rows cut short and palette
+// entries the file never stored are refused, never read as zeros.
 #pragma once
 
 #include <span>

@@ -1,5 +1,5 @@
 // dds_decode.cpp: DDS headers, level extents and texels.
-// Needs: dds_decode.h, formats/dxt_decode.h, formats/unpack.h, formats/format_info.h.
+// Needs: the format library (layouts, DXT decoding).
 //   [X] "DDS " magic, dwSize 124, ddspf.dwSize 32; width and height within the loader's limits
 //   [X] DDSCAPS2_CUBEMAP, DDSCAPS2_VOLUME (or DDSD_DEPTH with a depth above 1), FourCC "DX10":
 //       Unsupported

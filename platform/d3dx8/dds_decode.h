@@ -1,7 +1,7 @@
 // dds_decode.h: DirectDraw Surface files (.dds): the header read and checked, each level of the
 // file's mip chain found, and any level read as RGBA texels. Read by our own code, from the
 // format's published description.
-// Needs: image_decode.h (DecodeResult, ImageDescription, limits), rgba_image.h. Used by
+// Needs: nothing beyond the decoder interface (image_decode.h). Used by
 // texture_loader, which takes DDS files aside before decodeImage sees them.
 //
 // WHAT IT DOES

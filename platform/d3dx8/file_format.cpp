@@ -1,5 +1,5 @@
 // file_format.cpp: image file types by signature.
-// Needs: file_format.h, tga_decode.h.
+// Needs: nothing beyond its header and the TGA header check.
 //   [X] signatures: BMP "BM", PNG 89 "PNG" 0D 0A 1A 0A, JPEG FF D8 FF, PNM "P5"/"P6"
 //   [X] TGA header: colour-map type 0 or 1, image type 1/9 with a colour map, 2/3/10/11 with
 //       or without, non-zero sizes, pixel sizes the image type allows (tga_decode.cpp)

@@ -1,5 +1,5 @@
 // file_format.h: which type of image file some bytes are.
-// Needs: image_decode.h. Used by image_decode.cpp to pick a decoder.
+// Needs: nothing beyond the decoder interface. Used by image_decode.cpp to pick a decoder.
 #pragma once
 
 #include <span>

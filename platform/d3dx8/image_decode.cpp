@@ -1,5 +1,5 @@
 // image_decode.cpp: image files to RGBA texels: reading the file, the limits, the decoders.
-// Needs: image_decode.h, file_format.h and each decoder's header.
+// Needs: nothing beyond the decoders of this folder.
 //   [X] the whole file is read into memory first: opened by its name unchanged, regular files
 //       only (a FIFO or device does not block or stream forever), at most kMaxFileBytes
 //   [X] one decoder per file type, picked by file_format's identifyFileType: BMP by

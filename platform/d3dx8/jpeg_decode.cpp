@@ -1,5 +1,5 @@
 // jpeg_decode.cpp: JPEG files to RGBA texels with libjpeg-turbo (libjpeg62-turbo-dev).
-// Needs: jpeg_decode.h, jpeglib.h, jerror.h.
+// Needs: libjpeg-turbo (the libjpeg 6.2 interface).
 //   [X] libjpeg's errors leave by longjmp to the setjmp of readHeader or readPixels; between
 //       those and libjpeg there is no C++ object with a destructor (all state is the plain
 //       JpegRun below), and decodeJpeg destroys the decompressor on every path, which frees

@@ -1,6 +1,6 @@
 // jpeg_decode.h: JPEG files to RGBA texels, through Debian's libjpeg-turbo.
-// Needs: image_decode.h. Implemented in jpeg_decode.cpp, the one file that calls libjpeg (its
-// setjmp-based error exits stay inside it).
+// Needs: libjpeg-turbo, in the .cpp only. Implemented in jpeg_decode.cpp, the one file that calls
+// libjpeg (its setjmp-based error exits stay inside it).
 #pragma once
 
 #include <span>

@@ -1,5 +1,5 @@
 // math.cpp: D3DX matrix builders, in Direct3D's row-vector convention (v' = v * M).
-// Needs: d3dx8.h.
+// Needs: nothing beyond the C++ standard library (<cmath>).
 //   [X] D3DXMatrixMultiply (output may alias an input)
 //   [X] D3DXMatrixTranslation, D3DXMatrixScaling
 //   [X] D3DXMatrixLookAtLH: z = norm(At - Eye), x = norm(cross(Up, z)), y = cross(z, x)

@@ -1,5 +1,5 @@
 // pixel_format.cpp: RGBA texels to Direct3D texel formats, through the shared format library.
-// Needs: pixel_format.h, formats/format_info.h, formats/pack.h, formats/dxt_encode.h.
+// Needs: the format library (layouts, rounding, the DXT encoder).
 //   [X] 32-bit A8R8G8B8 / X8R8G8B8 written here directly (bytes B G R A): the program's path
 //   [X] every other texel format by formats::packRow, from the texels as 0xAARRGGBB
 //   [X] DXT1 .. DXT5 block by block, edge texels repeated into partial blocks, DXT2 / DXT4

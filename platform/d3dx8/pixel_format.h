@@ -1,6 +1,6 @@
 // pixel_format.h: RGBA texels written into a locked texture level in a Direct3D texel format.
-// Needs: d3d8.h (D3DFORMAT), rgba_image.h, formats/ (the shared format library, which holds the
-// layouts, the rounding and the DXT encoder). Used by texture_loader to fill each level it locks.
+// Needs: the shared format library (layouts, rounding, the DXT encoder). Used by texture_loader to
+// fill each level it locks.
 //
 // FORMATS (the bytes of a texel are the little-endian value of the format's bit layout)
 //   A8R8G8B8 X8R8G8B8 R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 X4R4G4B4 R3G3B2 A8 A8R3G3B2

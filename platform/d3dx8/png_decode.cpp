@@ -1,5 +1,5 @@
 // png_decode.cpp: PNG files to RGBA texels with libpng (Debian's libpng-dev, 1.6).
-// Needs: png_decode.h, png.h.
+// Needs: libpng 1.6.
 //   [X] libpng's errors leave by longjmp to the setjmp of readHeader or readPixels; between
 //       those and libpng there is no C++ object with a destructor (all state is the plain
 //       PngRun below), and decodePng destroys libpng's structures on every path, so an error

@@ -1,6 +1,6 @@
 // png_decode.h: PNG files to RGBA texels, through Debian's libpng.
-// Needs: image_decode.h. Implemented in png_decode.cpp, the one file that calls libpng (its
-// setjmp-based error exits stay inside it).
+// Needs: libpng 1.6, in the .cpp only. Implemented in png_decode.cpp, the one file that calls
+// libpng (its setjmp-based error exits stay inside it).
 #pragma once
 
 #include <span>

@@ -1,5 +1,5 @@
 // pnm_decode.cpp: binary Netpbm files to RGBA texels.
-// Needs: pnm_decode.h.
+// Needs: nothing beyond its header.
 //   [X] header: "P5" or "P6", then width, height and maximum value as decimal numbers, each
 //       after whitespace and #-comments (which run to the end of the line), then exactly one
 //       whitespace byte, then the samples

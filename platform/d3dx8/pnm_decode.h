@@ -1,6 +1,6 @@
 // pnm_decode.h: binary Netpbm files (P5 grey, P6 colour) to RGBA texels, read by our own code.
-// Needs: image_decode.h. Samples are scaled by the file's maximum value (a file with maximum 15
-// is not nearly black), 16-bit samples read most significant byte first.
+// Needs: nothing beyond the decoder interface. Samples are scaled by the file's maximum value (a
+// file with maximum 15 is not nearly black), 16-bit samples read most significant byte first.
 #pragma once
 
 #include <span>

@@ -1,5 +1,5 @@
 // resample.cpp: separable scaling with exact integer weights.
-// Needs: resample.h.
+// Needs: nothing beyond its header.
 //   [X] each filter gives, per destination column and per row, a list of (source index,
 //       integer weight) taps with a fixed weight total per axis; a texel is the weighted sum
 //       of sources divided by both totals, rounded once, halves upward

@@ -1,6 +1,6 @@
 // resample.h: scaling an RGBA image to another size with one of the D3DX filters.
-// Needs: rgba_image.h. Used by texture_loader for the top level (Filter) and for each lower
-// mip level, made from the level above it (MipFilter).
+// Needs: nothing beyond the C++ standard library. Used by texture_loader for the top level (Filter)
+// and for each lower mip level, made from the level above it (MipFilter).
 //
 // FILTERS (each channel, alpha included, filtered on its own; no premultiplication)
 //   None    no scaling: the image is copied to the top-left corner and cut off where it does

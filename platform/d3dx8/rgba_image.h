@@ -1,6 +1,6 @@
 // rgba_image.h: an image in memory as 8-bit R, G, B, A bytes, the one form the loader works in.
-// Needs: nothing. Made by image_decode, scaled by resample, written into textures by
-// pixel_format.
+// Needs: nothing beyond the C++ standard library. Made by image_decode, scaled by resample, written
+// into textures by pixel_format.
 //   [X] row 0 is the top row of the picture, texel (0, 0) its top-left corner
 //   [X] 4 bytes per texel in the order R, G, B, A; rows follow each other without padding
 #pragma once

@@ -1,6 +1,6 @@
 // texture_loader.cpp: D3DXCreateTextureFromFileExA, an image file made into a texture through
 // the device's own CreateTexture and filled level by level through LockRect.
-// Needs: d3dx8.h, image_decode.h, dds_decode.h, resample.h, pixel_format.h.
+// Needs: a Direct3D 8 device to make and lock the texture on (any IDirect3DDevice8).
 //   [X] null device, file name or output pointer: D3DERR_INVALIDCALL; *ppTexture is null after
 //       every failure, and a texture made before a later step failed is released
 //   [X] a file that is missing, unreadable, empty, cut short, corrupt, of an unknown type or

@@ -1,5 +1,5 @@
 // tga_decode.cpp: TGA files to RGBA texels.
-// Needs: tga_decode.h.
+// Needs: nothing beyond its header.
 //   [X] header (18 bytes, little-endian): id length, colour-map type (0 or 1), image type,
 //       colour-map first index, length and entry size, origin (ignored), width, height, pixel
 //       size, descriptor; then the id, the colour map, the pixels

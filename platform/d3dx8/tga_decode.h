@@ -1,5 +1,5 @@
 // tga_decode.h: Truevision TGA files to RGBA texels, read by our own code.
-// Needs: image_decode.h.
+// Needs: nothing beyond the decoder interface.
 #pragma once
 
 #include <span>

@@ -1,5 +1,5 @@
 // dxt_decode.cpp: DXT blocks to ARGB texels.
-// Needs: dxt_decode.h.
+// Needs: nothing beyond its header.
 //   [X] colour blocks in four- and three-colour mode (DXT1 only), c0 == c1 three-colour in DXT1
 //   [X] explicit 4-bit alpha (DXT2/3), interpolated alpha in both modes (DXT4/5)
 //   [X] premultiplied DXT2/DXT4 decoded as stored

@@ -1,6 +1,7 @@
 // dxt_decode.h: the documented decode of DXT1 .. DXT5 blocks to 8-bit ARGB, rounding fixed here.
-// Needs: d3d8types.h. Implemented in dxt_decode.cpp. Used by unpack (device sampling copies, D3DX
-// conversions) and by dxt_encode, which builds the same palettes to choose its indices.
+// Needs: nothing beyond the Direct3D 8 format codes. Implemented in dxt_decode.cpp. Used by unpack
+// (device sampling copies, D3DX conversions) and by dxt_encode, which builds the same palettes to
+// choose its indices.
 //
 // BLOCKS (every value little-endian; texel i of a block is row i / 4, column i % 4, row 0 on top)
 //   colour block, 8 bytes: c0 (R5G6B5), c1 (R5G6B5), 32 bits of 2-bit indices, texel i at bit 2i
@@ -28,7 +29,7 @@
 
 #include <cstdint>
 
-#include "d3d8types.h"
+#include "d3d8.h"
 
 namespace formats {
 

@@ -1,5 +1,5 @@
 // dxt_encode.cpp: ARGB blocks to DXT1 .. DXT5.
-// Needs: dxt_encode.h, dxt_decode.h (palettes), pack.h (rounding to n bits).
+// Needs: nothing beyond this library (the decoder's palettes, pack's rounding).
 //   [X] one or two colours kept as the endpoints; more: principal axis, bounding box, refit
 //   [X] indices chosen against the decoder's own palette, squared RGB distance
 //   [X] DXT1 three-colour mode with transparent texels (alpha < 128); c0 > c1 otherwise

@@ -1,5 +1,5 @@
 // dxt_encode.h: 4 x 4 blocks of 8-bit ARGB texels compressed to DXT1 .. DXT5.
-// Needs: d3d8types.h, dxt_decode.h (the palettes it chooses indices from). Implemented in
+// Needs: the decoder's palettes (dxt_decode.h), which it chooses indices from. Implemented in
 // dxt_encode.cpp. Used by D3DX when a texture in a DXT format is filled from other texels.
 //
 // WHAT IT DOES
@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "d3d8types.h"
+#include "d3d8.h"
 
 namespace formats {
 

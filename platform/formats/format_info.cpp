@@ -1,5 +1,5 @@
 // format_info.cpp: the table of texel formats and the sizes of their levels.
-// Needs: format_info.h.
+// Needs: nothing beyond its header.
 //   [X] channel positions as the formats' names lay them out, most significant channel first
 //   [X] DXT1 8 bytes and DXT2..DXT5 16 bytes per 4 x 4 block; partial blocks count whole
 //   [X] sizes in 64-bit arithmetic: no width or height overflows them

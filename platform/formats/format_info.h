@@ -1,6 +1,7 @@
 // format_info.h: what each Direct3D texel format stores, and how much memory a level of it takes.
-// Needs: d3d8types.h (D3DFORMAT). Implemented in format_info.cpp. Used by the device (texture storage,
-// pitch, level sizes), by D3DX (which formats it can write) and by pack / unpack (channel layout).
+// Needs: nothing beyond the Direct3D 8 format codes. Implemented in format_info.cpp. Used by the
+// device (texture storage, pitch, level sizes), by D3DX (which formats it can write) and by pack /
+// unpack (channel layout).
 //
 // WHAT IT DOES
 //   describe() gives one row per format: the channels and their bit positions for formats stored
@@ -20,7 +21,7 @@
 
 #include <cstdint>
 
-#include "d3d8types.h"
+#include "d3d8.h"
 
 namespace formats {
 

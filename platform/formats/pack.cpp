@@ -1,5 +1,5 @@
 // pack.cpp: ARGB texels to the texel-by-texel formats.
-// Needs: pack.h, format_info.h.
+// Needs: nothing beyond this library.
 //   [X] each channel rounded to its width on its own; X bits ones; luminance formats store L
 //   [X] the 32-bit formats without the per-channel work: bytes B G R A as they stand
 #include "formats/pack.h"

@@ -1,5 +1,6 @@
 // pack.h: 8-bit ARGB texels (0xAARRGGBB) written in a texel format, rounded as the platform does.
-// Needs: d3d8types.h, format_info.h. Implemented in pack.cpp. Used by D3DX to fill texture levels.
+// Needs: nothing beyond this library's layouts. Implemented in pack.cpp. Used by D3DX to fill
+// texture levels.
 //
 // CONVERSION
 //   An 8-bit channel v becomes n bits as round(v * (2^n - 1) / 255): nearest, no dither (never
@@ -15,7 +16,7 @@
 
 #include <cstdint>
 
-#include "d3d8types.h"
+#include "d3d8.h"
 
 namespace formats {
 

@@ -1,5 +1,5 @@
 // unpack.cpp: texels of every known format to ARGB.
-// Needs: unpack.h, format_info.h, dxt_decode.h.
+// Needs: nothing beyond this library.
 //   [X] top-bit replication for channels narrower than 8 bits; missing colour 0, missing alpha 255
 //   [X] luminance as grey; X bits ignored
 //   [X] DXT levels block by block, partial blocks at the right and bottom edges clipped

@@ -1,6 +1,6 @@
 // unpack.h: texels of any texel format read back as 8-bit ARGB (0xAARRGGBB).
-// Needs: d3d8types.h, format_info.h, dxt_decode.h. Implemented in unpack.cpp. Used by the device for
-// the 32-bit copy it samples, and by D3DX to convert a file's own texels.
+// Needs: nothing beyond this library's layouts and DXT decoder. Implemented in unpack.cpp. Used by
+// the device for the 32-bit copy it samples, and by D3DX to convert a file's own texels.
 //
 // EXPANSION
 //   An n-bit channel v becomes 8 bits by replicating its top bits into the low ones (5-bit
@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "d3d8types.h"
+#include "d3d8.h"
 
 namespace formats {
 

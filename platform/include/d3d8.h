@@ -1,6 +1,6 @@
 // d3d8.h: the Direct3D 8 interfaces, types and constants, as the program and its layer use them.
-// Needs: windows.h (IUnknown). Implemented by the software device in platform/d3d8/ (or a fake,
-// in tests). The values (types, enumerations, flags, descriptions) are in d3d8types.h and the
+// Needs: nothing beyond our windows.h (IUnknown). Implemented by the software device in
+// platform/d3d8/ (or a fake, in tests). The values (types, enumerations, flags, descriptions) are in d3d8types.h and the
 // capabilities in d3d8caps.h, which this header includes: code that needs the values but no
 // interface includes d3d8types.h alone.
 //

@@ -1,5 +1,6 @@
 // d3dx8.h: the D3DX 8 utility library: matrix and vector types, matrix builders, texture loading.
-// Needs: d3d8.h. Implemented in platform/d3dx8/ (math.cpp, texture_loader.cpp).
+// Needs: a Direct3D 8 device for the texture loader; the math needs none. Implemented in
+// platform/d3dx8/ (math.cpp, texture_loader.cpp).
 //
 // WHAT IT DOES
 //   D3DXMATRIX and D3DXVECTOR3 with the usual constructors and operators; the identity, the

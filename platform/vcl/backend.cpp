@@ -1,5 +1,5 @@
 // backend.cpp: the installed backend, the built-in memory backend until one is installed.
-// Needs: nothing beyond backend.h (the memory backend is the built-in one).
+// Needs: nothing beyond its header (the memory backend is the built-in one).
 #include "backend.h"
 
 #include "memory_backend.h"

@@ -1,5 +1,5 @@
 // backend.h: what the form framework needs from a window system, and how one is chosen.
-// Needs: the window seam (window/window.h). Implemented by MemoryBackend (memory_backend.h,
+// Needs: the window seam (window::Window). Implemented by MemoryBackend (memory_backend.h,
 // tests) and the SDL2 backend (sdl2/sdl2_backend.h, the real program).
 //
 //  [X] A backend makes one FormWindow per form: a window::Window (the HWND the device draws

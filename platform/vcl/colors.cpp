@@ -1,5 +1,5 @@
 // colors.cpp: ColorToRGB: system colours in the default Windows 10 theme.
-// Needs: nothing beyond vcl.h.
+// Needs: nothing beyond the framework.
 //
 //  [X] The 21 system colours clScrollBar (0) .. clBtnHighlight (20) by their index, as
 //      GetSysColor gives them under the default theme; any other index: black.

@@ -1,5 +1,5 @@
 // component.cpp: TComponent ownership: an owner keeps its components and destroys them with itself.
-// Needs: nothing beyond vcl.h.
+// Needs: nothing beyond the framework.
 //
 //  [X] A component made with an owner is inserted into the owner's list.
 //  [X] Destroying an owner destroys its components, newest first, each getting

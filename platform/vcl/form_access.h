@@ -1,6 +1,6 @@
 // form_access.h: what the framework does to a form that the program does not: the message
 // loop delivers the window system's events and paints, a backend finds a form's window.
-// Needs: nothing beyond vcl.h; private to the framework (platform/vcl/ and its backends).
+// Needs: nothing beyond the framework; private to the framework (platform/vcl/ and its backends).
 //
 // TForm keeps these members private and names this class its friend, so a program written
 // against vcl.h sees only the VCL's own members.

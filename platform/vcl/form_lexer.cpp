@@ -1,4 +1,5 @@
 // form_lexer.cpp: scanning characters into tokens, one token ahead.
+// Needs: the standard library only.
 #include "form_lexer.h"
 
 namespace vcl::dfm {

@@ -1,4 +1,5 @@
 // form_parser.cpp: objects and property lines from tokens, by recursive descent.
+// Needs: the class registry (which form classes exist).
 #include "form_parser.h"
 
 #include "registry.h"

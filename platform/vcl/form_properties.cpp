@@ -1,5 +1,6 @@
 // form_properties.cpp: one rule per property (its kind and how it is applied), the identifier
 // tables, and the checks that turn a property line into a value ready to apply.
+// Needs: the published methods registered by PUBLISHED_METHOD.
 #include "form_properties.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // form_reader.cpp: a stored form description read into a form, in three passes: parse the
 // whole text (form_parser), check and convert every property (form_properties), then apply.
 // Errors from any pass become Exception("<file> line <n>: <what>").
+// Needs: the class registry and the published methods (registered by PUBLISHED_METHOD).
 #include "form_reader.h"
 
 #include <memory>

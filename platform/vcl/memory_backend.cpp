@@ -1,5 +1,5 @@
 // memory_backend.cpp: in-memory form windows and the injected event queue.
-// Needs: nothing beyond memory_backend.h.
+// Needs: nothing beyond its header.
 #include "memory_backend.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // registry.h: the framework's lookups of classes and stored descriptions.
-// Needs: nothing beyond vcl.h.
+// Needs: nothing beyond the framework.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // startup_timeline.cpp: the start-up timeline (startup_timeline.h).
-// Needs: startup_timeline.h, POSIX clock_gettime and write.
+// Needs: POSIX clock_gettime and write.
 #include "startup_timeline.h"
 
 #include <time.h>

@@ -1,5 +1,5 @@
 // units.cpp: unit initialisation and finalisation pairs, run around the program's entry.
-// Needs: nothing beyond vcl.h.
+// Needs: nothing beyond the framework.
 //
 //  [X] Initialisations run in registration order, each at most once until finalised.
 //  [X] Finalisations run in reverse order, only for units whose initialisation completed.

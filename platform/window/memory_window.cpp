@@ -1,5 +1,5 @@
 // memory_window.cpp: frames kept in memory.
-// Needs: nothing beyond memory_window.h.
+// Needs: nothing beyond its header.
 #include "memory_window.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // memory_window.h: a Window whose frames go to memory, for tests and benchmarks without a display.
-// Needs: nothing beyond window.h.
+// Needs: nothing beyond the window seam.
 //
 // The client size and the minimised flag are set by the test. Each shown frame is kept
 // (pixels() reads the last one) and counted (framesShown()). What it shows before any frame,

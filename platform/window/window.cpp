@@ -1,5 +1,5 @@
 // window.cpp: window handles and the installed display.
-// Needs: nothing beyond window.h.
+// Needs: nothing beyond its header.
 #include "window.h"
 
 #include <cstdint>

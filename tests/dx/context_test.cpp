@@ -54,6 +54,14 @@ protected:
         ASSERT_EQ(main.Init(), S_OK);
     }
 
+    // Deleting the dxDevice8 releases the device once; the context, destroyed at the end of the
+    // test, then releases the Direct3D object once.
+    void deleteDeviceThenContext(dxDevice8* made) {
+        EXPECT_CALL(device, Release());
+        delete made;
+        EXPECT_CALL(d3d, Release());
+    }
+
     StrictMock<MockDirect3D8> d3d;
     NiceMock<MockDevice> device;
 };
@@ -104,9 +112,7 @@ TEST_F(ContextTest, UnreadableDisplayModeGoesUnnoticedAndLeavesFormatZero) {
     dxDevice8* made = nullptr;
     EXPECT_EQ(main.CreateDevice(kWindow, true, &made), S_OK);
     EXPECT_EQ(passed.BackBufferFormat, D3DFMT_UNKNOWN);
-    EXPECT_CALL(device, Release());
-    delete made;
-    EXPECT_CALL(d3d, Release());
+    deleteDeviceThenContext(made);
 }
 
 TEST_F(ContextTest, CreateDeviceBeforeInitFailsAndLeavesTheOutPointer) {
@@ -164,9 +170,7 @@ TEST_F(ContextTest, CreateDevicePassesTheWindowedPresentationFieldByField) {
     EXPECT_EQ(passed.FullScreen_RefreshRateInHz, 0u);
     EXPECT_EQ(passed.FullScreen_PresentationInterval, 0u);
 
-    EXPECT_CALL(device, Release());
-    delete made;
-    EXPECT_CALL(d3d, Release());
+    deleteDeviceThenContext(made);
 }
 
 TEST_F(ContextTest, FullScreenRequestPassesWindowedZero) {
@@ -178,9 +182,7 @@ TEST_F(ContextTest, FullScreenRequestPassesWindowedZero) {
     dxDevice8* made = nullptr;
     ASSERT_EQ(main.CreateDevice(kWindow, false, &made), S_OK);
     EXPECT_EQ(passed.Windowed, 0);
-    EXPECT_CALL(device, Release());
-    delete made;
-    EXPECT_CALL(d3d, Release());
+    deleteDeviceThenContext(made);
 }
 
 TEST_F(ContextTest, EachCreateDeviceMakesANewDeviceObject) {

@@ -1,5 +1,5 @@
 // termination.cpp: SIGTERM and SIGINT end the program promptly, with exit code 0, at any point
-// of its life. Needs: sdl2_backend.h, POSIX signals.
+// of its life. Needs: POSIX signals (sigaction).
 //   [X] one handler for both signals, installed once (before SDL's video starts; SDL is told
 //       to install none of its own, SDL_HINT_NO_SIGNAL_HANDLERS, so this one stays)
 //   [X] async-signal-safe: the handler only sets flags and, while a message box is up, calls

@@ -53,8 +53,8 @@ TEST_F(ContextOnDeviceTest, DeviceOutlivesTheContext) {
     paint(demo_);
     EXPECT_EQ(window_.framesShown(), 1);
     EXPECT_EQ(shownAt(0, 0), kWhite);
-    EXPECT_EQ(shownAt(242, 513), 0xdc1e1eu);  // texel (0, 0): red
-    EXPECT_EQ(shownAt(628, 127), 0xf0d214u);  // texel (255, 255): yellow
+    EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.lastRow), 0xdc1e1eu);  // texel (0, 0): red
+    EXPECT_EQ(shownAt(kSquare.lastColumn, kSquare.firstRow), 0xf0d214u);  // texel (255, 255): yellow
 }
 
 // Each CreateDevice makes a device on its own window, sized by that window's client area, and
@@ -155,7 +155,7 @@ TEST_P(BadWindowTest, CreateDeviceFailsAndTheDeviceLessObjectRefusesEverything) 
     setUpDemoScene();
     paint(demo_);
     EXPECT_EQ(window_.framesShown(), 1);
-    EXPECT_EQ(shownAt(242, 513), 0xdc1e1eu);
+    EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.lastRow), 0xdc1e1eu);
 }
 
 INSTANTIATE_TEST_SUITE_P(

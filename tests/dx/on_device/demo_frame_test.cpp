@@ -1,7 +1,10 @@
 // demo_frame_test.cpp: the demo scene's frame, set up and painted through dxMain and dxDevice8
-// on the software device, read back from the window and from the back buffer, and checked
-// against the geometry worked out in on_device_fixture.h. The frame is also saved as a binary
-// PPM (DX_ON_DEVICE_FRAME_PPM, dx_demo_frame.ppm in the build folder) for people to look at.
+// on the software device, read back from the window and from the back buffer, and checked on
+// spots of the geometry worked out in tests/support/demo_frame.h (the rasterizer's and the
+// program's tests check every pixel of it): the lines just inside and outside each edge at
+// both ends and the middle, single texels, a grid of texel centres against the picture file.
+// The frame is also saved as a binary PPM (DX_ON_DEVICE_FRAME_PPM, dx_demo_frame.ppm in the
+// build folder) for people to look at.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +14,7 @@
 #include "tests/dx/on_device/on_device_fixture.h"
 
 #ifndef DX_ON_DEVICE_FRAME_PPM
-#define DX_ON_DEVICE_FRAME_PPM "dx_demo_frame.ppm"
+#error "DX_ON_DEVICE_FRAME_PPM: where the frame is saved (set by CMakeLists.txt)"
 #endif
 
 namespace {
@@ -19,14 +22,11 @@ namespace {
 using namespace ondevice;
 using ondevice::PrintTo;
 
-class DemoFrameTest : public OnDeviceTest {
+class DemoFrameTest : public DemoSceneOnDeviceTest {
 protected:
     void SetUp() override {
-        OnDeviceTest::SetUp();
+        DemoSceneOnDeviceTest::SetUp();
         if (HasFatalFailure()) return;
-        setUpDemoScene();
-        ASSERT_NE(demo_.texture, nullptr) << "j.bmp did not load";
-        ASSERT_EQ(demo_.setTexture, S_OK);
         paint(demo_);
     }
 };
@@ -72,15 +72,6 @@ TEST_F(DemoFrameTest, TheTextureIsTheWhole256By256Picture) {
     EXPECT_EQ(demo_.batch.GetTexture(0), demo_.texture);
 }
 
-TEST_F(DemoFrameTest, EverythingOutsideTheSquareIsWhite) {
-    const std::vector<uint32_t> frame = shown();
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (!kSquare.contains(x, y)) {
-                ASSERT_EQ(frame[y * kWidth + x], kWhite) << "at (" << x << ", " << y << ")";
-            }
-}
-
 // The square's first and last covered columns and rows, and the ones just outside them. The
 // picture holds no white along its border (its only white is the arrow near the top band's
 // middle, texel rows 8 .. 35), so every covered border pixel is not white.
@@ -95,10 +86,11 @@ class DemoFrameEdgeTest : public DemoFrameTest, public ::testing::WithParamInter
 
 TEST_P(DemoFrameEdgeTest, LineAlongTheSquareIsCoveredOrWhite) {
     const EdgeLine& line = GetParam();
-    // Along the square's extent in the other direction: rows 127 .. 513 or columns 242 .. 628.
+    // At both ends and the middle of the square's extent in the other direction (rows 127 ..
+    // 513 or columns 242 .. 628).
     const int first = line.column ? kSquare.firstRow : kSquare.firstColumn;
     const int last = line.column ? kSquare.lastRow : kSquare.lastColumn;
-    for (int i = first; i <= last; ++i) {
+    for (int i : {first, (first + last) / 2, last}) {
         const int x = line.column ? line.at : i;
         const int y = line.column ? i : line.at;
         if (line.covered) {
@@ -177,30 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
         TexelCase{"texel_128_7_above_the_arrow", 436, 502, 0xc7dbeb}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every covered pixel against the picture file read independently of the loader, with the
-// texel worked out from the mapping above. Pixels whose centre falls within 1/50 of a texel of
-// a texel boundary are left out: there the device's interpolation may round either way.
-TEST_F(DemoFrameTest, EveryCoveredPixelShowsTheFilesTexel) {
+// A grid of texels against the picture file read independently of the loader: the pixel
+// nearest each texel's centre (demo_frame::texelCentreX / Y) shows that texel of the file.
+TEST_F(DemoFrameTest, TexelCentresShowTheFilesTexels) {
     const std::vector<uint32_t> picture = readPictureFile();
     ASSERT_EQ(picture.size(), 256u * 256u);
-    const std::vector<uint32_t> frame = shown();
-    int compared = 0;
-    for (int y = kSquare.firstRow; y <= kSquare.lastRow; ++y) {
-        const double tv = (kBottom - y) / kTexelPixels;
-        if (std::abs(tv - std::round(tv)) < 0.02) continue;
-        const int j = static_cast<int>(std::floor(tv));
-        for (int x = kSquare.firstColumn; x <= kSquare.lastColumn; ++x) {
-            const double tu = (x - kLeft) / kTexelPixels;
-            if (std::abs(tu - std::round(tu)) < 0.02) continue;
-            const int i = static_cast<int>(std::floor(tu));
-            ASSERT_EQ(frame[y * kWidth + x], picture[j * 256 + i])
+    for (int j = 0; j < 256; j += 17)
+        for (int i = 0; i < 256; i += 17) {
+            const int x = static_cast<int>(std::floor(demo_frame::texelCentreX(i) + 0.5));
+            const int y = static_cast<int>(std::floor(demo_frame::texelCentreY(j) + 0.5));
+            EXPECT_EQ(shownAt(x, y), picture[j * 256 + i])
                 << "pixel (" << x << ", " << y << ") should show texel (" << i << ", " << j << ")";
-            ++compared;
         }
-    }
-    // 387 x 387 pixels, of which about 4 % of the columns and 4 % of the rows lie near a
-    // boundary: the comparison must not have skipped much more.
-    EXPECT_GT(compared, 387 * 387 * 85 / 100);
 }
 
 // The back buffer, read through GetBackBuffer and LockRect, holds the frame the window shows:

@@ -11,28 +11,14 @@
 // TearDown releases what the scene made (texture, vertex buffers), deletes the dxDevice8 and
 // the dxMain, and checks that the layer has no object left alive that the test made.
 //
-// WHERE THE DEMO SQUARE LANDS (worked out by hand; used by every test of this folder)
-//   View: LookAtLH from the eye (0, 0, -4) to the origin, +y up: x = (1,0,0), y = (0,1,0),
-//     z = (0,0,1), translation (0, 0, 4). A point (x, y, 0) has view depth 4, so w = 4 at every
-//     corner of the square and the screen mapping is affine: no perspective inside the square.
-//   Projection PerspectiveFovLH(pi/4, 870/640, 0.1, 1000): yScale = cot(pi/8) = 1 + sqrt 2 =
-//     2.414214; xScale = yScale / 1.359375 = 1.775973.
-//   NDC of the corners: x = +-xScale / 4 = +-0.443993, y = +-yScale / 4 = +-0.603553.
-//   Viewport 870 x 640: sx = (1 + x_ndc) * 435, sy = (1 - y_ndc) * 320, pixel centres at
-//     integer coordinates:
-//       left edge  sx = 435 * 0.556007 = 241.8629   right edge  sx = 628.1371
-//       top edge   sy = 320 * 0.396447 = 126.8629   bottom edge sy = 513.1371
-//     so the covered columns are 242 .. 628 and the covered rows 127 .. 513. No pixel centre
-//     lies on an edge (the fractions are .86 / .14), so the top-left rule decides nothing.
-//   The square is 386.2742 pixels wide and as many high (870 / 640 is the aspect passed, so
-//     pixels are square); one texel of the 256 x 256 texture spans 386.2742 / 256 = 1.508883
-//     pixels.
+// Where the demo square lands (columns 242 .. 628, rows 127 .. 513, 1.508883 pixels a texel)
+// is worked out once in tests/support/demo_frame.h; the constants below take it from there.
+// The rest of the mapping, for the tests here:
 //   Texture coordinates: v0 (-1,-1) (0,0), v1 (-1,1) (0,1), v2 (1,-1) (1,0), v3 (1,1) (1,1):
-//     u = (sx - 241.8629) / 386.2742 grows to the right, v = (513.1371 - sy) / 386.2742 grows
-//     upwards. Texel row 0 is the picture's top row, so the picture's top row lies along the
-//     square's lower edge and its left column along the left edge: red (the picture's top
-//     left) at the square's lower left, green (top right) lower right, blue (bottom left)
-//     upper left, yellow (bottom right) upper right.
+//     u grows to the right, v upwards. Texel row 0 is the picture's top row, so the picture's
+//     top row lies along the square's lower edge and its left column along the left edge: red
+//     (the picture's top left) at the square's lower left, green (top right) lower right, blue
+//     (bottom left) upper left, yellow (bottom right) upper right.
 //   Point sampling (default MAG/MINFILTER POINT, MIPFILTER NONE: level 0): texel column
 //     floor(256 u), texel row floor(256 v).
 //   The loader makes a 256 x 256 texture from a 256 x 256 file: the resampling is the
@@ -57,6 +43,7 @@
 #include "dx/dxDevice8.h"
 #include "dx/dxMain.h"
 #include "shapes/dxCuadradoTex.h"
+#include "tests/support/demo_frame.h"
 #include "window/memory_window.h"
 
 #ifndef DX_ON_DEVICE_PICTURE_DIR
@@ -71,18 +58,18 @@
 
 namespace ondevice {
 
-constexpr int kWidth = 870;
-constexpr int kHeight = 640;
+constexpr int kWidth = demo_frame::kClientWidth;
+constexpr int kHeight = demo_frame::kClientHeight;
 constexpr uint32_t kRgb = 0x00ffffff;  // X8R8G8B8: the top byte is undefined
 constexpr uint32_t kWhite = 0x00ffffff;
 constexpr uint32_t kBlack = 0x00000000;
 
-// The demo square's edges in pixel-centre coordinates (see the top of this file).
-constexpr double kLeft = 241.862915;
-constexpr double kRight = 628.137085;
-constexpr double kTop = 126.862915;
-constexpr double kBottom = 513.137085;
-constexpr double kTexelPixels = (kRight - kLeft) / 256.0;  // 1.508883
+// The demo square's edges in pixel-centre coordinates.
+constexpr double kLeft = demo_frame::kSquareEdges.left;
+constexpr double kRight = demo_frame::kSquareEdges.right;
+constexpr double kTop = demo_frame::kSquareEdges.top;
+constexpr double kBottom = demo_frame::kSquareEdges.bottom;
+constexpr double kTexelPixels = demo_frame::kTexelPixels;  // 1.508883
 
 // A block of whole pixels, bounds included.
 struct Rect {
@@ -93,7 +80,8 @@ struct Rect {
 };
 
 // The pixels the demo square covers.
-constexpr Rect kSquare{242, 628, 127, 513};
+constexpr Rect kSquare{demo_frame::kSquare.left, demo_frame::kSquare.right, demo_frame::kSquare.top,
+                       demo_frame::kSquare.bottom};
 
 // The demo square in wireframe: which pixels are white, worked out by hand from the corners
 // above:
@@ -252,6 +240,20 @@ private:
     std::vector<std::unique_ptr<Square>> more_;
     long liveBefore_ = 0;
     std::filesystem::path startFolder_;
+};
+
+// An OnDeviceTest whose SetUp has also set up the demo scene, with its picture loaded and its
+// vertex buffer made.
+class DemoSceneOnDeviceTest : public OnDeviceTest {
+protected:
+    void SetUp() override {
+        OnDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        setUpDemoScene();
+        ASSERT_NE(demo_.texture, nullptr) << "j.bmp did not load";
+        ASSERT_EQ(demo_.setTexture, S_OK);
+        ASSERT_NE(demo_.batch.GetVertexBuffer(), nullptr);
+    }
 };
 
 }  // namespace ondevice

@@ -37,13 +37,11 @@ struct ResizeCase {
     Rect square;        // the window pixels the stretched square covers
 };
 
-class PresentResizeTest : public OnDeviceTest, public ::testing::WithParamInterface<ResizeCase> {
+class PresentResizeTest : public DemoSceneOnDeviceTest, public ::testing::WithParamInterface<ResizeCase> {
 protected:
     void SetUp() override {
-        OnDeviceTest::SetUp();
+        DemoSceneOnDeviceTest::SetUp();
         if (HasFatalFailure()) return;
-        setUpDemoScene();
-        ASSERT_NE(demo_.texture, nullptr);
         paint(demo_);
         full_ = shown();  // the frame at the size the device was made with
         window_.setClientSize(GetParam().width, GetParam().height);

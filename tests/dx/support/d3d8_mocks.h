@@ -16,11 +16,15 @@
 
 namespace mocks {
 
+// IUnknown's three methods, which every mock of a COM interface declares alike.
+#define MOCK_IUNKNOWN_METHODS()                                                     \
+    MOCK_METHOD(HRESULT, QueryInterface, (REFIID riid, void** ppvObj), (override)); \
+    MOCK_METHOD(ULONG, AddRef, (), (override));                                     \
+    MOCK_METHOD(ULONG, Release, (), (override))
+
 class MockDirect3D8 : public IDirect3D8 {
 public:
-    MOCK_METHOD(HRESULT, QueryInterface, (REFIID riid, void** ppvObj), (override));
-    MOCK_METHOD(ULONG, AddRef, (), (override));
-    MOCK_METHOD(ULONG, Release, (), (override));
+    MOCK_IUNKNOWN_METHODS();
     MOCK_METHOD(UINT, GetAdapterCount, (), (override));
     MOCK_METHOD(HRESULT, GetAdapterDisplayMode, (UINT Adapter, D3DDISPLAYMODE* pMode),
                 (override));
@@ -38,9 +42,7 @@ public:
 
 class MockDevice : public IDirect3DDevice8 {
 public:
-    MOCK_METHOD(HRESULT, QueryInterface, (REFIID riid, void** ppvObj), (override));
-    MOCK_METHOD(ULONG, AddRef, (), (override));
-    MOCK_METHOD(ULONG, Release, (), (override));
+    MOCK_IUNKNOWN_METHODS();
     MOCK_METHOD(HRESULT, GetDirect3D, (IDirect3D8 * *ppD3D8), (override));
     MOCK_METHOD(HRESULT, GetDeviceCaps, (D3DCAPS8 * pCaps), (override));
     MOCK_METHOD(HRESULT, Present,
@@ -98,9 +100,7 @@ public:
 
 class MockVertexBuffer : public IDirect3DVertexBuffer8 {
 public:
-    MOCK_METHOD(HRESULT, QueryInterface, (REFIID riid, void** ppvObj), (override));
-    MOCK_METHOD(ULONG, AddRef, (), (override));
-    MOCK_METHOD(ULONG, Release, (), (override));
+    MOCK_IUNKNOWN_METHODS();
     MOCK_METHOD(HRESULT, GetDevice, (IDirect3DDevice8 * *ppDevice), (override));
     MOCK_METHOD(D3DRESOURCETYPE, GetType, (), (override));
     MOCK_METHOD(HRESULT, Lock, (UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags),
@@ -111,9 +111,7 @@ public:
 
 class MockTexture : public IDirect3DTexture8 {
 public:
-    MOCK_METHOD(HRESULT, QueryInterface, (REFIID riid, void** ppvObj), (override));
-    MOCK_METHOD(ULONG, AddRef, (), (override));
-    MOCK_METHOD(ULONG, Release, (), (override));
+    MOCK_IUNKNOWN_METHODS();
     MOCK_METHOD(HRESULT, GetDevice, (IDirect3DDevice8 * *ppDevice), (override));
     MOCK_METHOD(D3DRESOURCETYPE, GetType, (), (override));
     MOCK_METHOD(DWORD, GetLevelCount, (), (override));

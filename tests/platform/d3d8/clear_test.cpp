@@ -13,6 +13,7 @@ using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::readBackBuffer;
 using d3d8test::readDepthBuffer;
+using d3d8test::DeviceTest;
 
 constexpr uint32_t kRgb = 0x00ffffff;  // X8R8G8B8: the top byte is not part of the colour
 
@@ -179,21 +180,16 @@ const ClearRefusal kClearRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Bad, ClearRefusals, ::testing::ValuesIn(kClearRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ClearWithoutDepth, ZBufferIsRefusedAndTargetWorks) {
-    window::MemoryWindow window(8, 8);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-    pp.EnableAutoDepthStencil = FALSE;
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+class ClearWithoutDepth : public DeviceTest {
+protected:
+    ClearWithoutDepth() : DeviceTest({.windowWidth = 8, .windowHeight = 8, .autoDepth = false}) {}
+};
+
+TEST_F(ClearWithoutDepth, ZBufferIsRefusedAndTargetWorks) {
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff00ff00, 1.0f, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(d3d8::lastFailure(device).id, Err::NoDepthBuffer);
+    EXPECT_EQ(lastError(), Err::NoDepthBuffer);
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0), D3D_OK);
-    EXPECT_EQ(readBackBuffer(device)[63] & kRgb, 0x00ff00u);
-    device->Release();
-    d3d->Release();
+    EXPECT_EQ(readBackBuffer(device)[63] & kRgb, 0x00ff00u);  // the last pixel of 8 x 8
 }
 
 }  // namespace

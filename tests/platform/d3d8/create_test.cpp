@@ -12,6 +12,7 @@ namespace {
 
 using d3d8test::PrintTo;
 using d3d8::Err;
+using d3d8test::DeviceTest;
 using d3d8test::windowedParams;
 
 class Direct3DCreate8Versions : public ::testing::TestWithParam<UINT> {};
@@ -215,95 +216,73 @@ TEST_P(CreateDeviceRefuses, WithTheDocumentedResultAndNoDevice) {
 INSTANTIATE_TEST_SUITE_P(BadArguments, CreateDeviceRefuses, ::testing::ValuesIn(kCreateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CreateDevice, RefusesANullOutPointer) {
-    window::MemoryWindow window(32, 24);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowedParams();
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, nullptr),
-              D3DERR_INVALIDCALL);
+// The fixture's device is made as the program makes it; these tests refuse a second one.
+using CreateDeviceChecks = DeviceTest;
+
+TEST_F(CreateDeviceChecks, RefusesANullOutPointer) {
+    EXPECT_EQ(createDevice({}, &window, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(d3d8::lastFailure(d3d).id, Err::NullPointer);
-    EXPECT_EQ(d3d->Release(), 0u);
 }
 
-TEST(CreateDevice, RefusesAnEmptyClientAreaWhenNoSizeIsGiven) {
-    window::MemoryWindow window(0, 0);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowedParams();
-    IDirect3DDevice8* device = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3DERR_INVALIDCALL);
-    EXPECT_EQ(device, nullptr);
+class CreateDeviceOnAnEmptyClientArea : public DeviceTest {
+protected:
+    CreateDeviceOnAnEmptyClientArea()
+        : DeviceTest({.windowWidth = 0, .windowHeight = 0, .expected = D3DERR_INVALIDCALL}) {}
+};
+
+TEST_F(CreateDeviceOnAnEmptyClientArea, IsRefusedWhenNoSizeIsGiven) {
     EXPECT_EQ(d3d8::lastFailure(d3d).id, Err::EmptyClientArea);
     // An explicit size needs no client area.
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 4;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
-    device->Release();
-    EXPECT_EQ(d3d->Release(), 0u);
+    IDirect3DDevice8* sized = nullptr;
+    ASSERT_EQ(createDevice({.backBufferWidth = 8, .backBufferHeight = 4}, &window, &sized), D3D_OK);
+    EXPECT_EQ(sized->Release(), 0u);
 }
 
 // 16 and 15-bit desktops get a device in their format (sixteen_bit_test.cpp); this refused
 // them until 16-bit back buffers were drawn. An 8-bit palette desktop is still refused.
-TEST(CreateDevice, RefusesWindowedDevicesOnAPaletteDesktop) {
-    FakeDisplay display({1024, 768, 60, 8});
-    window::MemoryWindow window(32, 24);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowedParams();
-    pp.BackBufferFormat = D3DFMT_P8;  // the display's format, as the platform requires
-    IDirect3DDevice8* device = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(device, nullptr);
+struct OnPaletteDesktop {
+    FakeDisplay display{{1024, 768, 60, 8}};
+};
+
+class CreateDeviceOnAPaletteDesktop : protected OnPaletteDesktop, public DeviceTest {
+protected:
+    CreateDeviceOnAPaletteDesktop()
+        : DeviceTest({.windowWidth = 32,
+                      .windowHeight = 24,
+                      .backBufferFormat = D3DFMT_P8,  // the display's format, as the platform requires
+                      .expected = D3DERR_NOTAVAILABLE}) {}
+};
+
+TEST_F(CreateDeviceOnAPaletteDesktop, RefusesWindowedDevices) {
     EXPECT_EQ(d3d8::lastFailure(d3d).id, Err::DesktopNotTrueColour);
-    EXPECT_EQ(d3d->Release(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
-// CreateDevice that succeeds.
+// CreateDevice that succeeds: the fixture makes the device with the row's settings, and
+// `params` holds what CreateDevice wrote back.
 // ---------------------------------------------------------------------------------------------
-class CreateDeviceAccepts : public ::testing::Test {
-protected:
-    void SetUp() override {
-        d3d = Direct3DCreate8(220);
-        ASSERT_NE(d3d, nullptr);
+D3DSURFACE_DESC backBufferDesc(IDirect3DDevice8* device) {
+    IDirect3DSurface8* surface = nullptr;
+    D3DSURFACE_DESC desc{};
+    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+    if (surface) {
+        surface->GetDesc(&desc);
+        surface->Release();
     }
-    void TearDown() override {
-        if (device) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        EXPECT_EQ(d3d->Release(), 0u);
-    }
-    HRESULT create(HWND focus, DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING) {
-        return d3d->CreateDevice(0, D3DDEVTYPE_HAL, focus, flags, &pp, &device);
-    }
-    D3DSURFACE_DESC backBufferDesc() {
-        IDirect3DSurface8* surface = nullptr;
-        D3DSURFACE_DESC desc{};
-        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
-        if (surface) {
-            surface->GetDesc(&desc);
-            surface->Release();
-        }
-        return desc;
-    }
+    return desc;
+}
 
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
-    D3DPRESENT_PARAMETERS pp = windowedParams();
+class CreateDeviceSizedByTheClientArea : public DeviceTest {
+protected:
+    CreateDeviceSizedByTheClientArea()
+        : DeviceTest({.windowWidth = 870, .windowHeight = 640, .backBufferCount = 0 /* means one */}) {}
 };
 
-TEST_F(CreateDeviceAccepts, SizesTheBackBufferFromTheClientAreaAndWritesItBack) {
-    window::MemoryWindow window(870, 640);
-    pp.BackBufferCount = 0;  // means one
-    ASSERT_EQ(create(window.handle()), D3D_OK);
-    EXPECT_EQ(pp.BackBufferWidth, 870u);
-    EXPECT_EQ(pp.BackBufferHeight, 640u);
-    EXPECT_EQ(pp.BackBufferCount, 1u);
-    const D3DSURFACE_DESC desc = backBufferDesc();
+TEST_F(CreateDeviceSizedByTheClientArea, SizesTheBackBufferFromTheClientAreaAndWritesItBack) {
+    EXPECT_EQ(params.BackBufferWidth, 870u);
+    EXPECT_EQ(params.BackBufferHeight, 640u);
+    EXPECT_EQ(params.BackBufferCount, 1u);
+    const D3DSURFACE_DESC desc = backBufferDesc(device);
     EXPECT_EQ(desc.Width, 870u);
     EXPECT_EQ(desc.Height, 640u);
     EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
@@ -312,59 +291,88 @@ TEST_F(CreateDeviceAccepts, SizesTheBackBufferFromTheClientAreaAndWritesItBack) 
     EXPECT_EQ(desc.Size, 870u * 640u * 4u);
 }
 
-TEST_F(CreateDeviceAccepts, KeepsAnExplicitSizeAndFillsOnlyTheZeroDimension) {
-    window::MemoryWindow window(870, 640);
-    pp.BackBufferWidth = 100;
-    ASSERT_EQ(create(window.handle()), D3D_OK);
-    EXPECT_EQ(pp.BackBufferWidth, 100u);
-    EXPECT_EQ(pp.BackBufferHeight, 640u);
-    const D3DSURFACE_DESC desc = backBufferDesc();
+class CreateDeviceWithAnExplicitWidth : public DeviceTest {
+protected:
+    CreateDeviceWithAnExplicitWidth() : DeviceTest({.windowWidth = 870, .windowHeight = 640, .backBufferWidth = 100}) {}
+};
+
+TEST_F(CreateDeviceWithAnExplicitWidth, KeepsItAndFillsOnlyTheZeroDimension) {
+    EXPECT_EQ(params.BackBufferWidth, 100u);
+    EXPECT_EQ(params.BackBufferHeight, 640u);
+    const D3DSURFACE_DESC desc = backBufferDesc(device);
     EXPECT_EQ(desc.Width, 100u);
     EXPECT_EQ(desc.Height, 640u);
 }
 
-TEST_F(CreateDeviceAccepts, SizesFromTheDeviceWindowWhenOneIsGiven) {
-    window::MemoryWindow focus(870, 640);
-    window::MemoryWindow target(40, 30);
-    pp.hDeviceWindow = target.handle();
-    ASSERT_EQ(create(focus.handle()), D3D_OK);
-    EXPECT_EQ(pp.BackBufferWidth, 40u);
-    EXPECT_EQ(pp.BackBufferHeight, 30u);
+// The device window comes first (a base before DeviceTest), so SetUp can name it.
+struct DeviceWindow {
+    window::MemoryWindow target{40, 30};
+};
+
+class CreateDeviceWithADeviceWindow : protected DeviceWindow, public DeviceTest {
+protected:
+    CreateDeviceWithADeviceWindow()
+        : DeviceTest({.windowWidth = 870, .windowHeight = 640, .deviceWindow = &target}) {}
+};
+
+TEST_F(CreateDeviceWithADeviceWindow, SizesFromTheDeviceWindow) {
+    EXPECT_EQ(params.BackBufferWidth, 40u);
+    EXPECT_EQ(params.BackBufferHeight, 30u);
 }
 
-TEST_F(CreateDeviceAccepts, ANullFocusWindowWithADeviceWindow) {
-    window::MemoryWindow target(40, 30);
-    pp.hDeviceWindow = target.handle();
-    ASSERT_EQ(create(nullptr), D3D_OK);
-    EXPECT_EQ(pp.BackBufferWidth, 40u);
+class CreateDeviceWithoutAFocusWindow : protected DeviceWindow, public DeviceTest {
+protected:
+    CreateDeviceWithoutAFocusWindow() : DeviceTest({.nullFocus = true, .deviceWindow = &target}) {}
+};
+
+TEST_F(CreateDeviceWithoutAFocusWindow, TakesTheDeviceWindow) {
+    EXPECT_EQ(params.BackBufferWidth, 40u);
 }
 
-TEST_F(CreateDeviceAccepts, EitherVertexProcessingFlagAndAPureHardwareDevice) {
-    window::MemoryWindow window(16, 16);
-    for (DWORD flags : {DWORD{D3DCREATE_HARDWARE_VERTEXPROCESSING}, DWORD{D3DCREATE_MIXED_VERTEXPROCESSING},
-                        DWORD{D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE},
-                        DWORD{D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE}}) {
-        pp = windowedParams();
-        ASSERT_EQ(create(window.handle(), flags), D3D_OK) << flags;
-        EXPECT_EQ(device->Release(), 0u);
-        device = nullptr;
-    }
+struct BehaviourCase {
+    const char* name;
+    DWORD flags;
+};
+
+class CreateDeviceBehaviours : public ::testing::WithParamInterface<BehaviourCase>, public DeviceTest {
+protected:
+    CreateDeviceBehaviours() : DeviceTest({.windowWidth = 16, .windowHeight = 16, .behaviour = GetParam().flags}) {}
+};
+
+TEST_P(CreateDeviceBehaviours, EitherVertexProcessingFlagAndAPureHardwareDevice) {
+    EXPECT_NE(device, nullptr);
 }
 
-TEST_F(CreateDeviceAccepts, NoDepthBufferWhenNotAsked) {
-    window::MemoryWindow window(16, 16);
-    pp.EnableAutoDepthStencil = FALSE;
-    pp.AutoDepthStencilFormat = D3DFMT_UNKNOWN;  // not looked at
-    ASSERT_EQ(create(window.handle()), D3D_OK);
-    IDirect3DSurface8* depth = reinterpret_cast<IDirect3DSurface8*>(&pp);
+INSTANTIATE_TEST_SUITE_P(
+    Flags, CreateDeviceBehaviours,
+    ::testing::Values(BehaviourCase{"Hardware", D3DCREATE_HARDWARE_VERTEXPROCESSING},
+                      BehaviourCase{"Mixed", D3DCREATE_MIXED_VERTEXPROCESSING},
+                      BehaviourCase{"PureHardware", D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE},
+                      BehaviourCase{"SoftwareFpuPreserve", D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class CreateDeviceWithoutDepth : public DeviceTest {
+protected:
+    CreateDeviceWithoutDepth()
+        : DeviceTest({.windowWidth = 16,
+                      .windowHeight = 16,
+                      .autoDepth = false,
+                      .depthFormat = D3DFMT_UNKNOWN /* not looked at */}) {}
+};
+
+TEST_F(CreateDeviceWithoutDepth, MakesNoDepthBuffer) {
+    IDirect3DSurface8* depth = reinterpret_cast<IDirect3DSurface8*>(&params);
     EXPECT_EQ(device->GetDepthStencilSurface(&depth), D3DERR_NOTFOUND);
     EXPECT_EQ(depth, nullptr);
-    EXPECT_EQ(d3d8::lastFailure(device).id, Err::NoDepthStencilSurface);
+    EXPECT_EQ(lastError(), Err::NoDepthStencilSurface);
 }
 
-TEST_F(CreateDeviceAccepts, TheDepthSurfaceIsD16OfTheBackBuffersSize) {
-    window::MemoryWindow window(30, 20);
-    ASSERT_EQ(create(window.handle()), D3D_OK);
+class CreateDeviceWithDepth : public DeviceTest {
+protected:
+    CreateDeviceWithDepth() : DeviceTest({.windowWidth = 30, .windowHeight = 20}) {}
+};
+
+TEST_F(CreateDeviceWithDepth, TheDepthSurfaceIsD16OfTheBackBuffersSize) {
     IDirect3DSurface8* depth = nullptr;
     ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
     D3DSURFACE_DESC desc{};
@@ -377,9 +385,9 @@ TEST_F(CreateDeviceAccepts, TheDepthSurfaceIsD16OfTheBackBuffersSize) {
     depth->Release();
 }
 
-TEST_F(CreateDeviceAccepts, TheDeviceHoldsTheDirect3DObject) {
-    window::MemoryWindow window(16, 16);
-    ASSERT_EQ(create(window.handle()), D3D_OK);
+using CreateDeviceLifetime = DeviceTest;
+
+TEST_F(CreateDeviceLifetime, TheDeviceHoldsTheDirect3DObject) {
     EXPECT_EQ(d3d8test::refCount(d3d), 2u);  // ours and the device's
     IDirect3D8* back = nullptr;
     ASSERT_EQ(device->GetDirect3D(&back), D3D_OK);
@@ -388,23 +396,18 @@ TEST_F(CreateDeviceAccepts, TheDeviceHoldsTheDirect3DObject) {
     EXPECT_EQ(device->GetDirect3D(nullptr), D3DERR_INVALIDCALL);
 }
 
-TEST(CreateDeviceLifetime, TheDirect3DObjectLivesUntilItsLastDeviceGoes) {
-    const long before = d3d8::liveObjects();
-    window::MemoryWindow window(16, 16);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = windowedParams();
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+TEST_F(CreateDeviceLifetime, TheDirect3DObjectLivesUntilItsLastDeviceGoes) {
+    const long withBoth = d3d8::liveObjects();
     EXPECT_EQ(d3d->Release(), 1u);  // the program releases it first: the device still holds it
-    EXPECT_EQ(d3d8::liveObjects(), before + 2);
+    d3d = nullptr;
+    EXPECT_EQ(d3d8::liveObjects(), withBoth);
     IDirect3D8* back = nullptr;
     ASSERT_EQ(device->GetDirect3D(&back), D3D_OK);
     EXPECT_EQ(back->GetAdapterCount(), 1u);
     back->Release();
-    EXPECT_EQ(device->Release(), 0u);
-    EXPECT_EQ(d3d8::liveObjects(), before);
+    EXPECT_EQ(device->Release(), 0u);  // the fixture's leak check sees both freed
+    device = nullptr;
+    EXPECT_EQ(d3d8::liveObjects(), withBoth - 2);
 }
 
 }  // namespace

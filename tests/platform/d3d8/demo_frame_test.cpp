@@ -1,24 +1,16 @@
 // End to end through the device: the demo scene's frame at 870 x 640 on a MemoryWindow, drawn
-// with the calls the program makes, checked against the projection worked out by hand. The
-// frame is also written as a binary PPM (demo_frame.ppm in the build folder) for people to see.
+// with the calls the program makes. The frame is also written as a binary PPM (demo_frame.ppm in
+// the build folder) for people to see.
 //
 // The scene: world identity; view LookAtLH from eye (0, 0, -4) to the origin, +y up; projection
 // PerspectiveFovLH(pi/4, 870/640, 0.1, 1000); a square of XYZ|TEX1 vertices (-1,-1,0, 0,0),
 // (-1,1,0, 0,1), (1,-1,0, 1,0), (1,1,0, 1,1) drawn as a strip of two; lighting off, stage 0
 // SELECTARG1 of TEXTURE with alpha disabled, no culling, solid fill, white clear.
 //
-// Where it lands, worked out by hand:
-//   view: x = (1,0,0), y = (0,1,0), z = (0,0,1), translation (0, 0, 4): the square sits at
-//     view depth 4, so w = 4 at every corner and the mapping is affine.
-//   yScale = cot(pi/8) = 1 + sqrt 2 = 2.414214; xScale = yScale * 640 / 870 = 1.775974.
-//   NDC half-height = yScale / 4 = 0.603553; half-width = xScale / 4 = 0.443994.
-//   sx = (1 + x_ndc) * 870 / 2, sy = (1 - y_ndc) * 640 / 2, pixel centres at integers:
-//     left edge sx = 435 * 0.556006 = 241.863, right edge 628.137: columns 242 .. 628;
-//     top edge sy = 320 * 0.396447 = 126.863, bottom edge 513.137: rows 127 .. 513.
-//   No pixel centre lies on an edge, so the top-left rule decides nothing here.
-//   u runs 0 -> 1 from the left edge to the right edge, v runs 0 -> 1 from the bottom edge up
-//   to the top: the image's top row (v = 0) lies along the square's lower edge on screen, its
-//   left column along the left edge. Point sampling takes texel (floor(256 u), floor(256 v)).
+// Where the square lands is worked out once in tests/support/demo_frame.h, and the rasterizer's
+// and the program's tests check every pixel of it. Here the device's own part (its transforms,
+// viewport, texture binding, depth and Present) is checked on spots of that geometry: the first
+// and last covered row and column along the middle lines, and the centres of a grid of texels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,20 +19,19 @@
 #include <vector>
 
 #include "d3dx8.h"
+#include "demo_scene.h"
 #include "device_fixture.h"
 
-#ifndef DEMO_BINARY_DIR
-#define DEMO_BINARY_DIR "."
-#endif
-#ifndef DEMO_SOURCE_DIR
-#define DEMO_SOURCE_DIR "."
+#if !defined(DEMO_BINARY_DIR) || !defined(DEMO_SOURCE_DIR)
+#error "DEMO_BINARY_DIR and DEMO_SOURCE_DIR: the build and source folders (set by CMakeLists.txt)"
 #endif
 
 namespace {
 
 using d3d8test::PrintTo;
-constexpr int kW = 870;
-constexpr int kH = 640;
+constexpr int kW = demo_frame::kClientWidth;
+constexpr int kH = demo_frame::kClientHeight;
+constexpr demo_frame::Covered kSquare = demo_frame::kSquare;
 constexpr uint32_t kRgb = 0x00ffffff;
 constexpr uint32_t kWhite = 0x00ffffff;
 
@@ -48,103 +39,42 @@ constexpr uint32_t kWhite = 0x00ffffff;
 // and green, blue 0x55, so no texel is white and every texel is different.
 uint32_t texel(int i, int j) { return 0xff000055u | static_cast<uint32_t>(i) << 16 | static_cast<uint32_t>(j) << 8; }
 
-struct Vertex {
-    float x, y, z, u, v;
-};
+// Texel columns and rows whose centres the spot checks look at: both ends and three between.
+constexpr int kSpotTexels[] = {0, 63, 128, 191, 255};
 
-// The square's screen edges and the texel every pixel should show, from the derivation above
-// (computed in double, independent of the rasterizer).
-struct Expected {
-    double left, right, top, bottom;  // pixel-centre coordinates of the square's edges
+// The pixel nearest the centre of texel (tx, ty) on screen.
+int spotX(int tx) { return static_cast<int>(std::floor(demo_frame::texelCentreX(tx) + 0.5)); }
+int spotY(int ty) { return static_cast<int>(std::floor(demo_frame::texelCentreY(ty) + 0.5)); }
 
-    static Expected demo() {
-        const double yScale = 1.0 / std::tan(M_PI / 8.0);
-        const double xScale = yScale / (870.0 / 640.0);
-        const double hx = xScale / 4.0, hy = yScale / 4.0;
-        return {(1.0 - hx) * kW / 2.0, (1.0 + hx) * kW / 2.0, (1.0 - hy) * kH / 2.0, (1.0 + hy) * kH / 2.0};
-    }
-    bool covers(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
-    double u(int x) const { return (x - left) / (right - left); }
-    double v(int y) const { return (bottom - y) / (bottom - top); }
-    // True when the pixel's texel is decided by less than a thousandth of a texel.
-    bool nearTexelEdge(int x, int y) const {
-        const double tu = u(x) * 256.0, tv = v(y) * 256.0;
-        return std::fabs(tu - std::round(tu)) < 1e-3 || std::fabs(tv - std::round(tv)) < 1e-3;
-    }
-    // What pixel (x, y) shows: texels(i, j) of a 256 x 256 texture, or the white background.
-    template <class Texels>
-    uint32_t color(int x, int y, Texels texels) const {
-        if (!covers(x, y)) return kWhite;
-        return texels(static_cast<int>(std::floor(u(x) * 256.0)), static_cast<int>(std::floor(v(y) * 256.0)));
-    }
-};
-
-class DemoFrame : public ::testing::Test {
+// The program's device: the back buffer in the display's format, on the 870 x 640 client area.
+class DemoFrame : public d3d8test::DeviceTest {
 protected:
+    DemoFrame() : DeviceTest({.windowWidth = kW, .windowHeight = kH, .displayFormat = true}) {}
+
     void SetUp() override {
-        live_ = d3d8::liveObjects();
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DDISPLAYMODE mode{};
-        ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferFormat = mode.Format;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.handle(),
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-                  D3D_OK);
+        DeviceTest::SetUp();
+        if (HasFatalFailure()) return;
 
         // The texture as the loader makes it: 256 x 256, full chain, dynamic, default pool.
         ASSERT_EQ(device->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture),
                   D3D_OK);
-        fillTexture(texture, texel);
-
-        const Vertex square[4] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
-        ASSERT_EQ(device->CreateVertexBuffer(sizeof square, 0, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT, &vb), D3D_OK);
-        BYTE* data = nullptr;
-        ASSERT_EQ(vb->Lock(0, sizeof square, &data, 0), D3D_OK);
-        std::memcpy(data, square, sizeof square);
-        vb->Unlock();
-
-        D3DXMATRIX view, projection;
-        const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 870.0f / 640.0f, 0.1f, 1000.0f);
-        ASSERT_EQ(device->SetTransform(D3DTS_VIEW, &view), D3D_OK);
-        ASSERT_EQ(device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+        d3d8test::fillTexture(texture, texel);
+        vb = d3d8test::makeVertexBuffer(device, d3d8test::kDemoSquare, sizeof d3d8test::kDemoSquare,
+                                        d3d8test::kDemoFvf);
+        ASSERT_NE(vb, nullptr);
+        d3d8test::setDemoCamera(device);
     }
 
     void TearDown() override {
         if (vb) vb->Release();
         if (texture) texture->Release();
-        if (device) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (d3d) {
-            EXPECT_EQ(d3d->Release(), 0u);
-        }
-        EXPECT_EQ(d3d8::liveObjects(), live_);
-    }
-
-    template <class F>
-    static void fillTexture(IDirect3DTexture8* t, F f) {
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int j = 0; j < 256; ++j) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch);
-            for (int i = 0; i < 256; ++i) row[i] = f(i, j);
-        }
-        t->UnlockRect(0);
+        DeviceTest::TearDown();
     }
 
     // The paint handler's frame: Clear, one scene as the batch draws it, Present.
     void drawFrame(DWORD cull = D3DCULL_NONE) {
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0), D3D_OK);
-        ASSERT_EQ(device->SetStreamSource(0, vb, sizeof(Vertex)), D3D_OK);
+        ASSERT_EQ(device->SetStreamSource(0, vb, sizeof(d3d8test::DemoVertex)), D3D_OK);
         ASSERT_EQ(device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
         ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
         D3DXMATRIX world;
@@ -178,14 +108,19 @@ protected:
         return wrong;
     }
 
-    window::MemoryWindow window{kW, kH};
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
+    // The centres of the spot texels show texels(tx, ty); just outside each corner is white.
+    template <class Texels>
+    void expectSpotTexels(Texels texels) {
+        for (int ty : kSpotTexels)
+            for (int tx : kSpotTexels)
+                EXPECT_EQ(window.pixel(spotX(tx), spotY(ty)) & kRgb, texels(tx, ty) & kRgb)
+                    << "texel (" << tx << ", " << ty << ") at (" << spotX(tx) << ", " << spotY(ty) << ")";
+        for (int y : {kSquare.top - 1, kSquare.bottom + 1})
+            for (int x : {kSquare.left - 1, kSquare.right + 1}) EXPECT_EQ(window.pixel(x, y) & kRgb, kWhite) << x << ", " << y;
+    }
+
     IDirect3DTexture8* texture = nullptr;
     IDirect3DVertexBuffer8* vb = nullptr;
-
-private:
-    long live_ = 0;
 };
 
 void writePpm(const window::MemoryWindow& window, const std::string& path) {
@@ -202,55 +137,46 @@ void writePpm(const window::MemoryWindow& window, const std::string& path) {
     std::fclose(f);
 }
 
-TEST_F(DemoFrame, TheSquareCoversColumns242To628AndRows127To513) {
+TEST_F(DemoFrame, TheSquareCoversItsColumnsAndRowsAlongTheMiddleLines) {
     drawFrame();
     writePpm(window, std::string(DEMO_BINARY_DIR) + "/demo_frame.ppm");
-    const Expected e = Expected::demo();
-    ASSERT_NEAR(e.left, 241.863, 1e-3);
-    ASSERT_NEAR(e.top, 126.863, 1e-3);
     // The first and last covered row and column, checked along the middle of the square.
-    for (int y : {127, 320, 513}) {
-        EXPECT_EQ(window.pixel(241, y) & kRgb, kWhite) << y;
-        EXPECT_NE(window.pixel(242, y) & kRgb, kWhite) << y;
-        EXPECT_NE(window.pixel(628, y) & kRgb, kWhite) << y;
-        EXPECT_EQ(window.pixel(629, y) & kRgb, kWhite) << y;
+    for (int y : {kSquare.top, kH / 2, kSquare.bottom}) {
+        EXPECT_EQ(window.pixel(kSquare.left - 1, y) & kRgb, kWhite) << y;
+        EXPECT_NE(window.pixel(kSquare.left, y) & kRgb, kWhite) << y;
+        EXPECT_NE(window.pixel(kSquare.right, y) & kRgb, kWhite) << y;
+        EXPECT_EQ(window.pixel(kSquare.right + 1, y) & kRgb, kWhite) << y;
     }
-    for (int x : {242, 435, 628}) {
-        EXPECT_EQ(window.pixel(x, 126) & kRgb, kWhite) << x;
-        EXPECT_NE(window.pixel(x, 127) & kRgb, kWhite) << x;
-        EXPECT_NE(window.pixel(x, 513) & kRgb, kWhite) << x;
-        EXPECT_EQ(window.pixel(x, 514) & kRgb, kWhite) << x;
+    for (int x : {kSquare.left, kW / 2, kSquare.right}) {
+        EXPECT_EQ(window.pixel(x, kSquare.top - 1) & kRgb, kWhite) << x;
+        EXPECT_NE(window.pixel(x, kSquare.top) & kRgb, kWhite) << x;
+        EXPECT_NE(window.pixel(x, kSquare.bottom) & kRgb, kWhite) << x;
+        EXPECT_EQ(window.pixel(x, kSquare.bottom + 1) & kRgb, kWhite) << x;
     }
 }
 
 TEST_F(DemoFrame, TheImagesTopRowLiesAlongTheLowerEdgeAndItsLeftColumnOnTheLeft) {
     drawFrame();
-    // Corners of the square on screen and the texel each shows: u = 0.000355 at column 242,
-    // 0.999645 at 628; v = 0.000355 at row 513, 0.999645 at row 127.
-    EXPECT_EQ(window.pixel(242, 513) & kRgb, texel(0, 0) & kRgb);      // lower left: image top left
-    EXPECT_EQ(window.pixel(628, 513) & kRgb, texel(255, 0) & kRgb);    // lower right: image top right
-    EXPECT_EQ(window.pixel(242, 127) & kRgb, texel(0, 255) & kRgb);    // upper left: image bottom left
-    EXPECT_EQ(window.pixel(628, 127) & kRgb, texel(255, 255) & kRgb);  // upper right: image bottom right
+    // Corners of the square on screen and the texel each shows: u = 0.000355 at the first
+    // column, 0.999645 at the last; v = 0.000355 at the last row, 0.999645 at the first.
+    EXPECT_EQ(window.pixel(kSquare.left, kSquare.bottom) & kRgb, texel(0, 0) & kRgb);      // image top left
+    EXPECT_EQ(window.pixel(kSquare.right, kSquare.bottom) & kRgb, texel(255, 0) & kRgb);   // image top right
+    EXPECT_EQ(window.pixel(kSquare.left, kSquare.top) & kRgb, texel(0, 255) & kRgb);       // image bottom left
+    EXPECT_EQ(window.pixel(kSquare.right, kSquare.top) & kRgb, texel(255, 255) & kRgb);    // image bottom right
 }
 
-TEST_F(DemoFrame, EveryPixelShowsItsTexelOrTheWhiteBackground) {
+TEST_F(DemoFrame, TexelCentresShowTheirTexelsAndTheCornersOutsideAreWhite) {
     drawFrame();
-    const Expected e = Expected::demo();
-    EXPECT_EQ(differences([&](int x, int y) { return e.color(x, y, texel); },
-                          [&](int x, int y) { return e.covers(x, y) && e.nearTexelEdge(x, y); }),
-              0);
+    expectSpotTexels(texel);
 }
 
 TEST_F(DemoFrame, TheSquareIsWrittenAtItsDepth) {
     drawFrame();
-    // z_clip / w at view depth 4: (zf / (zf - zn) * 4 - zn * zf / (zf - zn)) / 4
-    //   = (4000 - 100) / 999.9 / 4 = 0.975098, stored as D16 near 0.975098 * 65535 = 63903.
-    const double z = (1000.0 / 999.9 * 4.0 - 0.1 * 1000.0 / 999.9) / 4.0;
     const std::vector<uint16_t> depth = d3d8test::readDepthBuffer(device);
     ASSERT_EQ(depth.size(), static_cast<size_t>(kW * kH));
-    EXPECT_NEAR(depth[320 * kW + 435], z * 65535.0, 1.0);
-    EXPECT_NEAR(depth[127 * kW + 242], z * 65535.0, 1.0);
-    EXPECT_EQ(depth[126 * kW + 242], 65535);  // outside: the cleared far plane
+    EXPECT_NEAR(depth[kH / 2 * kW + kW / 2], demo_frame::kDepth16, 1.0);
+    EXPECT_NEAR(depth[kSquare.top * kW + kSquare.left], demo_frame::kDepth16, 1.0);
+    EXPECT_EQ(depth[(kSquare.top - 1) * kW + kSquare.left], 65535);  // outside: the cleared far plane
 }
 
 TEST_F(DemoFrame, ClockwiseCullingRemovesTheSquareWhoseTrianglesAreBothClockwise) {
@@ -333,10 +259,7 @@ TEST_F(DemoFrame, TheDemoPictureLoadedByD3dxShowsTexelForTexel) {
 
     drawFrame();
     writePpm(window, std::string(DEMO_BINARY_DIR) + "/demo_frame_jbmp.ppm");
-    const Expected e = Expected::demo();
-    EXPECT_EQ(differences([&](int x, int y) { return e.color(x, y, [&](int i, int j) { return texels[j * 256 + i]; }); },
-                          [&](int x, int y) { return e.covers(x, y) && e.nearTexelEdge(x, y); }),
-              0);
+    expectSpotTexels([&](int i, int j) { return texels[j * 256 + i]; });
 }
 
 }  // namespace

@@ -1,10 +1,20 @@
 // device_fixture.h: a device on a MemoryWindow for the device tests, and frame read-back helpers.
-// Needs: d3d8.h, diagnostics.h, memory_window.h, GoogleTest.
+// Needs: the d3d8 library and its diagnostics (live-object count), window::MemoryWindow, GoogleTest.
 //
-// DeviceTest makes the Direct3D object and a windowed device exactly as the program does
-// (BackBufferWidth / Height 0, X8R8G8B8, one back buffer, DISCARD, D16 depth) on a 64 x 48
-// MemoryWindow, and checks in TearDown that releasing both freed every object of the layer
-// that the test made: a leak or a missing reference shows up as a live-object difference.
+// DeviceTest makes the Direct3D object and a windowed device and checks in TearDown that
+// releasing both freed every object of the layer that the test made: a leak or a missing
+// reference shows up as a live-object difference. By default the device is made exactly as
+// the program makes it (BackBufferWidth / Height 0, X8R8G8B8, one back buffer, DISCARD, D16
+// depth, software vertex processing) on a 64 x 48 MemoryWindow; a fixture that needs another
+// device passes a DeviceSettings to DeviceTest's constructor, e.g.
+//
+//     class ClearWithoutDepth : public d3d8test::DeviceTest {
+//     protected:
+//         ClearWithoutDepth() : DeviceTest({.autoDepth = false}) {}
+//     };
+//
+// A further device in a test comes from createDevice(settings, window, &device), so the same
+// leak check covers it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,53 +54,99 @@ inline D3DPRESENT_PARAMETERS windowedParams() {
     return pp;
 }
 
+// How DeviceTest makes its device; the defaults are the program's device on a 64 x 48 window.
+struct DeviceSettings {
+    int windowWidth = 64;  // the fixture's MemoryWindow (its client area)
+    int windowHeight = 48;
+    D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
+    bool displayFormat = false;  // true: the back buffer in the display mode's format instead
+    UINT backBufferWidth = 0;    // 0: the window's client width (height likewise)
+    UINT backBufferHeight = 0;
+    UINT backBufferCount = 1;
+    bool autoDepth = true;
+    D3DFORMAT depthFormat = D3DFMT_D16;
+    DWORD behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    window::Window* window = nullptr;        // the focus window; null: the fixture's MemoryWindow
+    bool nullFocus = false;                  // true: a null focus window (then give deviceWindow)
+    window::Window* deviceWindow = nullptr;  // hDeviceWindow; null: none
+    HRESULT expected = D3D_OK;               // what CreateDevice answers; a refusal leaves no device
+};
+
 // The reference count an object has now (AddRef then Release, which leave it unchanged).
 inline ULONG refCount(IUnknown* object) {
     object->AddRef();
     return object->Release();
 }
 
-// Every pixel of the back buffer, row by row, read through GetBackBuffer + LockRect.
-inline std::vector<uint32_t> readBackBuffer(IDirect3DDevice8* device) {
-    std::vector<uint32_t> pixels;
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
-    if (!surface) return pixels;
-    D3DSURFACE_DESC desc{};
-    EXPECT_EQ(surface->GetDesc(&desc), D3D_OK);
+// Every pixel of a surface, row by row (T: uint32_t for 32-bit formats, uint16_t for 16-bit
+// ones), read through LockRect; its description and pitch go to *desc and *pitch when given.
+template <class T>
+std::vector<T> readSurface(IDirect3DSurface8* surface, D3DSURFACE_DESC* desc = nullptr, INT* pitch = nullptr) {
+    std::vector<T> values;
+    D3DSURFACE_DESC d{};
+    EXPECT_EQ(surface->GetDesc(&d), D3D_OK);
+    if (desc) *desc = d;
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    if (pitch) *pitch = locked.Pitch;
     if (locked.pBits) {
-        pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&pixels[static_cast<size_t>(y) * desc.Width],
+        values.resize(static_cast<size_t>(d.Width) * d.Height);
+        for (UINT y = 0; y < d.Height; ++y)
+            std::memcpy(&values[static_cast<size_t>(y) * d.Width],
                         static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                        desc.Width * 4u);
+                        d.Width * sizeof(T));
         surface->UnlockRect();
     }
-    surface->Release();
-    return pixels;
+    return values;
 }
 
-inline std::vector<uint16_t> readDepthBuffer(IDirect3DDevice8* device) {
-    std::vector<uint16_t> values;
+// Every pixel of the back buffer, row by row, read through GetBackBuffer + LockRect.
+template <class T = uint32_t>
+std::vector<T> readBackBuffer(IDirect3DDevice8* device, D3DSURFACE_DESC* desc = nullptr, INT* pitch = nullptr) {
     IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device->GetDepthStencilSurface(&surface), D3D_OK);
-    if (!surface) return values;
-    D3DSURFACE_DESC desc{};
-    EXPECT_EQ(surface->GetDesc(&desc), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (locked.pBits) {
-        values.resize(static_cast<size_t>(desc.Width) * desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&values[static_cast<size_t>(y) * desc.Width],
-                        static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                        desc.Width * 2u);
-        surface->UnlockRect();
-    }
+    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+    if (!surface) return {};
+    std::vector<T> values = readSurface<T>(surface, desc, pitch);
     surface->Release();
     return values;
+}
+
+// Every value of the D16 depth buffer, row by row.
+inline std::vector<uint16_t> readDepthBuffer(IDirect3DDevice8* device) {
+    IDirect3DSurface8* surface = nullptr;
+    EXPECT_EQ(device->GetDepthStencilSurface(&surface), D3D_OK);
+    if (!surface) return {};
+    std::vector<uint16_t> values = readSurface<uint16_t>(surface);
+    surface->Release();
+    return values;
+}
+
+// A DEFAULT-pool vertex buffer of these vertices (size bytes) in this format, or null after a
+// failed expectation.
+inline IDirect3DVertexBuffer8* makeVertexBuffer(IDirect3DDevice8* device, const void* vertices, UINT size, DWORD fvf) {
+    IDirect3DVertexBuffer8* vb = nullptr;
+    EXPECT_EQ(device->CreateVertexBuffer(size, 0, fvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    if (!vb) return nullptr;
+    BYTE* data = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    if (data) std::memcpy(data, vertices, size);
+    EXPECT_EQ(vb->Unlock(), D3D_OK);
+    return vb;
+}
+
+// Writes texel(i, j) (column i, row j from the top, 0xAARRGGBB) into every texel of level 0 of
+// a 32-bit texture.
+template <class Texel>
+void fillTexture(IDirect3DTexture8* texture, Texel texel) {
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT j = 0; j < desc.Height; ++j) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch);
+        for (UINT i = 0; i < desc.Width; ++i) row[i] = texel(static_cast<int>(i), static_cast<int>(j));
+    }
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
 }
 
 // Writes pixels (width * height, row by row) into the back buffer.
@@ -111,15 +167,21 @@ protected:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 
+    explicit DeviceTest(const DeviceSettings& settings = {})
+        : settings_(settings), window(settings.windowWidth, settings.windowHeight) {}
+
     void SetUp() override {
         liveBefore_ = d3d8::liveObjects();
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        params = windowedParams();
-        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.handle(),
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
-                  D3D_OK);
-        ASSERT_NE(device, nullptr);
+        window::Window* focus = settings_.window ? settings_.window : &window;
+        ASSERT_EQ(createDevice(settings_, settings_.nullFocus ? nullptr : focus, &device, &params),
+                  settings_.expected);
+        if (SUCCEEDED(settings_.expected)) {
+            ASSERT_NE(device, nullptr);
+        } else {
+            EXPECT_EQ(device, nullptr);
+        }
     }
 
     void TearDown() override {
@@ -132,13 +194,42 @@ protected:
         EXPECT_EQ(d3d8::liveObjects(), liveBefore_) << "objects left alive (a leak) or freed twice";
     }
 
+    // A device made with these settings on this focus window (null for none), from the
+    // fixture's Direct3D object; the parameters as CreateDevice wrote them back go to *written.
+    HRESULT createDevice(const DeviceSettings& s, window::Window* focus, IDirect3DDevice8** out,
+                         D3DPRESENT_PARAMETERS* written = nullptr) {
+        D3DPRESENT_PARAMETERS pp = windowedParams();
+        pp.BackBufferFormat = s.backBufferFormat;
+        if (s.displayFormat) {
+            D3DDISPLAYMODE mode{};
+            EXPECT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+            pp.BackBufferFormat = mode.Format;
+        }
+        pp.BackBufferWidth = s.backBufferWidth;
+        pp.BackBufferHeight = s.backBufferHeight;
+        pp.BackBufferCount = s.backBufferCount;
+        pp.EnableAutoDepthStencil = s.autoDepth ? TRUE : FALSE;
+        pp.AutoDepthStencilFormat = s.depthFormat;
+        pp.hDeviceWindow = s.deviceWindow ? s.deviceWindow->handle() : nullptr;
+        const HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                 focus ? focus->handle() : nullptr, s.behaviour, &pp, out);
+        if (written) *written = pp;
+        return result;
+    }
+
     // The device's last refusal.
     d3d8::Err lastError() const { return d3d8::lastFailure(device).id; }
 
-    window::MemoryWindow window{kWidth, kHeight};
+    const DeviceSettings& settings() const { return settings_; }
+
+private:
+    DeviceSettings settings_;
+
+protected:
+    window::MemoryWindow window;
     IDirect3D8* d3d = nullptr;
     IDirect3DDevice8* device = nullptr;
-    D3DPRESENT_PARAMETERS params{};
+    D3DPRESENT_PARAMETERS params{};  // as CreateDevice wrote them back
 
 private:
     long liveBefore_ = 0;

@@ -35,12 +35,9 @@ class DrawChecks : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_EQ(device->CreateVertexBuffer(80, 0, kFvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
         const float square[4][5] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
-        BYTE* data = nullptr;
-        ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-        std::memcpy(data, square, sizeof square);
-        ASSERT_EQ(vb->Unlock(), D3D_OK);
+        vb = d3d8test::makeVertexBuffer(device, square, sizeof square, kFvf);
+        ASSERT_NE(vb, nullptr);
         ASSERT_EQ(device->SetStreamSource(0, vb, 20), D3D_OK);
         ASSERT_EQ(device->SetVertexShader(kFvf), D3D_OK);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
@@ -202,24 +199,17 @@ TEST_F(DrawChecks, WithALockedBackBufferOrDepthBuffer) {
     depth->Release();
 }
 
-TEST(DrawWithoutFormat, ANewDeviceHasNoVertexFormatToDrawWith) {
-    window::MemoryWindow window(8, 8);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+using DrawWithoutFormat = DeviceTest;
+
+TEST_F(DrawWithoutFormat, ANewDeviceHasNoVertexFormatToDrawWith) {
     IDirect3DVertexBuffer8* vb = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(80, 0, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
     ASSERT_EQ(device->SetStreamSource(0, vb, 20), D3D_OK);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
-    EXPECT_EQ(d3d8::lastFailure(device).id, Err::NoVertexFormat);
+    EXPECT_EQ(lastError(), Err::NoVertexFormat);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     vb->Release();
-    device->Release();
-    d3d->Release();
 }
 
 // TEXCOORDINDEX through the device: XYZ|TEX2 vertices of a quad over the whole target whose
@@ -236,12 +226,8 @@ TEST_F(DeviceTest, TexCoordIndexPicksTheVertexSet) {
     constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_TEX2;
     const float quad[4][7] = {{-1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}, {-1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f},
                               {1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}, {1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}};
-    IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, 0, kFvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, quad, sizeof quad);
-    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    IDirect3DVertexBuffer8* vb = d3d8test::makeVertexBuffer(device, quad, sizeof quad, kFvf);
+    ASSERT_NE(vb, nullptr);
     ASSERT_EQ(device->SetStreamSource(0, vb, 28), D3D_OK);
     ASSERT_EQ(device->SetVertexShader(kFvf), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);

@@ -155,58 +155,52 @@ public:
     int ends = 0;
 };
 
-TEST(PresentWindows, AWindowWithoutASurfaceShowsNothingAndSucceeds) {
-    NoSurfaceWindow window;
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+class PresentWithoutSurface : public DeviceTest {
+protected:
+    PresentWithoutSurface() : DeviceTest({.window = &noSurface}) {}
+    NoSurfaceWindow noSurface;  // constructed before SetUp makes the device on it
+};
+
+TEST_F(PresentWithoutSurface, AWindowWithoutASurfaceShowsNothingAndSucceeds) {
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(window.ends, 0);
-    device->Release();
-    d3d->Release();
+    EXPECT_EQ(noSurface.ends, 0);
 }
 
-TEST(PresentWindows, ADestroyedDeviceWindowIsRefusedAndNothingBreaks) {
-    auto window = std::make_unique<window::MemoryWindow>(16, 16);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window->handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
-    window.reset();
+// The window comes first (a base before DeviceTest), so the device can be made on it.
+struct DoomedWindow {
+    std::unique_ptr<window::MemoryWindow> doomed = std::make_unique<window::MemoryWindow>(16, 16);
+};
+
+class PresentToDestroyedWindow : protected DoomedWindow, public DeviceTest {
+protected:
+    PresentToDestroyedWindow() : DeviceTest({.window = doomed.get()}) {}
+};
+
+TEST_F(PresentToDestroyedWindow, IsRefusedAndNothingBreaks) {
+    doomed.reset();
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(d3d8::lastFailure(device).id, Err::PresentWindowGone);
+    EXPECT_EQ(lastError(), Err::PresentWindowGone);
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);  // the device lives on
     window::MemoryWindow other(16, 16);
     EXPECT_EQ(device->Present(nullptr, nullptr, other.handle(), nullptr), D3D_OK);
     EXPECT_EQ(other.framesShown(), 1);
-    device->Release();
-    d3d->Release();
 }
 
-TEST(PresentWindows, AThirdSizeWindowShowsTheMiddlePixelOfEach3x3Block) {
-    // A 60 x 48 back buffer on a 20 x 16 window: window pixel X has its centre at
-    // (X + 0.5) * 3 = 3X + 1.5, the centre of back buffer pixel 3X + 1.
-    window::MemoryWindow window(20, 16);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-    pp.BackBufferWidth = 60;
-    pp.BackBufferHeight = 48;
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+// A 60 x 48 back buffer on a 20 x 16 window.
+class PresentScaledDown : public DeviceTest {
+protected:
+    PresentScaledDown()
+        : DeviceTest({.windowWidth = 20, .windowHeight = 16, .backBufferWidth = 60, .backBufferHeight = 48}) {}
+};
+
+TEST_F(PresentScaledDown, AThirdSizeWindowShowsTheMiddlePixelOfEach3x3Block) {
+    // Window pixel X has its centre at (X + 0.5) * 3 = 3X + 1.5, the centre of back buffer
+    // pixel 3X + 1.
     d3d8test::writeBackBuffer(device, patternImage(60, 48), 60);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(window.pixel(x, y) & kRgb, pattern(3 * x + 1, 3 * y + 1) & kRgb) << x << ", " << y;
-    device->Release();
-    d3d->Release();
 }
 
 }  // namespace

@@ -175,10 +175,8 @@ TEST_F(RefCounts, StreamsOtherThanZeroAreRefused) {
 
 TEST_F(RefCounts, ResourcesOfAnotherDeviceAreRefused) {
     window::MemoryWindow other(8, 8);
-    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
     IDirect3DDevice8* second = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, other.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &second),
-              D3D_OK);
+    ASSERT_EQ(createDevice({}, &other, &second), D3D_OK);
     IDirect3DTexture8* texture = nullptr;
     IDirect3DVertexBuffer8* vb = nullptr;
     ASSERT_EQ(second->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "d3dx8.h"
+#include "demo_scene.h"
 #include "device_fixture.h"
 
 namespace {
 
 using d3d8::Err;
+using d3d8test::DeviceSettings;
+using d3d8test::DeviceTest;
 using d3d8test::PrintTo;
 
 // A desktop of the given depth for the life of the object.
@@ -24,9 +27,25 @@ public:
     explicit Desktop(int bitsPerPixel) : bits_(bitsPerPixel) { window::setDisplay(this); }
     ~Desktop() override { window::setDisplay(nullptr); }
     window::DisplayMode mode() const override { return {1280, 1024, 60, bits_}; }
+    void setBits(int bitsPerPixel) { bits_ = bitsPerPixel; }
 
 private:
     int bits_;
+};
+
+// The desktop comes first (a base before DeviceTest), so SetUp makes the device on it.
+struct OnDesktop {
+    explicit OnDesktop(int bitsPerPixel) : desktop(bitsPerPixel) {}
+    Desktop desktop;
+};
+
+// A device on a desktop of this depth, made as the program makes it: the back buffer in the
+// display mode's format.
+class DeviceOnDesktop : protected OnDesktop, public DeviceTest {
+protected:
+    DeviceOnDesktop(int bitsPerPixel, int width, int height)
+        : OnDesktop(bitsPerPixel),
+          DeviceTest({.windowWidth = width, .windowHeight = height, .displayFormat = true}) {}
 };
 
 // The top 5, 6, 5 bits of 0x..RRGGBB, and 16 bits back to 8 by replicating the top bits.
@@ -37,54 +56,6 @@ uint32_t expand565(uint16_t p) {
     const uint32_t r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
     return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
 }
-
-// A device made as the program makes it: the back buffer in the display mode's format.
-struct Made {
-    window::MemoryWindow window;
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
-    HRESULT result = E_FAIL;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
-
-    Made(int w, int h) : window(w, h) {
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        if (!d3d) return;
-        D3DDISPLAYMODE mode{};
-        d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-        format = mode.Format;
-        D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-        pp.BackBufferFormat = mode.Format;
-        result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.handle(),
-                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
-    }
-    ~Made() {
-        if (device) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (d3d) {
-            EXPECT_EQ(d3d->Release(), 0u);
-        }
-    }
-
-    // The back buffer's pixels as stored (16 bits each) and its description and pitch.
-    std::vector<uint16_t> read16(D3DSURFACE_DESC& desc, INT& pitch) {
-        std::vector<uint16_t> out;
-        IDirect3DSurface8* surface = nullptr;
-        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
-        if (!surface) return out;
-        EXPECT_EQ(surface->GetDesc(&desc), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        pitch = locked.Pitch;
-        out.resize(static_cast<size_t>(desc.Width) * desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&out[y * desc.Width], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        desc.Width * 2u);
-        surface->UnlockRect();
-        surface->Release();
-        return out;
-    }
-};
 
 // ---------------------------------------------------------------------------------------------
 // Which desktops get a device, and with which back buffer.
@@ -97,21 +68,20 @@ struct DesktopCase {
     Err error;
 };
 
-class Desktops : public ::testing::TestWithParam<DesktopCase> {};
+// The parameter interface comes first so that the constructor can read the row.
+class Desktops : public ::testing::WithParamInterface<DesktopCase>, protected OnDesktop, public DeviceTest {
+protected:
+    Desktops()
+        : OnDesktop(GetParam().bits),
+          DeviceTest({.windowWidth = 32,
+                      .windowHeight = 24,
+                      .backBufferFormat = GetParam().backBuffer,
+                      .expected = GetParam().result}) {}
+};
 
 TEST_P(Desktops, GetADeviceInTheDisplayFormat) {
     const DesktopCase& c = GetParam();
-    Desktop desktop(c.bits);
-    window::MemoryWindow window(32, 24);
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-    pp.BackBufferFormat = c.backBuffer;
-    IDirect3DDevice8* device = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-              c.result);
     if (SUCCEEDED(c.result)) {
-        ASSERT_NE(device, nullptr);
         IDirect3DSurface8* back = nullptr;
         ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
         D3DSURFACE_DESC desc{};
@@ -121,12 +91,9 @@ TEST_P(Desktops, GetADeviceInTheDisplayFormat) {
         EXPECT_EQ(desc.Height, 24u);
         EXPECT_EQ(desc.Size, 32u * 24u * (c.bits == 32 ? 4u : 2u));
         back->Release();
-        EXPECT_EQ(device->Release(), 0u);
     } else {
-        EXPECT_EQ(device, nullptr);
         EXPECT_EQ(d3d8::lastFailure(d3d).id, c.error);
     }
-    EXPECT_EQ(d3d->Release(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,19 +118,19 @@ struct ClearCase {
     uint16_t first, rect;
 };
 
-class SixteenBitClear : public ::testing::TestWithParam<ClearCase> {};
+class SixteenBitClear : public ::testing::WithParamInterface<ClearCase>, public DeviceOnDesktop {
+protected:
+    SixteenBitClear() : DeviceOnDesktop(GetParam().bits, 16, 8) {}
+};
 
 TEST_P(SixteenBitClear, StoresTheTopBitsWithATwoBytePitch) {
     const ClearCase& c = GetParam();
-    Desktop desktop(c.bits);
-    Made m(16, 8);
-    ASSERT_EQ(m.result, D3D_OK);
-    ASSERT_EQ(m.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF8040C0u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF8040C0u, 1.0f, 0), D3D_OK);
     const D3DRECT rect{4, 2, 10, 5};
-    ASSERT_EQ(m.device->Clear(1, &rect, D3DCLEAR_TARGET, 0x00FFFFFFu, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, 0x00FFFFFFu, 1.0f, 0), D3D_OK);
     D3DSURFACE_DESC desc{};
     INT pitch = 0;
-    const std::vector<uint16_t> pixels = m.read16(desc, pitch);
+    const std::vector<uint16_t> pixels = d3d8test::readBackBuffer<uint16_t>(device, &desc, &pitch);
     EXPECT_EQ(pitch, 32);
     ASSERT_EQ(pixels.size(), 128u);
     for (int y = 0; y < 8; ++y)
@@ -174,7 +141,7 @@ TEST_P(SixteenBitClear, StoresTheTopBitsWithATwoBytePitch) {
 
     // A locked sub-rectangle starts at its own first pixel, 2 bytes a pixel.
     IDirect3DSurface8* back = nullptr;
-    ASSERT_EQ(m.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     const RECT part{4, 2, 6, 3};
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(back->LockRect(&locked, &part, D3DLOCK_READONLY), D3D_OK);
@@ -196,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SixteenBitClear,
 // The demo frame at 16 bits: the top bits of the 32-bit frame, in the back buffer and in the
 // window.
 // ---------------------------------------------------------------------------------------------
-constexpr int kW = 870, kH = 640;
+constexpr int kW = demo_frame::kClientWidth, kH = demo_frame::kClientHeight;
 
 // Texel (i, j) of a 256 x 256 texture whose low bits vary in every channel.
 uint32_t noisyTexel(int i, int j) {
@@ -206,32 +173,16 @@ uint32_t noisyTexel(int i, int j) {
     return 0xFF000000u | (h & 0xFFFFFFu);
 }
 
-// The demo's frame as the program draws it: white clear, the textured square, Present; the
-// window's pixels and, at 16 bits, the back buffer's are returned.
-void drawDemo(Made& m, std::vector<uint32_t>& window, std::vector<uint16_t>& back16) {
+// The demo's frame as the program draws it on this device: white clear, the textured square,
+// Present.
+void drawDemo(IDirect3DDevice8* d) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(m.device->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (int j = 0; j < 256; ++j)
-        for (int i = 0; i < 256; ++i)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch)[i] = noisyTexel(i, j);
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
-    const float square[4][5] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
-    IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(m.device->CreateVertexBuffer(sizeof square, 0, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT, &vb), D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, square, sizeof square);
-    ASSERT_EQ(vb->Unlock(), D3D_OK);
-
-    D3DXMATRIX view, projection;
-    const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 870.0f / 640.0f, 0.1f, 1000.0f);
-    IDirect3DDevice8* d = m.device;
-    ASSERT_EQ(d->SetTransform(D3DTS_VIEW, &view), D3D_OK);
-    ASSERT_EQ(d->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+    ASSERT_EQ(d->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
+    d3d8test::fillTexture(texture, noisyTexel);
+    IDirect3DVertexBuffer8* vb = d3d8test::makeVertexBuffer(d, d3d8test::kDemoSquare, sizeof d3d8test::kDemoSquare,
+                                                            d3d8test::kDemoFvf);
+    ASSERT_NE(vb, nullptr);
+    d3d8test::setDemoCamera(d);
     ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0), D3D_OK);
     ASSERT_EQ(d->SetStreamSource(0, vb, 20), D3D_OK);
     ASSERT_EQ(d->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
@@ -248,29 +199,29 @@ void drawDemo(Made& m, std::vector<uint32_t>& window, std::vector<uint16_t>& bac
     ASSERT_EQ(d->SetStreamSource(0, nullptr, 0), D3D_OK);
     texture->Release();
     vb->Release();
-    window = m.window.pixels();
-    if (m.format != D3DFMT_X8R8G8B8) {
-        D3DSURFACE_DESC desc{};
-        INT pitch = 0;
-        back16 = m.read16(desc, pitch);
-    }
 }
 
-TEST(SixteenBitDemoFrame, IsTheTopBitsOfTheTrueColourFrame) {
-    std::vector<uint32_t> window32, window16;
-    std::vector<uint16_t> unused, back16;
+// The fixture's device is the 16-bit one; the test makes the true-colour one on a 32-bit desktop.
+class SixteenBitDemoFrame : public DeviceOnDesktop {
+protected:
+    SixteenBitDemoFrame() : DeviceOnDesktop(16, kW, kH) {}
+};
+
+TEST_F(SixteenBitDemoFrame, IsTheTopBitsOfTheTrueColourFrame) {
+    ASSERT_EQ(params.BackBufferFormat, D3DFMT_R5G6B5);
+    drawDemo(device);
+    const std::vector<uint32_t> window16 = window.pixels();
+    const std::vector<uint16_t> back16 = d3d8test::readBackBuffer<uint16_t>(device);
+
+    std::vector<uint32_t> window32;
     {
-        Made m(kW, kH);  // the memory display: 32 bits
-        ASSERT_EQ(m.result, D3D_OK);
-        ASSERT_EQ(m.format, D3DFMT_X8R8G8B8);
-        drawDemo(m, window32, unused);
-    }
-    {
-        Desktop desktop(16);
-        Made m(kW, kH);
-        ASSERT_EQ(m.result, D3D_OK);
-        ASSERT_EQ(m.format, D3DFMT_R5G6B5);
-        drawDemo(m, window16, back16);
+        desktop.setBits(32);
+        window::MemoryWindow trueColourWindow(kW, kH);
+        IDirect3DDevice8* trueColour = nullptr;
+        ASSERT_EQ(createDevice({.displayFormat = true}, &trueColourWindow, &trueColour), D3D_OK);
+        drawDemo(trueColour);
+        window32 = trueColourWindow.pixels();
+        EXPECT_EQ(trueColour->Release(), 0u);
     }
     ASSERT_EQ(window32.size(), size_t{kW} * kH);
     ASSERT_EQ(window16.size(), window32.size());
@@ -307,24 +258,20 @@ struct BlendCase {
 
 void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 
-class SixteenBitBlend : public ::testing::TestWithParam<BlendCase> {};
+class SixteenBitBlend : public ::testing::WithParamInterface<BlendCase>, public DeviceOnDesktop {
+protected:
+    SixteenBitBlend() : DeviceOnDesktop(16, 8, 8) {}
+};
 
 TEST_P(SixteenBitBlend, ReadsTheStoredPixelBack) {
     const BlendCase& c = GetParam();
-    Desktop desktop(16);
-    Made m(8, 8);
-    ASSERT_EQ(m.result, D3D_OK);
     const struct {
         float x, y, z;
         uint32_t color;
     } quad[4] = {{-1, -1, 0.5f, c.color}, {-1, 1, 0.5f, c.color}, {1, -1, 0.5f, c.color}, {1, 1, 0.5f, c.color}};
-    IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(m.device->CreateVertexBuffer(sizeof quad, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_DEFAULT, &vb), D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, quad, sizeof quad);
-    ASSERT_EQ(vb->Unlock(), D3D_OK);
-    IDirect3DDevice8* d = m.device;
+    IDirect3DVertexBuffer8* vb = d3d8test::makeVertexBuffer(device, quad, sizeof quad, D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    ASSERT_NE(vb, nullptr);
+    IDirect3DDevice8* d = device;
     ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET, c.clear, 1.0f, 0), D3D_OK);
     ASSERT_EQ(d->SetStreamSource(0, vb, 16), D3D_OK);
     ASSERT_EQ(d->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
@@ -343,9 +290,7 @@ TEST_P(SixteenBitBlend, ReadsTheStoredPixelBack) {
     ASSERT_EQ(d->EndScene(), D3D_OK);
     ASSERT_EQ(d->SetStreamSource(0, nullptr, 0), D3D_OK);
     vb->Release();
-    D3DSURFACE_DESC desc{};
-    INT pitch = 0;
-    const std::vector<uint16_t> pixels = m.read16(desc, pitch);
+    const std::vector<uint16_t> pixels = d3d8test::readBackBuffer<uint16_t>(device);
     ASSERT_EQ(pixels.size(), 64u);
     EXPECT_EQ(pixels[3 * 8 + 4], c.expected) << std::hex << pixels[3 * 8 + 4];
 }

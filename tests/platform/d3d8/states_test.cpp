@@ -107,22 +107,18 @@ TEST_P(RenderStateDefaults, ANewDeviceStartsWithTheDocumentedValue) {
 INSTANTIATE_TEST_SUITE_P(Documented, RenderStateDefaults, ::testing::ValuesIn(kRenderDefaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RenderStateDefaultsWithoutDepth, ZEnableStartsFalseWithoutAnAutomaticDepthBuffer) {
-    window::MemoryWindow window(8, 8);
-    IDirect3D8* d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-    pp.EnableAutoDepthStencil = FALSE;
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.handle(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
-              D3D_OK);
+class RenderStateDefaultsWithoutDepth : public DeviceTest {
+protected:
+    RenderStateDefaultsWithoutDepth()
+        : DeviceTest({.autoDepth = false, .behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING}) {}
+};
+
+TEST_F(RenderStateDefaultsWithoutDepth, ZEnableStartsFalseWithoutAnAutomaticDepthBuffer) {
     DWORD value = 0xdeadbeef;
     ASSERT_EQ(device->GetRenderState(D3DRS_ZENABLE, &value), D3D_OK);
     EXPECT_EQ(value, static_cast<DWORD>(D3DZB_FALSE));
     ASSERT_EQ(device->GetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, &value), D3D_OK);
     EXPECT_EQ(value, static_cast<DWORD>(FALSE));  // a hardware vertex processing device
-    device->Release();
-    d3d->Release();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,11 +1,10 @@
 // device_loader_fixture.h: D3DXCreateTextureFromFileExA on the software device, and the bytes of
 // the levels it made, read back through LockRect.
-// Needs: d3d8.h, d3dx8.h, d3d8/diagnostics.h, window/memory_window.h, test_images.h, GoogleTest.
-// Links d3dx8, d3d8 and platform_window.
+// Needs: the d3dx8, d3d8 and platform_window libraries, the device tests' fixture
+// (d3d8test::DeviceTest), test_support for its include path, GoogleTest.
 //
-// OnDeviceLoad makes the Direct3D object and a windowed device on a small MemoryWindow; its
-// TearDown releases the texture loaded last, the device and the object, and checks that every
-// object of the layer the test made is freed (a leaked texture shows as a live object).
+// OnDeviceLoad is a DeviceTest on a 16 x 16 MemoryWindow; its TearDown releases the texture
+// loaded last before the device fixture's leak check (a leaked texture shows as a live object).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,27 +14,16 @@
 #include <vector>
 
 #include "d3d8.h"
-#include "d3d8/diagnostics.h"
 #include "d3dx8.h"
+#include "load_args.h"
 #include "test_images.h"
-#include "window/memory_window.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace loadtest {
 
 using testimg::Bytes;
 
-// The arguments after the file name; the defaults take everything from the file.
-struct Args {
-    UINT width = D3DX_DEFAULT;
-    UINT height = D3DX_DEFAULT;
-    UINT mipLevels = D3DX_DEFAULT;
-    DWORD usage = 0;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
-    D3DPOOL pool = D3DPOOL_MANAGED;
-    DWORD filter = D3DX_DEFAULT;
-    DWORD mipFilter = D3DX_DEFAULT;
-    D3DCOLOR colorKey = 0;
-};
+using loadargs::Args;
 
 // Bytes of one stored row (of texels, or of 4 x 4 blocks) and the number of rows of a level in
 // the device's formats, from the formats' layouts.
@@ -56,33 +44,13 @@ inline UINT storedRows(D3DFORMAT format, UINT height) {
     return blocks ? (height + 3) / 4 : height;
 }
 
-class OnDeviceLoad : public testing::Test {
+class OnDeviceLoad : public d3d8test::DeviceTest {
 protected:
-    void SetUp() override {
-        live_ = d3d8::liveObjects();
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.handle(),
-                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device),
-                  D3D_OK);
-    }
+    OnDeviceLoad() : DeviceTest({.windowWidth = 16, .windowHeight = 16}) {}
 
     void TearDown() override {
         release();
-        if (device) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (d3d) {
-            EXPECT_EQ(d3d->Release(), 0u);
-        }
-        EXPECT_EQ(d3d8::liveObjects(), live_) << "objects left alive (a leak) or freed twice";
+        DeviceTest::TearDown();
     }
 
     void release() {
@@ -134,14 +102,8 @@ protected:
 
     IDirect3DTexture8* const kGarbage = reinterpret_cast<IDirect3DTexture8*>(uintptr_t{0x10});
 
-    window::MemoryWindow window{16, 16};
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
     IDirect3DTexture8* texture = nullptr;
     testimg::TempDir dir;
-
-private:
-    long live_ = 0;
 };
 
 }  // namespace loadtest

@@ -9,6 +9,7 @@
 #include "d3dx8.h"
 #include "d3dx8/image_decode.h"
 #include "fake_device.h"
+#include "load_args.h"
 #include "test_images.h"
 
 namespace {
@@ -22,18 +23,7 @@ constexpr Argb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 constexpr Argb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kYellow = 0xFFFFFF00;
 constexpr Argb kMagenta = 0xFFFF00FF;
 
-// The arguments after the file name, defaulting to "everything from the file".
-struct Args {
-    UINT width = D3DX_DEFAULT;
-    UINT height = D3DX_DEFAULT;
-    UINT mipLevels = D3DX_DEFAULT;
-    DWORD usage = 0;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
-    D3DPOOL pool = D3DPOOL_MANAGED;
-    DWORD filter = D3DX_DEFAULT;
-    DWORD mipFilter = D3DX_DEFAULT;
-    D3DCOLOR colorKey = 0;
-};
+using loadargs::Args;
 
 // The arguments the demo program passes.
 constexpr Args kProgramArgs{256, 256, D3DX_DEFAULT, D3DUSAGE_DYNAMIC, D3DFMT_UNKNOWN,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compare.h"
+#include "d3d8/diagnostics.h"
 #include "runner.h"
 #include "scene.h"
 
@@ -82,8 +83,12 @@ TEST_P(Scenes, MatchReferenceFrame) {
     ASSERT_EQ(reference.width, scene.width) << refPath << " is not the scene's size";
     ASSERT_EQ(reference.height, scene.height) << refPath << " is not the scene's size";
 
+    // The runner makes and releases its own device; the layer's live-object count shows that it
+    // left nothing behind (the leak check the device tests' fixture makes).
     Frame ours;
+    const long liveBefore = d3d8::liveObjects();
     ASSERT_TRUE(renderScene(scene, file.path.parent_path().string(), ours, error)) << file.name << ": " << error;
+    EXPECT_EQ(d3d8::liveObjects(), liveBefore) << file.name << ": the scene left objects alive (a leak)";
 
     const Comparison c = compareFrames(ours, reference);
     const bool verbose = std::getenv("DEMO_CONFORMANCE_VERBOSE") != nullptr;

@@ -14,15 +14,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-std::string expectedMask(int w, int h, const std::function<bool(int, int)>& covered) {
-    std::string s;
-    for (int j = 0; j < h; ++j) {
-        for (int i = 0; i < w; ++i) s += covered(i, j) ? '#' : '.';
-        s += '\n';
-    }
-    return s;
-}
-
 // A projection with w = z and clip z = z - 1: the near plane is the model plane z = 1, the
 // eye at z = 0, and a point (x, y, z) lands at NDC (x/z, y/z), pixel (8 + 8x/z, 8 - 8y/z) of
 // a 16 x 16 target.

@@ -31,9 +31,8 @@ class NoTexture : public ::testing::TestWithParam<std::tuple<NoTextureCase, Path
 TEST_P(NoTexture, StageReadingTheTextureActsAsDisable) {
     const auto& [c, path] = GetParam();
     Target t(8, 8);
-    std::vector<Vertex> v = {screenVertex(8, 8, 0, 8, 0.5, kDiffuse), screenVertex(8, 8, 0, 0, 0.5, kDiffuse),
-                             screenVertex(8, 8, 8, 8, 0.5, kDiffuse), screenVertex(8, 8, 8, 0, 0.5, kDiffuse)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    std::vector<Vertex> v;
+    raster::DrawCall call = coloredQuad(t, v, kDiffuse, general(path));
     call.state.textureFactor = kFactor;
     call.stage0.colorOp = c.colorOp;
     call.stage0.colorArg1 = c.colorArg1;
@@ -42,8 +41,7 @@ TEST_P(NoTexture, StageReadingTheTextureActsAsDisable) {
     call.stage0.alphaArg1 = c.alphaArg1;
     call.stage0.alphaArg2 = c.alphaArg2;
     raster::draw(call);
-    for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), c.expected) << i << "," << j;
+    EXPECT_TRUE(everyPixelIs(t, c.expected));
 }
 
 constexpr uint32_t TEX = D3DTA_TEXTURE, DIF = D3DTA_DIFFUSE, CUR = D3DTA_CURRENT, TF = D3DTA_TFACTOR;

@@ -17,16 +17,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-// The mask (as Target::mask prints it) of the pixels (i, j) for which covered(i, j) holds.
-std::string expectedMask(int w, int h, const std::function<bool(int, int)>& covered) {
-    std::string s;
-    for (int j = 0; j < h; ++j) {
-        for (int i = 0; i < w; ++i) s += covered(i, j) ? '#' : '.';
-        s += '\n';
-    }
-    return s;
-}
-
 class Coverage : public ::testing::TestWithParam<Path> {
 protected:
     // Draws the triangle list (screen positions) into a fresh w x h target; returns the target.

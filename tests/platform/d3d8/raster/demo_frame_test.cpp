@@ -10,11 +10,12 @@
 
 #include "d3dx8.h"
 #include "raster_fixture.h"
+#include "tests/support/demo_frame.h"
 
 namespace rastertest {
 namespace {
 
-constexpr int kW = 870, kH = 640;
+constexpr int kW = demo_frame::kClientWidth, kH = demo_frame::kClientHeight;
 
 struct TexVertex {
     float x, y, z, u, v;
@@ -43,9 +44,10 @@ protected:
         call.fvf = D3DFVF_XYZ | D3DFVF_TEX1;
         D3DXMATRIX world, view, proj;
         D3DXMatrixIdentity(&world);
-        const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
+        const D3DXVECTOR3 eye(0, 0, -static_cast<float>(demo_frame::kEyeDistance)), at(0, 0, 0), up(0, 1, 0);
         D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&proj, 0.785398185f, 870.0f / 640.0f, 0.1f, 1000.0f);
+        D3DXMatrixPerspectiveFovLH(&proj, 0.785398185f, static_cast<float>(kW) / kH,
+                                   static_cast<float>(demo_frame::kNear), static_cast<float>(demo_frame::kFar));
         call.world = world;
         call.view = view;
         call.projection = proj;
@@ -71,24 +73,20 @@ protected:
     raster::Texture texture;
 };
 
-// The square's corners are at w = 4 (distance from the eye), x_clip = xS x, y_clip = yS y with
-// yS = cot(fov/2) = 2.41421, xS = yS / 1.359375 = 1.77597: NDC +-0.44399 and +-0.60355, so
-// screen x = 435 (1 +- 0.44399) = 241.863 .. 628.137 and y = 320 (1 -+ 0.60355) = 126.863 ..
-// 513.137, no edge near a pixel centre: columns 242..628 and rows 127..513, 387 x 387 pixels.
-// Inside, u = (x - left)/(right - left) and v = (bottom - y)/(bottom - top): texel
-// (floor(256 u), floor(256 v)); pixels within 0.01 texel of a boundary are not judged (the
-// float matrices leave that much doubt), the rest must match.
+// Every pixel against the geometry of tests/support/demo_frame.h: outside the covered columns
+// 242..628 and rows 127..513 the white clear and the far depth; inside, u = (x - left)/(right -
+// left) and v = (bottom - y)/(bottom - top) give texel (floor(256 u), floor(256 v)); pixels
+// within 0.01 texel of a boundary are not judged (the float matrices leave that much doubt),
+// the rest must match, and the depth is the square's D16 value.
 TEST_F(DemoFrame, SquareCoversItsProjectionWithTheRightTexels) {
-    const double yS = 1.0 / std::tan(0.785398185 / 2), xS = yS / 1.359375;
-    const double left = 435 * (1 - xS / 4), right = 435 * (1 + xS / 4);
-    const double top = 320 * (1 - yS / 4), bottom = 320 * (1 + yS / 4);
+    const auto [left, right, top, bottom] = demo_frame::kSquareEdges;
     for (bool generalOnly : {false, true}) {
         SCOPED_TRACE(generalOnly ? "general path" : "fast paths");
         render(generalOnly);
         int judged = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
-                const bool inside = x >= 242 && x <= 628 && y >= 127 && y <= 513;
+                const bool inside = demo_frame::kSquare.contains(x, y);
                 const uint32_t got = target.color(x, y);
                 if (!inside) {
                     ASSERT_EQ(got, 0xFFFFFFFFu) << x << "," << y;
@@ -101,8 +99,7 @@ TEST_F(DemoFrame, SquareCoversItsProjectionWithTheRightTexels) {
                 ASSERT_EQ(got, 0xFF000000u | texel(static_cast<int>(s), static_cast<int>(t))) << x << "," << y;
             }
         EXPECT_GT(judged, 140000);
-        // Depth: z_clip / w = (zf / (zf - zn)) (1 - zn / 4) = 0.975098, D16 round(63903.0) = 63903.
-        EXPECT_EQ(target.depth(435, 320), 63903);
+        EXPECT_EQ(target.depth(kW / 2, kH / 2), demo_frame::kDepth16);
     }
 }
 

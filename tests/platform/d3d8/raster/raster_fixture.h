@@ -7,8 +7,11 @@
 // sizes that are powers of two the conversion is exact in float.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,5 +140,34 @@ inline raster::DrawCall makeCall(Target& t, const std::vector<Vertex>& vertices,
 enum class Path { Fast, General };
 inline bool general(Path p) { return p == Path::General; }
 inline std::string pathName(Path p) { return p == Path::Fast ? "FastPaths" : "GeneralPath"; }
+
+// A strip over the whole target in one colour at depth 0.5, stage 0 as makeCall leaves it.
+inline raster::DrawCall coloredQuad(Target& t, std::vector<Vertex>& v, uint32_t color, bool generalPath = false) {
+    const int w = t.width(), h = t.height();
+    v = {screenVertex(w, h, 0, h, 0.5, color), screenVertex(w, h, 0, 0, 0.5, color),
+         screenVertex(w, h, w, h, 0.5, color), screenVertex(w, h, w, 0, 0.5, color)};
+    return makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, generalPath);
+}
+
+// Every pixel of the target holds this colour; otherwise the first one that does not.
+inline ::testing::AssertionResult everyPixelIs(Target& t, uint32_t color) {
+    for (int j = 0; j < t.height(); ++j)
+        for (int i = 0; i < t.width(); ++i)
+            if (t.color(i, j) != color)
+                return ::testing::AssertionFailure() << "pixel (" << i << ", " << j << ") is 0x" << std::hex
+                                                     << t.color(i, j) << ", not 0x" << color;
+    return ::testing::AssertionSuccess();
+}
+
+// The mask (as Target::mask prints it) of the pixels (i, j) of a w x h target for which
+// covered(i, j) holds.
+inline std::string expectedMask(int w, int h, const std::function<bool(int, int)>& covered) {
+    std::string s;
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) s += covered(i, j) ? '#' : '.';
+        s += '\n';
+    }
+    return s;
+}
 
 }  // namespace rastertest

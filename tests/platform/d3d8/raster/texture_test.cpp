@@ -32,77 +32,75 @@ struct GridTexture {
     raster::Texture texture;
 };
 
+// A quad over screen [x0, x1] x [y0, y1] with u from u0 to u1 left to right and v from v0 to
+// v1 top to bottom, drawn as a strip, stage 0 selecting the texture.
+raster::DrawCall texturedQuad(Path path, Target& t, std::vector<Vertex>& v, double x0, double y0, double x1,
+                              double y1, float u0, float u1, float v0, float v1, uint32_t color = 0xFFFFFFFFu) {
+    const int w = t.width(), h = t.height();
+    v = {screenVertex(w, h, x0, y1, 0.5, color, u0, v1), screenVertex(w, h, x0, y0, 0.5, color, u0, v0),
+         screenVertex(w, h, x1, y1, 0.5, color, u1, v1), screenVertex(w, h, x1, y0, 0.5, color, u1, v0)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    call.stage0.colorOp = D3DTOP_SELECTARG1;
+    call.stage0.colorArg1 = D3DTA_TEXTURE;
+    call.stage0.alphaOp = D3DTOP_DISABLE;
+    return call;
+}
+
 class Texturing : public ::testing::TestWithParam<Path> {
 protected:
-    // A quad over screen [x0, x1] x [y0, y1] with u from u0 to u1 left to right and v from v0
-    // to v1 top to bottom, drawn as a strip.
     raster::DrawCall quad(Target& t, std::vector<Vertex>& v, double x0, double y0, double x1, double y1,
                           float u0, float u1, float v0, float v1, uint32_t color = 0xFFFFFFFFu) {
-        const int w = t.width(), h = t.height();
-        v = {screenVertex(w, h, x0, y1, 0.5, color, u0, v1), screenVertex(w, h, x0, y0, 0.5, color, u0, v0),
-             screenVertex(w, h, x1, y1, 0.5, color, u1, v1), screenVertex(w, h, x1, y0, 0.5, color, u1, v0)};
-        raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
-        call.stage0.colorOp = D3DTOP_SELECTARG1;
-        call.stage0.colorArg1 = D3DTA_TEXTURE;
-        call.stage0.alphaOp = D3DTOP_DISABLE;
-        return call;
+        return texturedQuad(GetParam(), t, v, x0, y0, x1, y1, u0, u1, v0, v1, color);
     }
 };
 
-// A 4 x 4 texture on a 16 x 16 quad from (0,0) to (16,16), u and v from 0 to 1: the centre of
-// pixel (i, j) is at u = i/16, so s = 4u = i/4 and the texel is (floor(i/4), floor(j/4)):
-// each texel covers a 4 x 4 block, and pixel 4 (s = 1 exactly) already shows texel 1.
-TEST_P(Texturing, MagnifiedTexelsCoverBlocks) {
+// Point sampling of a 4 x 4 texture on a 16 x 16 target, the quad and its coordinates per row;
+// pixel (i, j) shows texel ((i / pixelsPerTexel) mod 4, (j / pixelsPerTexel) mod 4).
+//   MagnifiedTexelsCoverBlocks: quad (0,0)-(16,16), u and v from 0 to 1: the centre of pixel
+//     (i, j) is at u = i/16, so s = 4u = i/4 and the texel is (floor(i/4), floor(j/4)): each
+//     texel covers a 4 x 4 block, and pixel 4 (s = 1 exactly) already shows texel 1.
+//   HalfPixelShiftedQuad: quad (-0.5,-0.5)-(15.5,15.5): pixel i sits at u = (i + 0.5)/16,
+//     s = (i + 0.5)/4: texel floor((i + 0.5)/4) = floor(i/4) again (no centre on a boundary).
+//   WrapRepeatsTheTexture: u and v from 0 to 2 over 16 pixels: s = 8 i / 16 = i / 2, texel
+//     floor(i/2) mod 4, so the texture shows twice across; u = 1 (pixel 8) lands on texel 0.
+//   NegativeCoordinatesWrap: u from -1 to 0 gives s = -4 + i/4, floor mod 4 = floor(i/4); v
+//     from -3 to -2 likewise.
+struct TexelCase {
+    const char* name;
+    double x0, y0, x1, y1;
+    float u0, u1, v0, v1;
+    int pixelsPerTexel;
+};
+
+void PrintTo(const TexelCase& c, std::ostream* os) { *os << c.name; }
+
+class TexelSelection : public ::testing::TestWithParam<std::tuple<TexelCase, Path>> {};
+
+TEST_P(TexelSelection, EveryPixelShowsItsTexel) {
+    const auto& [c, path] = GetParam();
     GridTexture tex(4, 4);
     Target t(16, 16);
     std::vector<Vertex> v;
-    raster::DrawCall call = quad(t, v, 0, 0, 16, 16, 0, 1, 0, 1);
+    raster::DrawCall call = texturedQuad(path, t, v, c.x0, c.y0, c.x1, c.y1, c.u0, c.u1, c.v0, c.v1);
     call.texture = &tex.texture;
     raster::draw(call);
+    const int n = c.pixelsPerTexel;
     for (int j = 0; j < 16; ++j)
         for (int i = 0; i < 16; ++i)
-            ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel(i / 4, j / 4)) << i << "," << j;
+            ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel((i / n) % 4, (j / n) % 4)) << i << "," << j;
     EXPECT_TRUE(t.bordersIntact());
 }
 
-// The same texture on a quad from (-0.5,-0.5) to (15.5,15.5): pixel i sits at u = (i + 0.5)/16,
-// s = (i + 0.5)/4: texel floor((i + 0.5)/4) = floor(i/4) again (no centre on a boundary).
-TEST_P(Texturing, HalfPixelShiftedQuadPicksTheSameTexels) {
-    GridTexture tex(4, 4);
-    Target t(16, 16);
-    std::vector<Vertex> v;
-    raster::DrawCall call = quad(t, v, -0.5, -0.5, 15.5, 15.5, 0, 1, 0, 1);
-    call.texture = &tex.texture;
-    raster::draw(call);
-    for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel(i / 4, j / 4));
-}
-
-// WRAP: u from 0 to 2 (and v from 0 to 2) over 16 pixels: s = 8 i / 16 = i / 2, texel
-// floor(i/2) mod 4, so the texture shows twice across; u = 1 (pixel 8) lands on texel 0.
-TEST_P(Texturing, WrapRepeatsTheTexture) {
-    GridTexture tex(4, 4);
-    Target t(16, 16);
-    std::vector<Vertex> v;
-    raster::DrawCall call = quad(t, v, 0, 0, 16, 16, 0, 2, 0, 2);
-    call.texture = &tex.texture;
-    raster::draw(call);
-    for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i)
-            ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel((i / 2) % 4, (j / 2) % 4)) << i << "," << j;
-}
-
-// Negative coordinates wrap too: u from -1 to 0 gives s = -4 + i/4, floor mod 4 = floor(i/4).
-TEST_P(Texturing, NegativeCoordinatesWrap) {
-    GridTexture tex(4, 4);
-    Target t(16, 16);
-    std::vector<Vertex> v;
-    raster::DrawCall call = quad(t, v, 0, 0, 16, 16, -1, 0, -3, -2);
-    call.texture = &tex.texture;
-    raster::draw(call);
-    for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel(i / 4, j / 4));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Quads, TexelSelection,
+    ::testing::Combine(::testing::Values(TexelCase{"MagnifiedTexelsCoverBlocks", 0, 0, 16, 16, 0, 1, 0, 1, 4},
+                                         TexelCase{"HalfPixelShiftedQuad", -0.5, -0.5, 15.5, 15.5, 0, 1, 0, 1, 4},
+                                         TexelCase{"WrapRepeatsTheTexture", 0, 0, 16, 16, 0, 2, 0, 2, 2},
+                                         TexelCase{"NegativeCoordinatesWrap", 0, 0, 16, 16, -1, 0, -3, -2, 4}),
+                       ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
 
 // Address modes other than WRAP, u from -1 to 2 over 12 pixels on a 4-texel row: pixel i has
 // s = -4 + i (whole texels, no boundary ambiguity: s is an integer, floor(s) = s).
@@ -114,30 +112,39 @@ struct AddressCase {
     int texel[12];  // texel column for pixels 0..11, -1 = border colour
 };
 
-TEST_P(Texturing, AddressModes) {
-    const AddressCase cases[] = {
-        {"clamp", D3DTADDRESS_CLAMP, {0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3}},
-        {"mirror", D3DTADDRESS_MIRROR, {3, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 0}},
-        {"border", D3DTADDRESS_BORDER, {-1, -1, -1, -1, 0, 1, 2, 3, -1, -1, -1, -1}},
-        {"mirror once", D3DTADDRESS_MIRRORONCE, {3, 2, 1, 0, 0, 1, 2, 3, 3, 3, 3, 3}},
-    };
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+
+class AddressModes : public ::testing::TestWithParam<std::tuple<AddressCase, Path>> {};
+
+TEST_P(AddressModes, PickTheTexelOutsideZeroToOne) {
+    const auto& [c, path] = GetParam();
     GridTexture tex(4, 1);
-    for (const AddressCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Target t(16, 16);
-        std::vector<Vertex> v;
-        // x from 0 to 12 with u from -1 to 2: s = 4u = -4 + i at pixel i.
-        raster::DrawCall call = quad(t, v, 0, 0, 12, 16, -1, 2, 0, 1);
-        call.texture = &tex.texture;
-        call.stage0.addressU = c.mode;
-        call.stage0.addressV = D3DTADDRESS_CLAMP;
-        call.stage0.borderColor = 0xFF123456u;
-        raster::draw(call);
-        for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(t.color(i, 5), c.texel[i] < 0 ? 0xFF123456u : 0xFF000000u | GridTexture::texel(c.texel[i], 0))
-                << "pixel " << i;
-    }
+    Target t(16, 16);
+    std::vector<Vertex> v;
+    // x from 0 to 12 with u from -1 to 2: s = 4u = -4 + i at pixel i.
+    raster::DrawCall call = texturedQuad(path, t, v, 0, 0, 12, 16, -1, 2, 0, 1);
+    call.texture = &tex.texture;
+    call.stage0.addressU = c.mode;
+    call.stage0.addressV = D3DTADDRESS_CLAMP;
+    call.stage0.borderColor = 0xFF123456u;
+    raster::draw(call);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(t.color(i, 5), c.texel[i] < 0 ? 0xFF123456u : 0xFF000000u | GridTexture::texel(c.texel[i], 0))
+            << "pixel " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, AddressModes,
+    ::testing::Combine(::testing::Values(AddressCase{"Clamp", D3DTADDRESS_CLAMP, {0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3}},
+                                         AddressCase{"Mirror", D3DTADDRESS_MIRROR, {3, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 0}},
+                                         AddressCase{"Border", D3DTADDRESS_BORDER,
+                                                     {-1, -1, -1, -1, 0, 1, 2, 3, -1, -1, -1, -1}},
+                                         AddressCase{"MirrorOnce", D3DTADDRESS_MIRRORONCE,
+                                                     {3, 2, 1, 0, 0, 1, 2, 3, 3, 3, 3, 3}}),
+                       ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
 
 // The mapping turned a quarter: u runs down the quad and v across, so the texel row changes
 // from pixel to pixel along a span. Pixel (i, j): u = j/16, v = i/16, texel (floor(j/4),
@@ -201,8 +208,7 @@ TEST_P(Texturing, NoTextureDisablesTheStage) {
     call.stage0.alphaOp = D3DTOP_SELECTARG1;
     call.stage0.alphaArg1 = D3DTA_TEXTURE;
     raster::draw(call);
-    for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), 0x80102030u);
+    EXPECT_TRUE(everyPixelIs(t, 0x80102030u));
 }
 
 // MODULATE of a texel and the diffuse, per channel round(a * b / 255):

@@ -1,5 +1,6 @@
-// create.cpp: Direct3DCreate8 and the IDirect3D8 object: the one adapter and device creation.
-// Needs: device.h, window/window.h.
+// direct3d.cpp: the IDirect3D8 object (Direct3DCreate8, the one adapter, device creation).
+// Needs: the window seam (window::Window for client areas, window::display() for the
+// desktop's mode).
 //   [X] Direct3DCreate8 answers only D3D_SDK_VERSION (220); any other version: null
 //   [X] one adapter; its display mode is the desktop's (window::display()), X8R8G8B8 on a 24
 //       or 32 bits per pixel desktop, R5G6B5 on 16, X1R5G5B5 on 15, P8 on 8; without a display

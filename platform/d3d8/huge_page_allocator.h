@@ -1,5 +1,5 @@
-// large_buffer.h: the allocator of the device's back and depth buffers.
-// Needs: nothing but the C and C++ libraries and <sys/mman.h>.
+// huge_page_allocator.h: an allocator backing big blocks with huge pages (back, depth buffers).
+// Needs: Linux madvise(MADV_HUGEPAGE) (elsewhere ordinary memory).
 //
 // A block of 1 MiB or more is rounded up to whole 2 MiB pages, aligned to 2 MiB, and the kernel
 // is asked to back it with huge pages (madvise MADV_HUGEPAGE; where transparent huge pages are
@@ -18,7 +18,7 @@
 
 namespace d3d8 {
 
-namespace large_buffer {
+namespace huge_pages {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kThreshold = std::size_t{1} << 20;
@@ -42,24 +42,24 @@ inline void deallocate(void* p, std::size_t bytes) {
     else std::free(p);
 }
 
-}  // namespace large_buffer
+}  // namespace huge_pages
 
 template <class T>
-struct LargeBufferAllocator {
+struct HugePageAllocator {
     using value_type = T;
 
-    LargeBufferAllocator() noexcept = default;
+    HugePageAllocator() noexcept = default;
     template <class U>
-    LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
+    HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
         if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
-        return static_cast<T*>(large_buffer::allocate(n * sizeof(T)));
+        return static_cast<T*>(huge_pages::allocate(n * sizeof(T)));
     }
-    void deallocate(T* p, std::size_t n) noexcept { large_buffer::deallocate(p, n * sizeof(T)); }
+    void deallocate(T* p, std::size_t n) noexcept { huge_pages::deallocate(p, n * sizeof(T)); }
 
     template <class U>
-    bool operator==(const LargeBufferAllocator<U>&) const noexcept { return true; }
+    bool operator==(const HugePageAllocator<U>&) const noexcept { return true; }
 };
 
 }  // namespace d3d8
