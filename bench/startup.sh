@@ -14,7 +14,9 @@
 #     prints the median: the program ends right after the main form's first OnPaint, which has
 #     presented the frame, so each run is start -> first presented frame -> exit;
 #   - runs it MEMRUNS times under /usr/bin/time -v and prints the median (and largest) "Maximum
-#     resident set size";
+#     resident set size", and of the same runs the minor page faults: the pages the start
+#     first touches (ones made present in one madvise count too), microseconds each on a
+#     virtual machine;
 #   - runs BUILD_DIR/bench/startup_timeline over TIMELINE_RUNS more starts (default 30): the
 #     program's own steps (VCL_STARTUP_TIMELINE=1), medians since its start. Its "first paint:
 #     end" is the start to the first presented frame proper; hyperfine's time also holds the
@@ -84,15 +86,22 @@ time_it() {
   jq -r '.results[0] | "\(.median * 1000) \(.min * 1000) \(.max * 1000)"' "$tmp/$name.json"
 }
 
-# peak_kb COMMAND: "median largest" maximum resident set size over memruns runs, in kB.
+# peak_kb COMMAND: "median largest" maximum resident set size over memruns runs, in kB; the
+# page faults of the same runs go to $tmp/faults, one run a line.
 peak_kb() {
+  : >"$tmp/faults"
   for _ in $(seq "$memruns"); do
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { print $2 + 0 }'
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: -v faults="$tmp/faults" '
+      /Maximum resident set size/ { print $2 + 0 }
+      /Minor \(reclaiming a frame\) page faults/ { print $2 + 0 >>faults }'
   done | median_max
 }
 
 read -r demo_ms demo_min demo_max < <(time_it demo "$demo")
 read -r demo_kb demo_kb_max < <(peak_kb "$demo")
+# Page faults: unlike times they hardly move with the machine's load, so a cut that touches
+# less memory shows here even on a busy machine.
+read -r demo_faults demo_faults_max < <(median_max <"$tmp/faults")
 
 timeline_table=""
 first_frame_ms=""
@@ -119,6 +128,7 @@ if [ -n "$first_frame_ms" ]; then
 fi
 printf 'demo, peak resident memory (%s runs): median %.1f MB (max %.1f MB)\n' \
   "$memruns" "$(mb "$demo_kb")" "$(mb "$demo_kb_max")"
+printf 'demo, minor page faults per start (%s runs): median %s (max %s)\n' "$memruns" "$demo_faults" "$demo_faults_max"
 echo "$peer_line"
 if [ -n "$timeline_table" ]; then
   echo

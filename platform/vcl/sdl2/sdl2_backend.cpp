@@ -3,6 +3,7 @@
 #include "sdl2_backend.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -38,6 +39,23 @@ bool named(const char* variable) {
     return v && *v;
 }
 
+// Without a session bus to connect to, libdbus "autolaunches" one: SDL's video start (which
+// asks for the bus, for input methods and the screen saver) forks the program and searches
+// PATH for dbus-launch, about 2 ms of the start on a display without a desktop session (and
+// every page written afterwards is copied once, the fork having shared it). A bus started
+// that way has neither service SDL wants on it. So when no bus is named
+// (DBUS_SESSION_BUS_ADDRESS) and none is at libdbus's other place ($XDG_RUNTIME_DIR/bus), the
+// address is set to one of no transport, which libdbus refuses at once; SDL then goes on
+// without D-Bus as it does when the launch fails (the X screen-saver extension instead).
+void noSessionBusAutolaunch() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat st{};
+        if (::stat((std::string(runtime) + "/bus").c_str(), &st) == 0) return;  // libdbus uses it
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 0);
+}
+
 // Starts SDL's video once; raises Exception when there is no display. Unless a driver was asked
 // for (SDL_VIDEODRIVER), SDL falls back to its offscreen driver when no display answers; a
 // window there is seen by nobody and can never be closed, so that too counts as no display.
@@ -51,6 +69,7 @@ void startVideo() {
     // shown window under the user's eyes. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours (termination.cpp) stay
+    noSessionBusAutolaunch();
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driverAsked = asked && *asked;
     const bool worthRetrying = driverAsked || named("DISPLAY") || named("WAYLAND_DISPLAY");

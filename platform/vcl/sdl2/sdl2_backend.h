@@ -24,6 +24,9 @@
 //  [X] Xlib errors: BadWindow from SendEvent (SDL's own wake-up message to a window destroyed
 //      just after) is dropped, so closing never ends the process with Xlib's "X Error" and 1;
 //      every other error reaches Xlib's handler as before (x11_error_filter.cpp).
+//  [X] No D-Bus session bus is autolaunched: with none named (DBUS_SESSION_BUS_ADDRESS) and
+//      none at $XDG_RUNTIME_DIR/bus, SDL's video starts with DBUS_SESSION_BUS_ADDRESS set to
+//      kNoSessionBus, so libdbus neither forks the program nor starts dbus-launch.
 //  [ ] High-DPI windows (pixel size != window size) are not asked for.
 #pragma once
 
@@ -43,6 +46,9 @@ void install();
 // between tries (the n-th wait is n times this).
 inline constexpr int kVideoAttempts = 5;
 inline constexpr int kVideoRetryWaitMs = 25;
+// The session bus address SDL's video starts with when there is no bus to connect to: of no
+// transport, refused by libdbus at once.
+inline constexpr const char* kNoSessionBus = "disabled:";
 // The longest waitEvent waits before it looks at a termination request again.
 inline constexpr int kTerminationCheckMs = 100;
 

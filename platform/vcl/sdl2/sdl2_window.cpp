@@ -1,8 +1,11 @@
 // sdl2_window.cpp: a form's SDL window, its frames and its background through the window surface.
-// Needs: SDL2 2.0.5+ (SDL_GetWindowBordersSize), Xlib (the frame a window manager announces).
+// Needs: SDL2 2.0.5+ (SDL_GetWindowBordersSize), Xlib (the frame a window manager announces),
+// Linux 5.14+ for MADV_POPULATE_WRITE (advice: older kernels fault the pages in as they are written).
 #include "sdl2_window.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +61,24 @@ std::vector<long> property(Display* d, ::Window w, Atom name, Atom type, unsigne
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
+// Makes the pages of [pixels, pixels + bytes) present and writable in one call. The frame's
+// first copy into a new window surface (SDL's shared-memory image on X11) otherwise takes one
+// page fault per 4 KiB, some 540 for 870 x 640, each an exception entry of its own: the same
+// pages populated by one madvise took a third less time, measured. Only the pages' mapping is
+// made, their contents stay. Advice: a kernel without MADV_POPULATE_WRITE (before 5.14) says
+// EINVAL and the copy faults as before.
+void populateForWriting(void* pixels, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(pixels) / page * page;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(pixels) + bytes;
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)pixels;
+    (void)bytes;
+#endif
+}
+
 // client - border, held inside int (a stored Left near the end of the range is allowed).
 int outerPosition(int client, int border) {
     return static_cast<int>(std::clamp<int64_t>(int64_t{client} - border, std::numeric_limits<int>::min(),
@@ -100,6 +121,10 @@ bool SdlSurfaceWindow::beginFrame(window::Surface& out) {
     startupStepOnce(surfaceStep, "first frame: window surface fetched");
     if (!surface || surface->w <= 0 || surface->h <= 0 || !surface->format) return false;
     target_ = surface;
+    if (surface->pixels && surface->pixels != populated_) {
+        populateForWriting(surface->pixels, static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h));
+        populated_ = surface->pixels;
+    }
     inPlace_ = surface->format->format == SDL_PIXELFORMAT_XRGB8888 && !SDL_MUSTLOCK(surface) &&
                surface->pitch % 4 == 0 && surface->pixels;
     if (inPlace_) {

@@ -6,6 +6,9 @@
 //  [X] beginFrame: the window surface fetched again (a resize invalidates it), in place when
 //      XRGB8888, else a scratch frame; false while minimised, empty, or without a surface.
 //  [X] endFrame: convert when needed, then SDL_UpdateWindowSurface.
+//  [X] A surface SDL has just made (the first frame, or after a resize) has its pages made
+//      writable in one call (madvise MADV_POPULATE_WRITE, Linux 5.14+; advice only) before the
+//      frame is written into it, instead of one page fault per page during the frame's copy.
 //  [X] The form's background: owed from eraseBackground until endPaint; a frame shown in
 //      between pays it (it covers the whole client area), else endPaint fills the window
 //      surface with it (SDL_FillRect, the nearest colour the surface's format holds) and shows
@@ -45,6 +48,7 @@ private:
     bool backgroundOwed_ = false;
     uint32_t background_ = 0;
     SDL_Surface* target_ = nullptr;  // the surface of the frame being written
+    void* populated_ = nullptr;      // the pixels whose pages were made writable last
     bool inPlace_ = false;
     std::vector<uint32_t> scratch_;
     window::Surface frame_;

@@ -78,10 +78,20 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
     close(fds[0]);
 }
 
+// Xvfb has been seen to miss a SIGTERM: after a burst of exposes it stayed in its wait for
+// twelve minutes, and the test with it. A server that has not ended a while after being asked
+// is killed.
 XvfbServer::~XvfbServer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    const auto deadline = Clock::now() + kServerEndMs * std::chrono::milliseconds(1);
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

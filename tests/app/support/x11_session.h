@@ -22,11 +22,14 @@ namespace e2e {
 
 using XWindow = unsigned long;  // an X window id (XID)
 
+// How long a server asked to end (SIGTERM) is given before it is killed.
+inline constexpr int kServerEndMs = 3000;
+
 class XvfbServer {
 public:
     // Starts the server with one screen of width x height x depth; display() is empty on failure.
     XvfbServer(int width, int height, int depth = 24);
-    ~XvfbServer();
+    ~XvfbServer();  // asks the server to end, and kills it when it has not within kServerEndMs
     const std::string& display() const { return display_; }  // e.g. ":17"
 
 private:

@@ -1,16 +1,24 @@
-// The SDL2 backend's one decision about the display, with the start of SDL's video failing on
-// purpose through the backend's seam (setVideoStarter), on SDL's dummy driver: failures for a
+// The start of SDL's video through the backend's seam (setVideoStarter), on SDL's dummy
+// driver. The one decision about the display, the start failing on purpose: failures for a
 // moment are tried again and then the display, the window and the device's display mode all
 // agree; a display that never answers is "no display" for the mode, the window and the box
-// alike, decided once. And the terminating signals, sent to this process.
+// alike, decided once. The session bus SDL starts with: a bus the user has, named or at
+// $XDG_RUNTIME_DIR/bus, is left to libdbus; without one, libdbus is given an address it refuses
+// at once instead of autolaunching a bus. And the terminating signals, sent to this process.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <d3d8.h>
 #include <signal.h>
+#include <unistd.h>
 #include <vcl.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
 
 #include "vcl/backend.h"
 #include "vcl/registry.h"
@@ -23,6 +31,29 @@ public:
 TStartForm* StartForm;
 
 namespace {
+
+// SDL's dummy video for a suite, started through the starter each test gives.
+template <class Param>
+class OnDummyVideo : public ::testing::TestWithParam<Param> {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);  // a driver asked for: worth trying again
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        vcl::sdl2::install();
+    }
+    static void TearDownTestSuite() {
+        vcl::resetApplication();
+        vcl::sdl2::setVideoStarter(nullptr);
+        vcl::installBackend(nullptr);
+        window::setDisplay(nullptr);
+    }
+    // SDL shut down: the next need decides again, starting the video through `starter`.
+    static void restartThrough(vcl::sdl2::VideoStarter starter) {
+        vcl::resetApplication();
+        vcl::sdl2::setVideoStarter(starter);
+    }
+};
 
 // The seam: the first `failures` starts fail as a busy X server makes them fail.
 int failures = 0;
@@ -50,26 +81,16 @@ const StartCase kStartCases[] = {
     {"EveryTryFails", vcl::sdl2::kVideoAttempts, false, vcl::sdl2::kVideoAttempts},
 };
 
-class DisplayStart : public ::testing::TestWithParam<StartCase> {
+class DisplayStart : public OnDummyVideo<StartCase> {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);  // a driver asked for: worth trying again
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        vcl::sdl2::install();
+        OnDummyVideo::SetUpTestSuite();
         vcl::registerFormDescription("Start.dfm", "object StartForm: TStartForm\n  Width = 300\n  Height = 200\nend\n");
     }
-    static void TearDownTestSuite() {
-        vcl::resetApplication();
-        vcl::sdl2::setVideoStarter(nullptr);
-        vcl::installBackend(nullptr);
-        window::setDisplay(nullptr);
-    }
     void SetUp() override {
-        vcl::resetApplication();  // SDL shut down: the next need decides again
         failures = GetParam().failures;
         starts = 0;
-        vcl::sdl2::setVideoStarter(flakyStart);
+        restartThrough(flakyStart);
     }
 };
 
@@ -121,6 +142,72 @@ TEST(DisplayStartRetries, WaitAFewHundredMillisecondsInAll) {
     EXPECT_LE(waited, 400);
     EXPECT_GE(waited, 100);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The session bus
+// ---------------------------------------------------------------------------------------------
+// What SDL's video saw when it started; nullopt for no address at all.
+std::optional<std::string> seenAddress;
+int recordingStart() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    seenAddress = address ? std::optional<std::string>(address) : std::nullopt;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
+enum class RuntimeDir { Unset, Empty, WithBus };
+
+struct BusCase {
+    const char* name;
+    const char* address;  // DBUS_SESSION_BUS_ADDRESS before the start; null: unset
+    RuntimeDir runtime;
+    const char* seen;  // what SDL sees; null: unset
+};
+void PrintTo(const BusCase& c, std::ostream* os) { *os << c.name; }
+
+const BusCase kBusCases[] = {
+    {"NoBusAnywhere", nullptr, RuntimeDir::Empty, vcl::sdl2::kNoSessionBus},
+    {"NoRuntimeDirectory", nullptr, RuntimeDir::Unset, vcl::sdl2::kNoSessionBus},
+    {"BusInTheRuntimeDirectory", nullptr, RuntimeDir::WithBus, nullptr},
+    {"BusNamed", "unix:path=/run/user/1000/bus", RuntimeDir::Empty, "unix:path=/run/user/1000/bus"},
+    {"BusNamedAndInTheRuntimeDirectory", "unix:abstract=/tmp/dbus-x", RuntimeDir::WithBus, "unix:abstract=/tmp/dbus-x"},
+};
+
+class SessionBus : public OnDummyVideo<BusCase> {
+protected:
+    void SetUp() override {
+        restartThrough(recordingStart);
+        seenAddress.reset();
+        runtime_ = std::filesystem::temp_directory_path() / ("session_bus_test." + std::to_string(getpid()));
+        std::filesystem::remove_all(runtime_);
+        std::filesystem::create_directory(runtime_);
+    }
+    void TearDown() override {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("XDG_RUNTIME_DIR");
+        std::filesystem::remove_all(runtime_);
+    }
+    std::filesystem::path runtime_;
+};
+
+TEST_P(SessionBus, IsTheUsersOrNoneButNeverAutolaunched) {
+    const BusCase& c = GetParam();
+    if (c.address) setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (c.runtime == RuntimeDir::Unset) unsetenv("XDG_RUNTIME_DIR");
+    else setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    if (c.runtime == RuntimeDir::WithBus) std::ofstream(runtime_ / "bus") << "";  // a socket there, as far as a name goes
+
+    ASSERT_GT(window::display().mode().width, 0) << "SDL's dummy video did not start";
+    if (c.seen) {
+        ASSERT_TRUE(seenAddress.has_value());
+        EXPECT_EQ(*seenAddress, c.seen);
+    } else {
+        EXPECT_FALSE(seenAddress.has_value()) << "set to " << *seenAddress;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, SessionBus, ::testing::ValuesIn(kBusCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // SIGTERM and SIGINT
