@@ -1,8 +1,8 @@
 // d3d8.h: the Direct3D 8 interfaces, types and constants, as the program and its layer use them.
 // Needs: nothing beyond our windows.h (IUnknown). Implemented by the software device in
-// platform/d3d8/ (or a fake, in tests). The values (types, enumerations, flags, descriptions) are in d3d8types.h and the
-// capabilities in d3d8caps.h, which this header includes: code that needs the values but no
-// interface includes d3d8types.h alone.
+// platform/d3d8/ (or a fake, in tests). The values (types, enumerations, flags, descriptions)
+// are in d3d8types.h and the capabilities in d3d8caps.h, which this header includes: code that
+// needs the values but no interface includes d3d8types.h alone.
 //
 // WHAT IT DOES
 //   Declares Direct3DCreate8 and the COM interfaces IDirect3D8, IDirect3DDevice8,
