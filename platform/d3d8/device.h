@@ -51,7 +51,10 @@
 
 #include "com_object.h"
 #include "large_buffer.h"
+#include "raster/pipeline.h"
 #include "raster/raster.h"
+#include "raster/thread_pool.h"
+#include "raster/tiles.h"
 #include "render_state.h"
 #include "surface.h"
 #include "texture.h"
@@ -59,7 +62,7 @@
 
 namespace d3d8 {
 
-class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevice8> {
+class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevice8>, private PendingDraws {
 public:
     // params has been validated and completed (back buffer size and count filled in) by
     // IDirect3D8::CreateDevice; window is the live window the device presents into.
@@ -122,7 +125,9 @@ private:
     ~Device() override;
 
     D3DMATRIX* transformSlot(D3DTRANSFORMSTATETYPE state);
-    void updateDerived();  // brings call_ up to date with the marked state
+    uint32_t updateDerived();  // brings call_ up to date with the marked state; the parts of
+                               // prepared_ that must be rebuilt
+    void finishDraws() override;  // draws the deferred frame into the back and depth buffers
     bool targetsLocked() const { return color_.locked || depth_.locked; }
     raster::ColorBuffer colorBuffer();
     raster::DepthBuffer depthBuffer();
@@ -154,6 +159,13 @@ private:
 
     uint32_t dirty_ = kDirtyAll;
     raster::DrawCall call_;
+    raster::PreparedDraw prepared_;  // derived from call_, rebuilt for what changed
+
+    // The deferred frame, and the textures its draws read: held by binding references until
+    // it is drawn, so that releasing one cannot free texels a binned draw still reads.
+    raster::ThreadPool pool_;
+    raster::Tiles tiles_;
+    std::vector<Texture*> pendingTextures_;
 };
 
 }  // namespace d3d8
