@@ -30,7 +30,11 @@
 
 namespace raster {
 
-inline constexpr int kDefaultBandRows = 32;
+// Bands of 16 rows: at 870 x 640 on 15 threads of a machine shared with builds, 8 and 16 rows
+// drew the demo frame in 0.21 to 0.25 ms, 32 rows in 0.30 to 0.47 and 64 rows in 0.49 to 0.71
+// (more bands than threads: a thread the system holds back delays less of the frame), and one
+// thread draws bands of 16 no slower than one band.
+inline constexpr int kDefaultBandRows = 16;
 inline constexpr uint32_t kMaxCommands = 1u << 16;
 
 class Tiles {
