@@ -15,15 +15,15 @@
 // THE DEFERRED FRAME
 //   Clear and DrawPrimitive do not write pixels: the draw's primitives are transformed,
 //   clipped, culled and set up at once and binned into bands of rows (raster/tiles.h), and
-//   the clear noted per band. The bands are drawn by a pool of threads (one per hardware
-//   thread, or D3D8_RENDER_THREADS; tile_options.h) when pixels are needed: at Present (each
-//   band's thread then copies its rows onto the window while they are in cache), at a lock of
-//   the back buffer, the depth buffer or one of the device's textures, and when the device is
-//   freed. The frames are exactly those of drawing each call at once. The vertices are read
-//   during DrawPrimitive, so a vertex buffer may be locked and rewritten at once; a texture a
-//   binned draw reads is held by a binding reference until the frame is drawn (its reference
-//   count shows it). The device's own API still takes no locks (D3DCREATE_MULTITHREADED is
-//   refused): the pool is internal.
+//   the clear noted per band. The bands are drawn by a pool of threads (one per processor the
+//   process may run on, or D3D8_RENDER_THREADS; tile_options.h) when pixels are needed: at
+//   Present (each band's thread then copies its rows onto the window while they are in
+//   cache), at a lock of the back buffer, the depth buffer or one of the device's textures,
+//   and when the device is freed. The frames are exactly those of drawing each call at once.
+//   The vertices are read during DrawPrimitive, so a vertex buffer may be locked and
+//   rewritten at once; a texture a binned draw reads is held by a binding reference until the
+//   frame is drawn (its reference count shows it). The device's own API still takes no locks
+//   (D3DCREATE_MULTITHREADED is refused): the pool is internal.
 //
 // IT DOES NOT
 //   do full screen, more than one back buffer, swap chains, Reset, lost devices, index buffers,

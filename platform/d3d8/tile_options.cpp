@@ -1,11 +1,11 @@
 // tile_options.cpp: the tile options from the override, the environment or the machine.
-// Needs: tile_options.h, raster/tiles.h.
+// Needs: tile_options.h, raster/tiles.h, raster/thread_pool.h (machineThreads).
 //   [X] an environment value that is not a whole positive number below 4097 is ignored
 #include "tile_options.h"
 
 #include <cstdlib>
-#include <thread>
 
+#include "raster/thread_pool.h"
 #include "raster/tiles.h"
 
 namespace d3d8 {
@@ -28,8 +28,7 @@ void setTileOptions(const TileOptions& options) { overrides = options; }
 TileOptions tileOptions() {
     TileOptions o = overrides;
     if (o.threads <= 0) o.threads = fromEnvironment("D3D8_RENDER_THREADS");
-    if (o.threads <= 0) o.threads = static_cast<int>(std::thread::hardware_concurrency());
-    if (o.threads <= 0) o.threads = 1;
+    if (o.threads <= 0) o.threads = raster::ThreadPool::machineThreads();
     if (o.bandRows <= 0) o.bandRows = fromEnvironment("D3D8_BAND_ROWS");
     if (o.bandRows <= 0) o.bandRows = raster::kDefaultBandRows;
     return o;

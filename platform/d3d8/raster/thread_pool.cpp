@@ -5,12 +5,17 @@
 //   [X] the caller takes jobs as well, then waits until done_ reaches the count and no worker
 //       is still inside the run (so the job it points at may go out of scope); a worker joins
 //       a run under the mutex only while it is unfinished, so none starts on a returned run
+//   [X] the caller spins before it sleeps as well, and the last worker to leave a run wakes it:
+//       a sleeping caller costs a frame tens of microseconds
 //   [X] a worker spins a few thousand pauses before it sleeps: frames come every few hundred
 //       microseconds, and a sleeping thread takes tens of microseconds to wake
 #include "thread_pool.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
+#if defined(__linux__)
+#include <sched.h>
 #endif
 
 namespace raster {
@@ -28,10 +33,18 @@ constexpr int kSpins = 4000;  // about 100 microseconds of pauses
 
 }  // namespace
 
+int ThreadPool::machineThreads() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+#endif
+    const int n = static_cast<int>(std::thread::hardware_concurrency());
+    return n > 0 ? n : 1;
+}
+
 ThreadPool::ThreadPool(int threads) {
-    int n = threads;
-    if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
-    if (n < 1) n = 1;
+    const int n = threads > 0 ? threads : machineThreads();
     workers_.reserve(static_cast<size_t>(n - 1));
     for (int i = 1; i < n; ++i) workers_.emplace_back([this] { workerLoop(); });
 }
@@ -70,8 +83,11 @@ void ThreadPool::workerLoop() {
         busy_.fetch_add(1);
         lock.unlock();
         takeJobs();
-        lock.lock();
-        if (busy_.fetch_sub(1) == 1) finished_.notify_all();
+        // The last worker out tells a caller that may have gone to sleep.
+        if (busy_.fetch_sub(1) == 1) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            finished_.notify_all();
+        }
     }
 }
 
@@ -92,9 +108,11 @@ void ThreadPool::runJobs(int count, JobFn fn, void* arg) {
     }
     wake_.notify_all();
     takeJobs();
-    for (int spin = 0; done_.load(std::memory_order_acquire) < count && spin < kSpins; ++spin) pause();
+    auto finished = [&] { return done_.load() >= count && busy_.load() == 0; };
+    for (int spin = 0; !finished() && spin < kSpins; ++spin) pause();
+    // Checked again under the mutex: a worker joins a run only while holding it.
     std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [&] { return done_.load() >= count && busy_.load() == 0; });
+    finished_.wait(lock, finished);
 }
 
 }  // namespace raster

@@ -2,6 +2,8 @@
 // Needs: C++20 standard library threads. Implemented in thread_pool.cpp.
 //   [X] n threads in all: n - 1 workers and the calling thread, which takes jobs too; n = 1
 //       runs every job on the caller, with no worker started
+//   [X] sized to the machine by default: the processors the process may run on, so a process
+//       pinned to 2 CPUs gets 2 threads, not one per processor of the machine
 //   [X] run(count, job) calls job(i) exactly once for each 0 <= i < count, in no fixed order
 //       and on any of the threads, and returns when every call has returned
 //   [X] the jobs of one run may run at the same time: each must write only its own data
@@ -20,8 +22,12 @@ namespace raster {
 
 class ThreadPool {
 public:
-    // threads <= 0: one per hardware thread (std::thread::hardware_concurrency, at least 1).
+    // threads <= 0: machineThreads().
     explicit ThreadPool(int threads);
+
+    // The processors this process may run on (its affinity mask, which taskset narrows), or
+    // std::thread::hardware_concurrency where that cannot be read; at least 1.
+    static int machineThreads();
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;

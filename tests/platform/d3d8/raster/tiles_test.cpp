@@ -171,7 +171,8 @@ class Pool : public ::testing::TestWithParam<PoolRow> {};
 TEST_P(Pool, RunsEveryJobOnceEachRun) {
     const PoolRow& row = GetParam();
     raster::ThreadPool pool(row.threads);
-    EXPECT_EQ(pool.threads(), row.threads > 0 ? row.threads : std::max(1, int(std::thread::hardware_concurrency())));
+    if (row.threads > 0) EXPECT_EQ(pool.threads(), row.threads);
+    else EXPECT_GE(pool.threads(), 1);
     std::vector<std::atomic<int>> calls(static_cast<size_t>(row.jobs));
     for (int run = 0; run < 200; ++run) {
         auto job = [&](int i) { calls[static_cast<size_t>(i)].fetch_add(1); };
