@@ -76,10 +76,12 @@
 //                   are kept, not used), multisampling, patches ---
 
 // SPEED
-//   Span functions are chosen once per draw for the depth state and once per triangle for
+//   Span functions are chosen once per draw (through the device: once per change of the
+//   states they depend on, pipeline.h) for the depth state and once per triangle for
 //   what the combiner needs: a constant colour, a point-sampled texel copy (equal w, WRAP,
 //   power-of-two texture) or plain Gouraud; everything else takes the general per-pixel path.
-//   DrawCall::generalPathOnly forces the general path, for tests that compare the two.
+//   DrawCall::generalPathOnly forces the general path, for tests that compare the two. The
+//   deferred frame draws bands of rows on all processors (tiles.h).
 #pragma once
 
 #include <cstdint>
