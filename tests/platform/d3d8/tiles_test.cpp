@@ -141,6 +141,17 @@ struct Frames {
     std::vector<uint16_t> depth;
 };
 
+// Presents, reads the frame back three ways, and lets the scene's texture go.
+void endScene(Rig& rig, IDirect3DTexture8* texture, Frames& out) {
+    IDirect3DDevice8* d = rig.device();
+    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    out.shown = rig.window().pixels();
+    out.back = d3d8test::readBackBuffer(d);
+    out.depth = d3d8test::readDepthBuffer(d);
+    d->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 // The demo scene: the program's camera and projection on a textured square, a white clear.
 void demoScene(Rig& rig, Frames& out) {
     IDirect3DDevice8* d = rig.device();
@@ -162,12 +173,7 @@ void demoScene(Rig& rig, Frames& out) {
               {1, 1, 0, 0xffffffff, 1, 1}},
              2);
     d->EndScene();
-    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    out.shown = rig.window().pixels();
-    out.back = d3d8test::readBackBuffer(d);
-    out.depth = d3d8test::readDepthBuffer(d);
-    d->SetTexture(0, nullptr);
-    t->Release();
+    endScene(rig, t, out);
 }
 
 // Deterministic numbers for the busy scene.
@@ -224,12 +230,7 @@ void busyScene(Rig& rig, Frames& out) {
         }
     }
     d->EndScene();
-    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    out.shown = rig.window().pixels();
-    out.back = d3d8test::readBackBuffer(d);
-    out.depth = d3d8test::readDepthBuffer(d);
-    d->SetTexture(0, nullptr);
-    t->Release();
+    endScene(rig, t, out);
 }
 
 struct SceneRow {
