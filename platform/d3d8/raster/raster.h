@@ -8,10 +8,11 @@
 //   and a 16-bit depth buffer; clear() fills rectangles of both; present() stretches a colour
 //   buffer onto a window surface. The device goes through the deferred frame instead
 //   (pipeline.h, tiles.h): the same calls set up at once, binned into bands of rows and drawn
-//   later by a thread pool (thread_pool.h), with exactly the pixels draw() and clear() write. The device validates every argument and state before it
-//   calls in here; these functions trust their inputs' sizes and pointers but not the vertex
-//   values, which may be anything (NaN, infinities, huge, degenerate): such triangles draw
-//   something sensible or nothing, and nothing is ever written outside a buffer.
+//   later by a thread pool (thread_pool.h), with exactly the pixels draw() and clear() write.
+//   The device validates every argument and state before it calls in here; these functions
+//   trust their inputs' sizes and pointers but not the vertex values, which may be anything
+//   (NaN, infinities, huge, degenerate): such triangles draw something sensible or nothing,
+//   and nothing is ever written outside a buffer.
 //
 // IT DOES NOT
 //   know about reference counts, scenes, result codes, windows or the display; draw render
@@ -21,9 +22,9 @@
 //
 // CALL ORDER AND ERRORS
 //   Any order, any number of times; nothing is kept between calls (the deferred frame keeps
-//   its commands until it is rendered). None of the three can fail:
-//   a call with nothing to draw (no colour buffer, empty viewport, no vertices, zero
-//   primitives, an unknown primitive type) returns without writing.
+//   its commands until it is rendered). None of the three can fail: a call with nothing to
+//   draw (no colour buffer, empty viewport, no vertices, zero primitives, an unknown
+//   primitive type) returns without writing.
 //
 // RULES (see the stage files for the details)
 //   pixel centres at integer coordinates; top-left fill rule on a 1/256-pixel grid; clipping
