@@ -5,7 +5,10 @@
 //       buffer at 1.0 (65535)
 //   [X] identity transforms, the whole back buffer as viewport (MinZ 0, MaxZ 1), the default
 //       render and stage states (render_state.h)
-//   [X] freeing the device unbinds its textures and stream (freeing those no one else holds)
+//   [X] freeing the device draws its deferred frame, then unbinds its textures and stream
+//       (freeing those no one else holds)
+//   [X] locks of the back buffer, the depth buffer and the device's textures draw the
+//       deferred frame first
 //   [X] GetBackBuffer(0, MONO): a lockable surface of the back buffer in its format (Pitch of
 //       4 or 2 bytes a pixel), usage RENDERTARGET
 //   [X] GetDepthStencilSurface: the D16 surface (read-only locks), D3DERR_NOTFOUND without one
@@ -17,6 +20,7 @@
 
 #include "caps.h"
 #include "raster/target.h"
+#include "tile_options.h"
 
 namespace d3d8 {
 namespace {
@@ -43,7 +47,7 @@ HRESULT Device::create(IDirect3D8* d3d, Object& reporter, HWND window,
 }
 
 Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags)
-    : ComObject(d3d), d3d_(d3d), window_(window), params_(params) {
+    : ComObject(d3d), d3d_(d3d), window_(window), params_(params), pool_(tileOptions().threads) {
     const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
     const size_t pixels = static_cast<size_t>(w) * h;  // at most 16384 * 16384
     if (raster::is16Bit(params.BackBufferFormat)) {
@@ -65,9 +69,21 @@ Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params
     defaultRenderStates(renderStates_, params.EnableAutoDepthStencil != FALSE,
                         (behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0);
     for (DWORD stage = 0; stage < kStageCount; ++stage) defaultStageStates(stageStates_[stage], stage);
+
+    // Locks of the back and depth buffers see the deferred frame drawn.
+    color_.pending = this;
+    depth_.pending = this;
+    tiles_.setTargets(colorBuffer(), depthBuffer(), tileOptions().bandRows, &pool_);
+}
+
+void Device::finishDraws() {
+    tiles_.render();
+    for (Texture* texture : pendingTextures_) texture->unbind();
+    pendingTextures_.clear();
 }
 
 Device::~Device() {
+    finishDraws();
     for (Texture*& texture : textures_)
         if (texture) std::exchange(texture, nullptr)->unbind();
     if (stream_) std::exchange(stream_, nullptr)->unbind();
@@ -88,7 +104,9 @@ HRESULT Device::GetDeviceCaps(D3DCAPS8* pCaps) {
 
 HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
                               D3DPOOL Pool, IDirect3DTexture8** ppTexture) {
-    return Texture::create(this, *this, Width, Height, Levels, Usage, Format, Pool, ppTexture);
+    const HRESULT hr = Texture::create(this, *this, Width, Height, Levels, Usage, Format, Pool, ppTexture);
+    if (SUCCEEDED(hr)) static_cast<Texture*>(*ppTexture)->setPendingDraws(this);
+    return hr;
 }
 
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,

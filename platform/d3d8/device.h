@@ -12,6 +12,19 @@
 //   D3DERR_*; a valid draw becomes one raster::DrawCall. Present stretches the back buffer
 //   onto the window's current client area.
 //
+// THE DEFERRED FRAME
+//   Clear and DrawPrimitive do not write pixels: the draw's primitives are transformed,
+//   clipped, culled and set up at once and binned into bands of rows (raster/tiles.h), and
+//   the clear noted per band. The bands are drawn by a pool of threads (one per processor the
+//   process may run on, or D3D8_RENDER_THREADS; tile_options.h) when pixels are needed: at
+//   Present (each band's thread then copies its rows onto the window while they are in
+//   cache), at a lock of the back buffer, the depth buffer or one of the device's textures,
+//   and when the device is freed. The frames are exactly those of drawing each call at once.
+//   The vertices are read during DrawPrimitive, so a vertex buffer may be locked and
+//   rewritten at once; a texture a binned draw reads is held by a binding reference until the
+//   frame is drawn (its reference count shows it). The device's own API still takes no locks
+//   (D3DCREATE_MULTITHREADED is refused): the pool is internal.
+//
 // IT DOES NOT
 //   do full screen, more than one back buffer, swap chains, Reset, lost devices, index buffers,
 //   shader programs, lights and materials, multitexturing below stage 0 (stages 1..7 keep their
@@ -19,7 +32,9 @@
 //
 // STATE AND DIRTY BITS
 //   Set* calls only store the state and mark what it feeds (kDirty*). DrawPrimitive brings the
-//   cached raster::DrawCall up to date for what is marked, then clears the marks.
+//   cached raster::DrawCall up to date for what is marked, rebuilds the derived state
+//   (raster::PreparedDraw: World x View x Projection, the draw context, the texture view, the
+//   span choice, the vertex layout) only for the parts those marks feed, then clears the marks.
 //
 // REFERENCES
 //   The device holds a reference on its IDirect3D8 while it lives. Textures set on stages and
@@ -51,7 +66,10 @@
 
 #include "com_object.h"
 #include "huge_page_allocator.h"
+#include "raster/pipeline.h"
 #include "raster/raster.h"
+#include "raster/thread_pool.h"
+#include "raster/tiles.h"
 #include "render_state.h"
 #include "surface.h"
 #include "texture.h"
@@ -59,7 +77,7 @@
 
 namespace d3d8 {
 
-class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevice8> {
+class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevice8>, private PendingDraws {
 public:
     // params has been validated and completed (back buffer size and count filled in) by
     // IDirect3D8::CreateDevice; window is the live window the device presents into.
@@ -122,7 +140,9 @@ private:
     ~Device() override;
 
     D3DMATRIX* transformSlot(D3DTRANSFORMSTATETYPE state);
-    void updateDerived();  // brings call_ up to date with the marked state
+    uint32_t updateDerived();  // brings call_ up to date with the marked state; the parts of
+                               // prepared_ that must be rebuilt
+    void finishDraws() override;  // draws the deferred frame into the back and depth buffers
     bool targetsLocked() const { return color_.locked || depth_.locked; }
     raster::ColorBuffer colorBuffer();
     raster::DepthBuffer depthBuffer();
@@ -154,6 +174,13 @@ private:
 
     uint32_t dirty_ = kDirtyAll;
     raster::DrawCall call_;
+    raster::PreparedDraw prepared_;  // derived from call_, rebuilt for what changed
+
+    // The deferred frame, and the textures its draws read: held by binding references until
+    // it is drawn, so that releasing one cannot free texels a binned draw still reads.
+    raster::ThreadPool pool_;
+    raster::Tiles tiles_;
+    std::vector<Texture*> pendingTextures_;
 };
 
 }  // namespace d3d8

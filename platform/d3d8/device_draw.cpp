@@ -7,11 +7,19 @@
 //   [X] DrawPrimitive: point, line and triangle lists, strips and fans inside a scene, with a vertex format, a
 //       bound and unlocked stream whose stride holds a vertex and whose buffer holds every
 //       vertex the primitives read (checked in 64 bits); PrimitiveCount 0 refused
-//   [X] the cached raster::DrawCall is brought up to date only for what Set* calls marked
+//   [X] the cached raster::DrawCall is brought up to date only for what Set* calls marked, and
+//       the state derived from it (raster::PreparedDraw) rebuilt only for those parts
+//   [X] Clear and DrawPrimitive go into the deferred frame (raster/tiles.h): the primitives
+//       are set up at once, the pixels drawn at Present, at a lock of the back buffer, the
+//       depth buffer or a texture, and when the device is freed
+//   [X] Present at the back buffer's size: the frame's bands are drawn and copied onto the
+//       window by the pool's threads; at another size drawn, then stretched
 //   [X] Present(null, null, null, null): the back buffer stretched onto the window's current
 //       client area, then shown; rectangles and dirty regions refused (DISCARD swap effect)
 //   [X] Present to a minimised window, an empty client area or a window with no frame to give:
 //       D3D_OK and nothing drawn; to a destroyed window: D3DERR_INVALIDCALL; never a lost device
+#include <algorithm>
+
 #include "device.h"
 #include "vertex_format.h"
 #include "window/window.h"
@@ -60,15 +68,18 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
         if (!(Z >= 0.0f && Z <= 1.0f)) return fail(Err::BadClearZ);  // NaN too
     }
     if (targetsLocked()) return fail(Err::TargetLocked);
-    raster::ColorBuffer color = colorBuffer();
-    raster::DepthBuffer depth = depthBuffer();
-    raster::clear((Flags & D3DCLEAR_TARGET) ? &color : nullptr,
-                  (Flags & D3DCLEAR_ZBUFFER) ? &depth : nullptr, toRaster(viewport_),
-                  Count > 0 ? pRects : nullptr, Count, Color, Z);
+    // Noted in the deferred frame: each band's thread clears its own rows when it draws.
+    tiles_.addClear((Flags & D3DCLEAR_TARGET) != 0, (Flags & D3DCLEAR_ZBUFFER) != 0, toRaster(viewport_),
+                    Count > 0 ? pRects : nullptr, Count, Color, Z);
     return D3D_OK;
 }
 
-void Device::updateDerived() {
+uint32_t Device::updateDerived() {
+    uint32_t parts = 0;
+    if (dirty_ & kDirtyTransforms) parts |= raster::kPrepareTransforms;
+    if (dirty_ & kDirtyViewport) parts |= raster::kPrepareViewport;
+    if (dirty_ & (kDirtyRenderStates | kDirtyStage0 | kDirtyTexture | kDirtyTargets)) parts |= raster::kPrepareStates;
+    if (dirty_ & kDirtyTargets) parts |= raster::kPrepareAll;
     if (dirty_ & kDirtyTransforms) {
         call_.world = world_[0];
         call_.view = view_;
@@ -122,6 +133,7 @@ void Device::updateDerived() {
         call_.depth = depthBuffer();
     }
     dirty_ = 0;
+    return parts;
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
@@ -141,13 +153,24 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     if (textures_[0] && textures_[0]->anyLevelLocked()) return fail(Err::TextureLocked);
     if (targetsLocked()) return fail(Err::TargetLocked);
 
-    updateDerived();
+    uint32_t parts = updateDerived();
+    if (call_.stride != stride_ || call_.fvf != fvf_) parts |= raster::kPrepareLayout;
     call_.type = PrimitiveType;
     call_.primitiveCount = PrimitiveCount;
     call_.vertices = stream_->data() + uint64_t{StartVertex} * stride_;
     call_.stride = stride_;
     call_.fvf = fvf_;
-    raster::draw(call_);
+    if (parts) raster::prepareDraw(call_, parts, prepared_);
+
+    // Set up and binned now (the vertices are read here, so the stream may be locked again at
+    // once); the texture is read when the frame is drawn, so it is held until then.
+    Texture* texture = textures_[0];
+    if (texture && prepared_.drawable &&
+        std::find(pendingTextures_.begin(), pendingTextures_.end(), texture) == pendingTextures_.end()) {
+        texture->bind();
+        pendingTextures_.push_back(texture);
+    }
+    raster::drawPrepared(call_, prepared_, &tiles_);
     return D3D_OK;
 }
 
@@ -157,13 +180,29 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     window::Window* target = window::Window::fromHandle(hDestWindowOverride ? hDestWindowOverride : window_);
     if (!target) return fail(hDestWindowOverride ? Err::PresentOverrideNotWindow : Err::PresentWindowGone);
     if (color_.locked) return fail(Err::TargetLocked);
-    if (target->minimized()) return D3D_OK;
     const window::Size size = target->clientSize();
-    if (size.width <= 0 || size.height <= 0) return D3D_OK;
+    if (target->minimized() || size.width <= 0 || size.height <= 0) {
+        finishDraws();  // nothing shown, but the back buffer holds the frame
+        return D3D_OK;
+    }
     window::Surface frame;
-    if (!target->beginFrame(frame)) return D3D_OK;
-    if (frame.pixels && frame.width > 0 && frame.height > 0 && frame.pitch >= frame.width)
-        raster::present(colorBuffer(), {frame.pixels, frame.width, frame.height, frame.pitch});
+    if (!target->beginFrame(frame)) {
+        finishDraws();
+        return D3D_OK;
+    }
+    if (frame.pixels && frame.width > 0 && frame.height > 0 && frame.pitch >= frame.width) {
+        const raster::ColorBuffer dst{frame.pixels, frame.width, frame.height, frame.pitch};
+        if (frame.width == static_cast<int>(color_.width) && frame.height == static_cast<int>(color_.height)) {
+            // Each band's thread draws its rows, then copies them while they are in cache.
+            tiles_.render(&dst);
+            finishDraws();
+        } else {
+            finishDraws();
+            raster::present(colorBuffer(), dst);
+        }
+    } else {
+        finishDraws();
+    }
     target->endFrame();
     return D3D_OK;
 }

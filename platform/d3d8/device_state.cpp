@@ -9,8 +9,11 @@
 //   [X] SetStreamSource on stream 0 only, likewise; GetStreamSource AddRefs
 //   [X] a texture or buffer of another device, or not of this layer, is refused
 //   [X] SetVertexShader takes the fixed-function formats XYZ [| DIFFUSE] [| TEX1]
-//   [X] each Set marks what it feeds in the cached draw description; nothing else is rebuilt
+//   [X] each Set marks what it feeds in the cached draw description; nothing else is rebuilt;
+//       a Set that leaves the state as it was (the same value, matrix or texture) marks
+//       nothing, so a program that sets its states again before every draw rebuilds nothing
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "device.h"
@@ -31,8 +34,9 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatr
     D3DMATRIX* slot = transformSlot(State);
     if (!slot) return fail(Err::BadTransformState);
     if (!pMatrix) return fail(Err::NullPointer);
+    const bool same = std::memcmp(slot, pMatrix, sizeof(D3DMATRIX)) == 0;  // bit for bit
     *slot = *pMatrix;
-    if (slot == &view_ || slot == &projection_ || slot == &world_[0]) dirty_ |= kDirtyTransforms;
+    if (!same && (slot == &view_ || slot == &projection_ || slot == &world_[0])) dirty_ |= kDirtyTransforms;
     return D3D_OK;
 }
 
@@ -66,6 +70,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
     const auto s = static_cast<DWORD>(State);
     if (!isRenderState(s)) return fail(Err::BadRenderState);
     if (!isRenderStateValue(s, Value)) return fail(Err::BadRenderStateValue);
+    if (renderStates_[s] == Value) return D3D_OK;
     renderStates_[s] = Value;
     dirty_ |= kDirtyRenderStates;
     return D3D_OK;
@@ -98,8 +103,9 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
         if (!texture || texture->device() != this) return fail(Err::ForeignTexture);
         texture->bind();  // before the old one goes: it may be the same texture
     }
-    if (Texture* old = std::exchange(textures_[Stage], texture)) old->unbind();
-    if (Stage == 0) dirty_ |= kDirtyTexture;
+    Texture* old = std::exchange(textures_[Stage], texture);
+    if (old) old->unbind();
+    if (Stage == 0 && old != texture) dirty_ |= kDirtyTexture;
     return D3D_OK;
 }
 
@@ -117,6 +123,7 @@ HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
     const auto t = static_cast<DWORD>(Type);
     if (!isStageState(t)) return fail(Err::BadStageState);
     if (!isStageStateValue(t, Value)) return fail(Err::BadStageStateValue);
+    if (stageStates_[Stage][t] == Value) return D3D_OK;
     stageStates_[Stage][t] = Value;
     if (Stage == 0) dirty_ |= kDirtyStage0;
     return D3D_OK;

@@ -44,6 +44,7 @@ HRESULT lockImage(Object& reporter, Image& image, D3DLOCKED_RECT* out, const REC
     if ((flags & D3DLOCK_DISCARD) && !image.dynamic) return reporter.fail(Err::DiscardNeedsDynamic);
     if (image.readOnly && !(flags & D3DLOCK_READONLY)) return reporter.fail(Err::DepthLockNeedsReadOnly);
     if (image.locked) return reporter.fail(Err::AlreadyLocked);
+    if (image.pending) image.pending->finishDraws();
     if (rect) return lockPart(reporter, image, out, *rect, flags);
     image.locked = true;
     image.lockWrites = !(flags & D3DLOCK_READONLY);

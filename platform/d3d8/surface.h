@@ -8,6 +8,8 @@
 //   [X] UnlockRect after a lock without D3DLOCK_READONLY tells the image's observer which
 //       rectangle may have been written (a texture keeps its sampled copy up to date so)
 //   [X] one lock at a time: a second LockRect fails until UnlockRect
+//   [X] a lock that is granted first has the image's pending drawing finished (the device's
+//       deferred frame), so the bits it hands out are the frame as drawn so far
 //   [X] the back buffer is always lockable (D3DPRESENTFLAG_LOCKABLE_BACKBUFFER or not), so
 //       frames can be read through the platform's own interface
 //   [X] the D16 depth buffer locks only with D3DLOCK_READONLY (the platform does not lock D16
@@ -37,6 +39,15 @@ protected:
     ~ImageObserver() = default;
 };
 
+// Finishes drawing that is still pending on an image (the device's deferred frame).
+class PendingDraws {
+public:
+    virtual void finishDraws() = 0;
+
+protected:
+    ~PendingDraws() = default;
+};
+
 struct Image {
     uint8_t* bits = nullptr;  // row y starts at bits + y * pitch; the owner keeps the storage
     UINT width = 0;
@@ -50,6 +61,7 @@ struct Image {
     RECT lockRect{};         // what the current lock covers, in texels
     bool lockWrites = false;  // the current lock was taken without D3DLOCK_READONLY
     ImageObserver* observer = nullptr;  // told at the end of a lock that may have written
+    PendingDraws* pending = nullptr;    // finished before a lock is granted; may be null
 };
 
 // Locks image (or the rectangle rect of it) into *out; failures are kept on reporter.

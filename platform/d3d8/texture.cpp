@@ -113,6 +113,10 @@ void Texture::written(const Image& image, const RECT& rect) {
     }
 }
 
+void Texture::setPendingDraws(PendingDraws* pending) {
+    for (Level& level : levels_) level.image.pending = pending;
+}
+
 bool Texture::anyLevelLocked() const {
     for (const Level& level : levels_)
         if (level.image.locked) return true;

@@ -44,6 +44,8 @@ public:
     IDirect3DDevice8* device() const { return device_; }
     const raster::Texture& rasterTexture() const { return raster_; }
     bool anyLevelLocked() const;
+    // Every level's locks finish this first (the device's deferred frame reads the texels).
+    void setPendingDraws(PendingDraws* pending);
 
     // IDirect3DResource8
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** ppDevice) override;

@@ -1,23 +1,28 @@
 // pipeline.cpp: one DrawPrimitive call through the stages, in order.
-// Needs: every stage header of this folder.
-//   [X] per draw, once: target and scissor, vertex layout (the coordinate set stage 0 reads),
-//       World * View * Projection, clip volume, viewport mapping, texture view, stage 0 as
-//       drawn, the span functions for the depth state and the line and point functions for
-//       the target format
+// Needs: every stage header of this folder; tiles.h for the deferred frame.
+//   [X] derived once per change (prepareDraw): target and scissor, vertex layout (the
+//       coordinate set stage 0 reads), World * View * Projection, clip volume, viewport
+//       mapping, texture view, stage 0 as drawn, the span functions for the depth state and the
+//       line and point functions for the target format
 //   [X] per primitive: fetch, transform (a four-vertex cache serves strips and fans), flat
 //       shading, clip, divide and map, cull by the clipped polygon's winding, then fill:
 //       SOLID spans, WIREFRAME edges as lines (culled first), POINT vertices
+//   [X] each set-up triangle, line or point is drawn at once, or binned with its span, line or
+//       point function into the deferred frame, which draws it later with the same functions
 //   [X] affine interpolation when the polygon's w are all equal (exact), else perspective
-//   [X] no allocation, no per-pixel indirect call (one span function call per row)
+//   [X] no allocation when drawing at once, no per-pixel indirect call (one span function call
+//       per row)
 #include "clip.h"
 #include "combine.h"
 #include "draw_context.h"
+#include "pipeline.h"
 #include "raster.h"
 #include "raster_triangle.h"
 #include "raster_wire.h"
 #include "setup.h"
 #include "shade.h"
 #include "span.h"
+#include "tiles.h"
 #include "transform.h"
 #include "vertex_fetch.h"
 
@@ -60,32 +65,33 @@ bool sameColor(const ClipVertex& p, const ClipVertex& q) {
 
 struct Drawer {
     const DrawCall& call;
-    DrawContext ctx;
-    VertexLayout layout;
-    VertexStage stage;
-    ClipVolume volume;
-    ViewportMap map;
-    SpanSet spans;
-    LineFn lineFn = nullptr;
-    PointFn pointFn = nullptr;
+    const PreparedDraw& p;
+    Tiles* tiles;        // null: draw at once
+    uint32_t ctxIndex;   // the context's place in tiles
     VertexCache cache;
 
     ClipVertex vertex(uint64_t index) {
         return cache.get(index, [this](uint64_t i) {
-            return transformVertex(stage, fetchVertex(call.vertices, layout, i));
+            return transformVertex(p.stage, fetchVertex(call.vertices, p.layout, i));
         });
     }
 
     void point(const ClipVertex& v) {
-        if (pointVisible(v)) pointFn(ctx, toScreen(v, map, true));
+        if (!pointVisible(v)) return;
+        const ScreenVertex s = toScreen(v, p.map, true);
+        if (tiles) tiles->addPoint(ctxIndex, p.pointFn, s);
+        else p.pointFn(p.ctx, s);
     }
 
     void line(ClipVertex a, ClipVertex b) {
-        if (!clipLine(a, b, volume)) return;
-        lineFn(ctx, toScreen(a, map, true), toScreen(b, map, true), call.state.lastPixel);
+        if (!clipLine(a, b, p.volume)) return;
+        const ScreenVertex sa = toScreen(a, p.map, true), sb = toScreen(b, p.map, true);
+        if (tiles) tiles->addLine(ctxIndex, p.lineFn, sa, sb, call.state.lastPixel);
+        else p.lineFn(p.ctx, sa, sb, call.state.lastPixel);
     }
 
     void triangle(ClipVertex a, ClipVertex b, ClipVertex c) {
+        const DrawContext& ctx = p.ctx;
         // Flat shading: the whole triangle takes its first vertex's colour.
         if (call.state.shadeMode == D3DSHADE_FLAT) {
             copyColor(b, a);
@@ -95,7 +101,7 @@ struct Drawer {
 
         // Clip to the volume: a convex polygon of up to kMaxClipVertices.
         ClipVertex poly[kMaxClipVertices];
-        const int n = clipTriangle(a, b, c, volume, poly);
+        const int n = clipTriangle(a, b, c, p.volume, poly);
         if (n < 3) return;
 
         // Equal w everywhere: affine interpolation is exactly perspective-correct.
@@ -104,7 +110,7 @@ struct Drawer {
 
         // Divide by w, map to the viewport, snap to the 24.8 grid.
         ScreenVertex sv[kMaxClipVertices];
-        for (int i = 0; i < n; ++i) sv[i] = toScreen(poly[i], map, !affine);
+        for (int i = 0; i < n; ++i) sv[i] = toScreen(poly[i], p.map, !affine);
 
         // Cull by the winding of the whole clipped polygon; no area draws nothing.
         int64_t area = 0;
@@ -136,7 +142,11 @@ struct Drawer {
             if (!setupTriangle(sv[0], sv[i], sv[i + 1], affine, tri)) continue;
             tri.colorConstant = colorConstant;
             tri.color = color;
-            const SpanFn fn = pickSpan(spans, ctx, tri, plan);
+            const SpanFn fn = pickSpan(p.spans, ctx, tri, plan);
+            if (tiles) {
+                tiles->addTriangle(ctxIndex, tri, fn, plan);
+                continue;
+            }
             const SpanJob job{&ctx, &tri, plan};
             rasterTriangle(tri, ctx.box, [&](int y, int x0, int x1) { fn(job, y, x0, x1); });
         }
@@ -145,19 +155,30 @@ struct Drawer {
 
 }  // namespace
 
-void draw(const DrawCall& call) {
-    // Per-draw state: where pixels go and what the stages need, derived once.
-    Drawer d{call, {}, {}, {}, {}, {}, {}, nullptr, nullptr, {}};
-    if (!call.vertices || !makeDrawContext(call, d.ctx)) return;
+void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out) {
+    if (parts & (kPrepareViewport | kPrepareStates)) {
+        out.ctx = DrawContext{};
+        out.drawable = makeDrawContext(call, out.ctx);
+        ++out.ctxVersion;
+        out.spans = chooseSpans(out.ctx);
+        out.lineFn = lineFunction(out.ctx);
+        out.pointFn = pointFunction(out.ctx);
+    }
+    if (parts & (kPrepareLayout | kPrepareStates))
+        out.layout = vertexLayout(call.fvf, call.stride, call.stage0.texCoordIndex & 0xffffu);
+    if (parts & (kPrepareTransforms | kPrepareStates)) out.stage = vertexStageFor(call);
+    if (parts & kPrepareViewport) {
+        out.volume = clipVolumeFor(call.viewport);
+        out.map = viewportMapFor(call.viewport);
+    }
+}
+
+void drawPrepared(const DrawCall& call, const PreparedDraw& prepared, Tiles* tiles) {
+    if (!call.vertices || !prepared.drawable) return;
     const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
     if (vertexCount == 0) return;
-    d.layout = vertexLayout(call.fvf, call.stride, call.stage0.texCoordIndex & 0xffffu);
-    d.stage = vertexStageFor(call);
-    d.volume = clipVolumeFor(call.viewport);
-    d.map = viewportMapFor(call.viewport);
-    d.spans = chooseSpans(d.ctx);
-    d.lineFn = lineFunction(d.ctx);
-    d.pointFn = pointFunction(d.ctx);
+    Drawer d{call, prepared, tiles, 0, {}};
+    if (tiles) d.ctxIndex = tiles->addContext(prepared.ctx, prepared.ctxVersion);
 
     const bool flat = call.state.shadeMode == D3DSHADE_FLAT;
     switch (call.type) {
@@ -181,6 +202,13 @@ void draw(const DrawCall& call) {
             }
             break;
     }
+}
+
+void draw(const DrawCall& call) {
+    // Per-draw state: where pixels go and what the stages need, derived once.
+    PreparedDraw prepared;
+    prepareDraw(call, kPrepareAll, prepared);
+    drawPrepared(call, prepared, nullptr);
 }
 
 }  // namespace raster

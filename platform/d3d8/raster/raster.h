@@ -6,19 +6,25 @@
 // WHAT IT DOES
 //   draw() renders one DrawPrimitive call described by a plain DrawCall into a colour buffer
 //   and a 16-bit depth buffer; clear() fills rectangles of both; present() stretches a colour
-//   buffer onto a window surface. The device validates every argument and state before it
-//   calls in here; these functions trust their inputs' sizes and pointers but not the vertex
-//   values, which may be anything (NaN, infinities, huge, degenerate): such triangles draw
-//   something sensible or nothing, and nothing is ever written outside a buffer.
+//   buffer onto a window surface. The device goes through the deferred frame instead
+//   (pipeline.h, tiles.h): the same calls set up at once, binned into bands of rows and drawn
+//   later by a thread pool (thread_pool.h), with exactly the pixels draw() and clear() write.
+//   The device validates every argument and state before it calls in here; these functions
+//   trust their inputs' sizes and pointers but not the vertex values, which may be anything
+//   (NaN, infinities, huge, degenerate): such triangles draw something sensible or nothing,
+//   and nothing is ever written outside a buffer.
 //
 // IT DOES NOT
-//   know about reference counts, scenes, result codes, windows or the display; allocate; use
-//   threads; draw render targets larger than 16384 pixels on a side (pixels beyond are left).
+//   know about reference counts, scenes, result codes, windows or the display; draw render
+//   targets larger than 16384 pixels on a side (pixels beyond are left). draw(), clear() and
+//   present() allocate nothing and use no threads; the deferred frame keeps growing lists
+//   (their capacity kept from frame to frame) and draws its bands on the pool's threads.
 //
 // CALL ORDER AND ERRORS
-//   Any order, any number of times; nothing is kept between calls. None of the three can fail:
-//   a call with nothing to draw (no colour buffer, empty viewport, no vertices, zero
-//   primitives, an unknown primitive type) returns without writing.
+//   Any order, any number of times; nothing is kept between calls (the deferred frame keeps
+//   its commands until it is rendered). None of the three can fail: a call with nothing to
+//   draw (no colour buffer, empty viewport, no vertices, zero primitives, an unknown
+//   primitive type) returns without writing.
 //
 // RULES (see the stage files for the details)
 //   pixel centres at integer coordinates; top-left fill rule on a 1/256-pixel grid; clipping
@@ -71,10 +77,12 @@
 //                   are kept, not used), multisampling, patches ---
 
 // SPEED
-//   Span functions are chosen once per draw for the depth state and once per triangle for
+//   Span functions are chosen once per draw (through the device: once per change of the
+//   states they depend on, pipeline.h) for the depth state and once per triangle for
 //   what the combiner needs: a constant colour, a point-sampled texel copy (equal w, WRAP,
 //   power-of-two texture) or plain Gouraud; everything else takes the general per-pixel path.
-//   DrawCall::generalPathOnly forces the general path, for tests that compare the two.
+//   DrawCall::generalPathOnly forces the general path, for tests that compare the two. The
+//   deferred frame draws bands of rows on all processors (tiles.h).
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,57 @@
+// pipeline.h: a DrawPrimitive call in two steps: the state derived from the call (kept between
+// draws and rebuilt only for the parts that changed), then the primitives, drawn at once or
+// binned into a deferred frame (tiles.h).
+// Needs: draw_context.h, transform.h, clip.h, setup.h, span.h, raster_wire.h, vertex_fetch.h.
+// Implemented in pipeline.cpp.
+//   [X] what each derived part reads: the vertex layout: FVF, stride, TEXCOORDINDEX; the vertex
+//       stage: World, View, Projection, LIGHTING, the texture's size; the clip volume and
+//       viewport mapping: the viewport; the draw context, the span set, the line and point
+//       functions: targets, viewport, render states, stage 0, the texture
+//   [X] prepareDraw(all parts) then drawPrepared is exactly draw()
+#pragma once
+
+#include <cstdint>
+
+#include "clip.h"
+#include "draw_context.h"
+#include "raster_wire.h"
+#include "setup.h"
+#include "span.h"
+#include "transform.h"
+#include "vertex_fetch.h"
+
+namespace raster {
+
+class Tiles;
+
+// The parts of PreparedDraw a change can invalidate.
+enum PrepareParts : uint32_t {
+    kPrepareLayout = 1u << 0,      // fvf, stride, stage 0's TEXCOORDINDEX
+    kPrepareTransforms = 1u << 1,  // world, view, projection
+    kPrepareViewport = 1u << 2,
+    kPrepareStates = 1u << 3,      // render states, stage 0, the texture, the targets
+    kPrepareAll = 0xfu,
+};
+
+struct PreparedDraw {
+    bool drawable = false;  // false: the call draws nothing (no target, empty scissor)
+    DrawContext ctx;
+    uint64_t ctxVersion = 0;  // grows each time ctx is rebuilt
+    VertexLayout layout;
+    VertexStage stage;
+    ClipVolume volume;
+    ViewportMap map;
+    SpanSet spans;
+    LineFn lineFn = nullptr;
+    PointFn pointFn = nullptr;
+};
+
+// Rebuilds the parts of out that `parts` names (and what depends on them) from call.
+void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out);
+
+// Draws the call's primitives (type, count, vertices) with the prepared state: into the
+// buffers at once when tiles is null, else set up now and binned into tiles, which then no
+// longer reads the vertices.
+void drawPrepared(const DrawCall& call, const PreparedDraw& prepared, Tiles* tiles);
+
+}  // namespace raster

@@ -1,0 +1,187 @@
+// tiles.cpp: binning by rows, and the bands drawn on the pool.
+// Needs: tiles.h, raster_triangle.h (the row walker), numeric.h, raster.h (clear, present).
+//   [X] a triangle goes to the bands of the rows its edges can cover, [ceil(min y), floor(max
+//       y)] inside its scissor, which are the rows the row walker visits; nothing when none is
+//   [X] lines and points to the bands of their end points' rows, one row more on each side (the
+//       line and point functions test every pixel against the scissor, so a wider bin is safe)
+//   [X] a clear to the bands its rectangle (inside the viewport) reaches
+//   [X] a band's thread draws with the command's context, its scissor cut to the band's rows;
+//       the row walker's and the line walker's steppers are exact integers, so they give the
+//       same spans and pixels from the band's first row as from the scissor's
+//   [X] the lists keep their capacity from frame to frame: a steady scene allocates nothing
+#include "tiles.h"
+
+#include <algorithm>
+
+#include "numeric.h"
+#include "raster.h"
+#include "raster_triangle.h"
+
+namespace raster {
+
+void Tiles::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows, ThreadPool* pool) {
+    if (!empty()) render();
+    color_ = color;
+    depth_ = depth;
+    pool_ = pool;
+    bandRows_ = bandRows > 0 ? bandRows : kDefaultBandRows;
+    rows_ = color.empty() ? 0 : color.height;
+    bands_.resize(static_cast<size_t>((rows_ + bandRows_ - 1) / bandRows_));
+    contexts_.clear();
+}
+
+uint32_t Tiles::addContext(const DrawContext& ctx, uint64_t version) {
+    if (!contexts_.empty() && version == lastVersion_) return static_cast<uint32_t>(contexts_.size() - 1);
+    lastVersion_ = version;
+    contexts_.push_back(ctx);
+    return static_cast<uint32_t>(contexts_.size() - 1);
+}
+
+void Tiles::bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast) {
+    const int64_t first = std::max<int64_t>(rowFirst, 0), last = std::min<int64_t>(rowLast, int64_t{rows_} - 1);
+    if (first > last) return;
+    const uint32_t ref = static_cast<uint32_t>(kind) << kKindShift | index;
+    for (int64_t b = first / bandRows_; b <= last / bandRows_; ++b) bands_[static_cast<size_t>(b)].push_back(ref);
+    ++commands_;
+}
+
+void Tiles::addTriangle(uint32_t ctx, const Triangle& tri, SpanFn fn, const CombinePlan& plan) {
+    makeRoom();
+    const Scissor& box = contexts_[ctx].box;
+    const int64_t yMin = std::min({tri.y[0], tri.y[1], tri.y[2]});
+    const int64_t yMax = std::max({tri.y[0], tri.y[1], tri.y[2]});
+    const int64_t first = std::max<int64_t>(box.y0, ceilDiv(yMin, kSubPixel));
+    const int64_t last = std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(yMax, kSubPixel));
+    if (box.empty() || first > last) return;
+    triangles_.push_back({tri, fn, plan, ctx});
+    bin(kTriangle, static_cast<uint32_t>(triangles_.size() - 1), first, last);
+}
+
+void Tiles::addLine(uint32_t ctx, LineFn fn, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
+    makeRoom();
+    const Scissor& box = contexts_[ctx].box;
+    const int64_t first = std::max<int64_t>(box.y0, floorDiv(std::min(a.y, b.y), kSubPixel) - 1);
+    const int64_t last = std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(std::max(a.y, b.y), kSubPixel) + 1);
+    if (box.empty() || first > last) return;
+    lines_.push_back({a, b, fn, ctx, lastPixel});
+    bin(kLine, static_cast<uint32_t>(lines_.size() - 1), first, last);
+}
+
+void Tiles::addPoint(uint32_t ctx, PointFn fn, const ScreenVertex& p) {
+    makeRoom();
+    const Scissor& box = contexts_[ctx].box;
+    const int64_t row = floorDiv(p.y, kSubPixel);
+    const int64_t first = std::max<int64_t>(box.y0, row - 1), last = std::min<int64_t>(int64_t{box.y1} - 1, row + 1);
+    if (box.empty() || first > last) return;
+    points_.push_back({p, fn, ctx});
+    bin(kPoint, static_cast<uint32_t>(points_.size() - 1), first, last);
+}
+
+void Tiles::addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects, uint32_t rectCount,
+                     uint32_t argb, float z) {
+    const uint32_t count = rectCount == 0 ? 1 : rectCount;
+    for (uint32_t i = 0; i < count; ++i) {
+        makeRoom();
+        ClearCommand c{viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height,
+                       color, depth, argb, z};
+        if (rectCount != 0) {
+            c.x0 = std::max<int>(c.x0, rects[i].x1);
+            c.y0 = std::max<int>(c.y0, rects[i].y1);
+            c.x1 = std::min<int>(c.x1, rects[i].x2);
+            c.y1 = std::min<int>(c.y1, rects[i].y2);
+        }
+        if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
+        clears_.push_back(c);
+        bin(kClear, static_cast<uint32_t>(clears_.size() - 1), c.y0, int64_t{c.y1} - 1);
+    }
+}
+
+void Tiles::renderBand(int band, const ColorBuffer* present) const {
+    const int y0 = band * bandRows_, y1 = std::min(rows_, y0 + bandRows_);
+    DrawContext ctx;
+    uint32_t current = UINT32_MAX;
+    auto contextFor = [&](uint32_t index) -> const DrawContext& {
+        if (index != current) {
+            current = index;
+            ctx = contexts_[index];
+            ctx.box.y0 = std::max(ctx.box.y0, y0);
+            ctx.box.y1 = std::min(ctx.box.y1, y1);
+        }
+        return ctx;
+    };
+    ColorBuffer color = color_;
+    DepthBuffer depth = depth_;
+    for (const uint32_t ref : bands_[static_cast<size_t>(band)]) {
+        const uint32_t index = ref & ((1u << kKindShift) - 1);
+        switch (static_cast<Kind>(ref >> kKindShift)) {
+            case kTriangle: {
+                const TriangleCommand& t = triangles_[index];
+                const DrawContext& c = contextFor(t.ctx);
+                if (c.box.empty()) break;
+                const SpanJob job{&c, &t.tri, t.plan};
+                rasterTriangle(t.tri, c.box, [&](int y, int x0, int x1) { t.fn(job, y, x0, x1); });
+                break;
+            }
+            case kLine: {
+                const LineCommand& l = lines_[index];
+                const DrawContext& c = contextFor(l.ctx);
+                if (!c.box.empty()) l.fn(c, l.a, l.b, l.lastPixel);
+                break;
+            }
+            case kPoint: {
+                const PointCommand& p = points_[index];
+                const DrawContext& c = contextFor(p.ctx);
+                if (!c.box.empty()) p.fn(c, p.p);
+                break;
+            }
+            case kClear: {
+                const ClearCommand& k = clears_[index];
+                const int top = std::max(k.y0, y0), bottom = std::min(k.y1, y1);
+                if (top >= bottom) break;
+                const Viewport rows{k.x0, top, k.x1 - k.x0, bottom - top, 0.0f, 1.0f};
+                clear(k.color ? &color : nullptr, k.depth ? &depth : nullptr, rows, nullptr, 0, k.argb, k.z);
+                break;
+            }
+        }
+    }
+    if (present) {
+        // The band's rows of the frame, copied while they are in cache.
+        ColorBuffer src = color_, dst = *present;
+        const ptrdiff_t srcOffset = static_cast<ptrdiff_t>(y0) * src.pitch;
+        if (src.pixels) src.pixels += srcOffset;
+        if (src.pixels16) src.pixels16 += srcOffset;
+        dst.pixels += static_cast<ptrdiff_t>(y0) * dst.pitch;
+        src.height = dst.height = y1 - y0;
+        raster::present(src, dst);
+    }
+}
+
+void Tiles::drawCommands(const ColorBuffer* present) {
+    if (commands_ == 0 && !present) return;
+    // Only bands with work (all of them when the frame is to be copied out).
+    active_.clear();
+    for (size_t b = 0; b < bands_.size(); ++b)
+        if (present || !bands_[b].empty()) active_.push_back(static_cast<int>(b));
+    auto job = [&](int i) { renderBand(active_[static_cast<size_t>(i)], present); };
+    if (pool_) pool_->run(static_cast<int>(active_.size()), job);
+    else
+        for (size_t i = 0; i < active_.size(); ++i) job(static_cast<int>(i));
+
+    for (std::vector<uint32_t>& band : bands_) band.clear();
+    triangles_.clear();
+    lines_.clear();
+    points_.clear();
+    clears_.clear();
+    commands_ = 0;
+}
+
+void Tiles::makeRoom() {
+    if (commands_ >= kMaxCommands) drawCommands(nullptr);
+}
+
+void Tiles::render(const ColorBuffer* present) {
+    drawCommands(present);
+    contexts_.clear();
+}
+
+}  // namespace raster

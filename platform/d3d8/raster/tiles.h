@@ -1,0 +1,112 @@
+// tiles.h: the deferred frame: triangles, lines, points and clears set up at draw time, binned
+// into bands of rows (tiles as wide as the target), and drawn band by band on a thread pool
+// when pixels are needed.
+// Needs: thread_pool.h, draw_context.h, setup.h (Triangle, ScreenVertex), span.h, raster_wire.h.
+// Implemented in tiles.cpp.
+//   [X] each band draws the commands that reach its rows in submission order, each command
+//       with a copy of its draw context whose scissor is cut to the band: a pixel is written by
+//       one thread only, by the same functions and in the same order as drawing at once, so
+//       the frame is bit-identical whatever the thread count and the band height
+//   [X] bands span the whole width: the span functions start their fixed-point steppers at a
+//       span's first pixel, so a span cut at a tile's left edge could differ in the last bit
+//   [X] draw contexts, triangles, lines and points are kept by value: a binned draw reads
+//       nothing of its call but the texture its context points at (the caller keeps that alive
+//       and unchanged until render) and the colour and depth buffers
+//   [X] a clear is noted per band and done by the band's thread (each pixel written once by
+//       it), ordered with the draws; a partial clear is a rectangle command like any other
+//   [X] render(present): each band then copies its rows onto the window surface while they
+//       are in cache; render() without it leaves the buffers complete
+//   [X] a frame holding kMaxCommands commands is drawn before it takes more (bounded memory)
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "draw_context.h"
+#include "raster_wire.h"
+#include "setup.h"
+#include "span.h"
+#include "thread_pool.h"
+
+namespace raster {
+
+// Bands of 16 rows: at 870 x 640 on 15 threads of a machine shared with builds, 8 and 16 rows
+// drew the demo frame in 0.21 to 0.25 ms, 32 rows in 0.30 to 0.47 and 64 rows in 0.49 to 0.71
+// (more bands than threads: a thread the system holds back delays less of the frame), and one
+// thread draws bands of 16 no slower than one band.
+inline constexpr int kDefaultBandRows = 16;
+inline constexpr uint32_t kMaxCommands = 1u << 16;
+
+class Tiles {
+public:
+    // The buffers every command of the frame writes (the device's back and depth buffers),
+    // the band height in rows (<= 0: kDefaultBandRows) and the threads that draw (not owned).
+    // Draws what is pending first.
+    void setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows, ThreadPool* pool);
+
+    bool empty() const { return commands_ == 0; }
+    int bandRows() const { return bandRows_; }
+
+    // Returns the index later commands name for ctx; the same index while version repeats.
+    uint32_t addContext(const DrawContext& ctx, uint64_t version);
+    void addTriangle(uint32_t ctx, const Triangle& tri, SpanFn fn, const CombinePlan& plan);
+    void addLine(uint32_t ctx, LineFn fn, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
+    void addPoint(uint32_t ctx, PointFn fn, const ScreenVertex& p);
+    // raster::clear, deferred: the same arguments, the same pixels.
+    void addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects, uint32_t rectCount,
+                  uint32_t argb, float z);
+
+    // Draws every pending command and empties the frame. present: a surface of the colour
+    // buffer's size (X8R8G8B8) that each band then copies its rows onto.
+    void render(const ColorBuffer* present = nullptr);
+
+private:
+    struct TriangleCommand {
+        Triangle tri;
+        SpanFn fn;
+        CombinePlan plan;
+        uint32_t ctx;
+    };
+    struct LineCommand {
+        ScreenVertex a, b;
+        LineFn fn;
+        uint32_t ctx;
+        bool lastPixel;
+    };
+    struct PointCommand {
+        ScreenVertex p;
+        PointFn fn;
+        uint32_t ctx;
+    };
+    struct ClearCommand {
+        int x0, y0, x1, y1;  // the rectangle, inside the viewport and the buffers
+        bool color, depth;
+        uint32_t argb;
+        float z;
+    };
+    enum Kind : uint32_t { kTriangle = 0, kLine = 1, kPoint = 2, kClear = 3 };
+    static constexpr int kKindShift = 30;
+
+    void bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast);
+    void renderBand(int band, const ColorBuffer* present) const;
+    void drawCommands(const ColorBuffer* present);  // draws and drops the commands, keeps the contexts
+    void makeRoom();                                // drawCommands when the frame is full
+
+    ColorBuffer color_;
+    DepthBuffer depth_;
+    ThreadPool* pool_ = nullptr;
+    int bandRows_ = kDefaultBandRows;
+    int rows_ = 0;  // rows of the colour buffer
+
+    std::vector<DrawContext> contexts_;
+    uint64_t lastVersion_ = 0;
+    std::vector<TriangleCommand> triangles_;
+    std::vector<LineCommand> lines_;
+    std::vector<PointCommand> points_;
+    std::vector<ClearCommand> clears_;
+    std::vector<std::vector<uint32_t>> bands_;  // per band: kind << kKindShift | index
+    std::vector<int> active_;                   // the bands a render draws
+    uint32_t commands_ = 0;
+};
+
+}  // namespace raster

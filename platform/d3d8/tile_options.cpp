@@ -1,0 +1,37 @@
+// tile_options.cpp: the tile options from the override, the environment or the machine.
+// Needs: tile_options.h, raster/tiles.h, raster/thread_pool.h (machineThreads).
+//   [X] an environment value that is not a whole positive number below 4097 is ignored
+#include "tile_options.h"
+
+#include <cstdlib>
+
+#include "raster/thread_pool.h"
+#include "raster/tiles.h"
+
+namespace d3d8 {
+namespace {
+
+TileOptions overrides;
+
+int fromEnvironment(const char* name) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return (*end == '\0' && value > 0 && value <= 4096) ? static_cast<int>(value) : 0;
+}
+
+}  // namespace
+
+void setTileOptions(const TileOptions& options) { overrides = options; }
+
+TileOptions tileOptions() {
+    TileOptions o = overrides;
+    if (o.threads <= 0) o.threads = fromEnvironment("D3D8_RENDER_THREADS");
+    if (o.threads <= 0) o.threads = raster::ThreadPool::machineThreads();
+    if (o.bandRows <= 0) o.bandRows = fromEnvironment("D3D8_BAND_ROWS");
+    if (o.bandRows <= 0) o.bandRows = raster::kDefaultBandRows;
+    return o;
+}
+
+}  // namespace d3d8

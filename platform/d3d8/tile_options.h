@@ -1,0 +1,22 @@
+// tile_options.h: the threads and the band height a new device draws its frames with.
+// Needs: raster/tiles.h (kDefaultBandRows). Implemented in tile_options.cpp.
+//   [X] threads: D3D8_RENDER_THREADS when the environment holds a positive number there, else
+//       one per processor the process may run on (raster::ThreadPool::machineThreads)
+//   [X] band rows: D3D8_BAND_ROWS the same way, else raster::kDefaultBandRows
+//   [X] setTileOptions overrides both for devices made afterwards (tests and benchmarks
+//       compare thread counts and band heights); a 0 field goes back to the rule above
+#pragma once
+
+namespace d3d8 {
+
+struct TileOptions {
+    int threads = 0;   // 0: D3D8_RENDER_THREADS or the machine's
+    int bandRows = 0;  // 0: D3D8_BAND_ROWS or the default
+};
+
+void setTileOptions(const TileOptions& options);
+
+// What a device made now uses, every field resolved (> 0).
+TileOptions tileOptions();
+
+}  // namespace d3d8

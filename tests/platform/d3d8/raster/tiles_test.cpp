@@ -1,0 +1,190 @@
+// The deferred frame (tiles.h) against drawing at once: the same calls, clears and draws,
+// through raster::draw and raster::clear into one target and binned into bands and rendered on
+// a thread pool into another, must leave the same pixels and depths (and no write outside
+// either target), whatever the band height and the thread count; and a ThreadPool runs every
+// job once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/d3d8/raster/pipeline.h"
+#include "platform/d3d8/raster/thread_pool.h"
+#include "platform/d3d8/raster/tiles.h"
+#include "raster_fixture.h"
+
+namespace {
+
+using rastertest::Target;
+using rastertest::Vertex;
+
+struct Lcg {
+    uint32_t s;
+    uint32_t next() { return s = s * 1664525u + 1013904223u; }
+    double unit() { return static_cast<double>(next() >> 8) / 16777216.0; }
+};
+
+// One step of the scene: a clear (rects empty: the whole viewport) or a draw.
+struct Step {
+    bool isClear = false;
+    bool clearColor = false, clearDepth = false;
+    std::vector<D3DRECT> rects;
+    uint32_t argb = 0;
+    float z = 0;
+    raster::DrawCall call;  // vertices point into `vertices`
+    std::vector<Vertex> vertices;
+};
+
+// Triangles, strips, fans, lines and points in assorted states, with partial clears between
+// them; positions spill past the target so that the scissor and clipping take part.
+std::vector<Step> scene(Target& t, const raster::Texture& tex) {
+    Lcg r{2024};
+    std::vector<Step> steps;
+    Step first;
+    first.isClear = first.clearColor = first.clearDepth = true;
+    first.argb = 0xff102030;
+    first.z = 1.0f;
+    steps.push_back(first);
+    const D3DPRIMITIVETYPE types[] = {D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN,
+                                      D3DPT_LINELIST,     D3DPT_LINESTRIP,     D3DPT_POINTLIST};
+    for (int k = 0; k < 60; ++k) {
+        Step s;
+        if (k % 9 == 8) {
+            s.isClear = true;
+            s.clearColor = k % 2 == 0;
+            s.clearDepth = !s.clearColor || k % 4 == 0;
+            const LONG x = LONG(r.next() % 90), y = LONG(r.next() % 70);
+            s.rects = {{x, y, x + LONG(r.next() % 60), y + LONG(r.next() % 50)}};
+            s.argb = r.next();
+            s.z = static_cast<float>(r.unit());
+            steps.push_back(std::move(s));
+            continue;
+        }
+        for (int i = 0; i < 24; ++i)
+            s.vertices.push_back(rastertest::screenVertex(t.width(), t.height(), r.unit() * 130 - 15,
+                                                          r.unit() * 100 - 12, r.unit(), r.next() | 0x40000000u,
+                                                          static_cast<float>(r.unit() * 2),
+                                                          static_cast<float>(r.unit() * 2)));
+        const D3DPRIMITIVETYPE type = types[k % 6];
+        const uint32_t count = type == D3DPT_TRIANGLELIST ? 8 : type == D3DPT_LINELIST ? 12 : type == D3DPT_POINTLIST ? 24 : 20;
+        s.call = rastertest::makeCall(t, s.vertices, type, count, k % 11 == 3);
+        s.call.state.zFunc = k % 5 == 1 ? D3DCMP_GREATEREQUAL : D3DCMP_LESSEQUAL;
+        s.call.state.zWrite = k % 7 != 2;
+        s.call.state.alphaBlend = k % 3 == 1;
+        s.call.state.srcBlend = D3DBLEND_SRCALPHA;
+        s.call.state.destBlend = D3DBLEND_INVSRCALPHA;
+        s.call.state.shadeMode = k % 4 == 3 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD;
+        s.call.state.fillMode = k % 10 == 6 ? D3DFILL_WIREFRAME : D3DFILL_SOLID;
+        if (k % 3 == 0) {  // textured: point sampled, or bilinear
+            s.call.texture = &tex;
+            s.call.stage0.colorOp = D3DTOP_MODULATE;
+            s.call.stage0.colorArg1 = D3DTA_TEXTURE;
+            s.call.stage0.colorArg2 = D3DTA_DIFFUSE;
+            s.call.stage0.magFilter = k % 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+        }
+        if (k % 13 == 5) s.call.viewport = {10, 7, 60, 50, 0.0f, 1.0f};
+        steps.push_back(std::move(s));
+    }
+    return steps;
+}
+
+struct TilingRow {
+    const char* name;
+    int threads;  // 0: all
+    int bandRows;
+};
+void PrintTo(const TilingRow& row, std::ostream* os) { *os << row.name; }
+
+class DeferredFrame : public ::testing::TestWithParam<TilingRow> {};
+
+TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
+    const TilingRow& row = GetParam();
+    constexpr int kW = 101, kH = 77;  // bands that do not divide the height
+    std::vector<uint32_t> texels(16 * 16);
+    for (int i = 0; i < 256; ++i) texels[i] = 0x80000000u | uint32_t(i) * 0x010203u;
+    const std::vector<raster::TextureLevel> levels = {{texels.data(), 16, 16, 16}};
+    const raster::Texture tex{levels.data(), 1, true};
+
+    Target atOnce(kW, kH), deferred(kW, kH);
+    const std::vector<Step> a = scene(atOnce, tex);
+    const std::vector<Step> b = scene(deferred, tex);
+
+    for (const Step& s : a) {
+        if (!s.isClear) {
+            raster::draw(s.call);
+            continue;
+        }
+        raster::ColorBuffer color = atOnce.colorBuffer();
+        raster::DepthBuffer depth = atOnce.depthBuffer();
+        raster::clear(s.clearColor ? &color : nullptr, s.clearDepth ? &depth : nullptr, {0, 0, kW, kH, 0, 1},
+                      s.rects.empty() ? nullptr : s.rects.data(), static_cast<uint32_t>(s.rects.size()), s.argb, s.z);
+    }
+
+    raster::ThreadPool pool(row.threads);
+    raster::Tiles tiles;
+    tiles.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), row.bandRows, &pool);
+    raster::PreparedDraw prepared;
+    for (const Step& s : b) {
+        if (s.isClear) {
+            tiles.addClear(s.clearColor, s.clearDepth, {0, 0, kW, kH, 0, 1}, s.rects.empty() ? nullptr : s.rects.data(),
+                           static_cast<uint32_t>(s.rects.size()), s.argb, s.z);
+            continue;
+        }
+        raster::prepareDraw(s.call, raster::kPrepareAll, prepared);
+        raster::drawPrepared(s.call, prepared, &tiles);
+    }
+    EXPECT_FALSE(tiles.empty());
+    tiles.render();
+    EXPECT_TRUE(tiles.empty());
+
+    EXPECT_TRUE(deferred.bordersIntact());
+    EXPECT_GT(atOnce.drawnCount(), kW * kH / 2) << "the scene draws too little to compare";
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            ASSERT_EQ(deferred.color(x, y), atOnce.color(x, y)) << "colour at " << x << ", " << y;
+            ASSERT_EQ(deferred.depth(x, y), atOnce.depth(x, y)) << "depth at " << x << ", " << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tilings, DeferredFrame,
+                         ::testing::Values(TilingRow{"OneThreadOneRow", 1, 1}, TilingRow{"OneThreadBands16", 1, 16},
+                                           TilingRow{"TwoThreadsBands8", 2, 8}, TilingRow{"TwoThreadsBands64", 2, 64},
+                                           TilingRow{"AllThreadsBands3", 0, 3}, TilingRow{"AllThreadsBands32", 0, 32},
+                                           TilingRow{"AllThreadsOneBand", 0, 4096}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the pool ---------------------------------------------------------------------------------
+
+struct PoolRow {
+    const char* name;
+    int threads;
+    int jobs;
+};
+void PrintTo(const PoolRow& row, std::ostream* os) { *os << row.name; }
+
+class Pool : public ::testing::TestWithParam<PoolRow> {};
+
+// Many runs in a row, as frames come: each job of each run exactly once, all done on return.
+TEST_P(Pool, RunsEveryJobOnceEachRun) {
+    const PoolRow& row = GetParam();
+    raster::ThreadPool pool(row.threads);
+    if (row.threads > 0) EXPECT_EQ(pool.threads(), row.threads);
+    else EXPECT_GE(pool.threads(), 1);
+    std::vector<std::atomic<int>> calls(static_cast<size_t>(row.jobs));
+    for (int run = 0; run < 200; ++run) {
+        auto job = [&](int i) { calls[static_cast<size_t>(i)].fetch_add(1); };
+        pool.run(row.jobs, job);
+        for (int i = 0; i < row.jobs; ++i) ASSERT_EQ(calls[static_cast<size_t>(i)].load(), run + 1) << "job " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Pool,
+                         ::testing::Values(PoolRow{"OneThread", 1, 7}, PoolRow{"TwoThreadsOneJob", 2, 1},
+                                           PoolRow{"TwoThreadsManyJobs", 2, 33}, PoolRow{"AllThreadsFewJobs", 0, 3},
+                                           PoolRow{"AllThreadsManyJobs", 0, 100}, PoolRow{"NoJobs", 4, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
