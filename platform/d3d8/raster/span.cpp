@@ -129,18 +129,19 @@ void spanTexelCopy(const SpanJob& job, int y, int x0, int x1) {
     const DrawContext& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
     const TextureLevel& level = ctx.tex.levels[0];
-    TexelSpan<D> sp;
-    if (D::kActive && !depthStepper(tri.z, x0, x1, y, sp.z)) return spanGeneral<Argb32Target>(job, y, x0, x1);
-    sp.s = texelStepper(tri.s, x0, y, level.width);
-    sp.t = texelStepper(tri.t, x0, y, level.height);
-    sp.color = ctx.color + y * ctx.colorPitch + x0;
-    sp.depth = D::kActive ? ctx.depth + y * ctx.depthPitch + x0 : nullptr;
-    sp.n = x1 - x0;
-    sp.texels = level.texels;
-    sp.pitch = level.pitch;
-    sp.andMask = job.plan.andMask;
-    sp.orMask = job.plan.orMask;
-    sp.test = depthFor<D>(ctx);
+    Stepper z{0, 0};
+    if (D::kActive && !depthStepper(tri.z, x0, x1, y, z)) return spanGeneral<Argb32Target>(job, y, x0, x1);
+    const TexelSpan<D> sp{ctx.color + y * ctx.colorPitch + x0,
+                          D::kActive ? ctx.depth + y * ctx.depthPitch + x0 : nullptr,
+                          x1 - x0,
+                          z,
+                          texelStepper(tri.s, x0, y, level.width),
+                          texelStepper(tri.t, x0, y, level.height),
+                          level.texels,
+                          level.pitch,
+                          job.plan.andMask,
+                          job.plan.orMask,
+                          depthFor<D>(ctx)};
     kernel(sp);
 }
 

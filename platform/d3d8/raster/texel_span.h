@@ -7,7 +7,8 @@
 //   [X] the kernels hold those 64-bit values as two 32-bit words per pixel, eight pixels at a
 //       time, and give exactly the bits of the one-pixel loop (the proof is below)
 //   [X] depth tested and written eight pixels at a time, colour stored for the passing ones
-//   [X] spans of any length and start: the pixels past the last whole group of 8 take the loop
+//   [X] spans of any length and start: the kernels end a span with its last eight pixels,
+//       masking off those already drawn; spans under 8 pixels take the one-pixel loop
 //   [ ] textures whose texel offsets (row * pitch + column) reach 2^31: the loop only (AVX2
 //       gathers take 32-bit offsets); no texture the device makes is that large
 //
@@ -50,18 +51,20 @@ struct TexelStepper {
     uint64_t index() const { return (v >> 40) & mask; }
 };
 
-// One texel-copy span, positioned at its first pixel.
+// One texel-copy span, positioned at its first pixel. Plain data (no default values: it is
+// made once per span, and zeroing it first cost more than the span's setup): its maker sets
+// every field.
 template <class D>
 struct TexelSpan {
-    uint32_t* color = nullptr;  // the span's first pixel
-    uint16_t* depth = nullptr;  // its depth; null when D is DepthOff
-    int n = 0;                  // pixels, >= 1
-    Stepper z;                  // D16 + 0.5 in 32.32 (D::kActive only)
+    uint32_t* color;       // the span's first pixel
+    uint16_t* depth;       // its depth; null when D is DepthOff
+    int n;                 // pixels, >= 1
+    Stepper z;             // D16 + 0.5 in 32.32 (D::kActive only)
     TexelStepper s, t;
-    const uint32_t* texels = nullptr;  // level 0, texel (0, 0)
-    ptrdiff_t pitch = 0;               // in texels
-    uint32_t andMask = 0xffffffffu, orMask = 0;
-    D test{};
+    const uint32_t* texels;  // level 0, texel (0, 0)
+    ptrdiff_t pitch;         // in texels
+    uint32_t andMask, orMask;
+    D test;
 };
 
 // The exact one-pixel loop over pixels from <= k < n of the span.
