@@ -8,7 +8,7 @@
 //       time, and give exactly the bits of the one-pixel loop (the proof is below)
 //   [X] depth tested and written eight pixels at a time, colour stored for the passing ones
 //   [X] spans of any length and start: the kernels end a span with its last eight pixels,
-//       masking off those already drawn; spans under 8 pixels take the one-pixel loop
+//       masking off those already drawn; spans under kMinKernelSpan take the one-pixel loop
 //   [ ] textures whose texel offsets (row * pitch + column) reach 2^31: the loop only (AVX2
 //       gathers take 32-bit offsets); no texture the device makes is that large
 //
@@ -82,6 +82,10 @@ void texelCopyLoop(const TexelSpan<D>& sp, int from) {
         sp.color[k] = (row[(s >> 40) & sp.s.mask] & sp.andMask) | sp.orMask;
     }
 }
+
+// Spans shorter than this take the one-pixel loop in the kernels too: measured
+// (texel_span_bench), setting up the lanes costs more than it saves on 12 pixels and less on 20.
+inline constexpr int kMinKernelSpan = 16;
 
 // The eight-pixel kernels: the same pixels as texelCopyLoop(sp, 0). The AVX2 one only where
 // the processor has AVX2 (cpu_features.h).

@@ -8,7 +8,7 @@
 //       texels in a row (a magnified span), one load and one vpermd
 //   [X] colour stored with vpmaskmovd: pixels failing the depth test are not written at all
 //   [X] a span whose length is not a multiple of 8 ends with its last eight pixels, those the
-//       group before drew masked off; spans under 8 pixels take the one-pixel loop
+//       group before drew masked off; spans under kMinKernelSpan take the one-pixel loop
 //   [X] texel offsets of 2^31 and more (row * pitch + column): the one-pixel loop
 #include "texel_span.h"
 
@@ -72,7 +72,7 @@ RASTER_AVX2 inline __m256i fetch8(const uint32_t* base, __m256i offsets) {
 
 template <class D, bool kRowFixed>
 RASTER_AVX2 void kernel(const TexelSpan<D>& sp) {
-    if (sp.n < 8) return texelCopyLoop(sp, 0);
+    if (sp.n < kMinKernelSpan) return texelCopyLoop(sp, 0);
     WordLanes s = wordLanes(sp.s.v, sp.s.dv), t = wordLanes(sp.t.v, sp.t.dv), z = wordLanes(sp.z.v, sp.z.dv);
     const __m256i sMask = _mm256_set1_epi32(static_cast<int32_t>(sp.s.mask));
     const __m256i tMask = _mm256_set1_epi32(static_cast<int32_t>(sp.t.mask));

@@ -6,7 +6,7 @@
 //   [X] texels fetched one by one (SSE2 has no gather), colour stored four pixels at a time,
 //       merged with the stored pixels where the depth test fails
 //   [X] a span whose length is not a multiple of 8 ends with its last eight pixels, those the
-//       group before drew masked off; spans under 8 pixels take the one-pixel loop
+//       group before drew masked off; spans under kMinKernelSpan take the one-pixel loop
 #include "texel_span.h"
 
 #include <type_traits>
@@ -81,7 +81,7 @@ inline __m128i fetch4(const uint32_t* texels, ptrdiff_t pitch, __m128i rows, __m
 
 template <class D, bool kRowFixed>
 void kernel(const TexelSpan<D>& sp) {
-    if (sp.n < 8) return texelCopyLoop(sp, 0);
+    if (sp.n < kMinKernelSpan) return texelCopyLoop(sp, 0);
     WordLanes s(sp.s.v, sp.s.dv), t(sp.t.v, sp.t.dv), z(sp.z.v, sp.z.dv);
     const __m128i sMask = _mm_set1_epi32(static_cast<int32_t>(sp.s.mask));
     const __m128i tMask = _mm_set1_epi32(static_cast<int32_t>(sp.t.mask));
