@@ -21,22 +21,6 @@
 namespace rastertest {
 namespace {
 
-// A w x h texture (w <= 4096, h <= 2048) whose texel (a, b) holds a in its low 12 bits, b in
-// the next 11 and bit 23 set (so no texel is the black background); alpha 0, an X8R8G8B8
-// texture: alpha reads 255. A pixel names the texel it shows.
-struct IndexTexture {
-    IndexTexture(int w, int h) : texels(static_cast<size_t>(w) * h) {
-        for (int b = 0; b < h; ++b)
-            for (int a = 0; a < w; ++a) texels[static_cast<size_t>(b) * w + a] = texel(a, b);
-        level = {texels.data(), w, h, w};
-        texture = {&level, 1, false};
-    }
-    static uint32_t texel(int a, int b) { return 0x800000u | static_cast<uint32_t>(b) << 12 | static_cast<uint32_t>(a); }
-    std::vector<uint32_t> texels;
-    raster::TextureLevel level;
-    raster::Texture texture;
-};
-
 enum class Depth { LessEqualWrite, GreaterNoWrite, NoBuffer };
 
 // A quad over screen [x0, x1) x [y0, y1) (both sides powers of two, and so the target's, so
