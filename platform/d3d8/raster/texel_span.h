@@ -9,8 +9,6 @@
 //   [X] depth tested and written eight pixels at a time, colour stored for the passing ones
 //   [X] spans of any length and start: the kernels end a span with its last eight pixels,
 //       masking off those already drawn; spans under kMinKernelSpan take the one-pixel loop
-//   [ ] textures whose texel offsets (row * pitch + column) reach 2^31: the loop only (AVX2
-//       gathers take 32-bit offsets); no texture the device makes is that large
 //
 // WHY TWO 32-BIT WORDS ARE EXACT
 //   The loop's coordinate at pixel k is V_k = V_0 + k * dV modulo 2^64, and its texel index is
@@ -21,7 +19,8 @@
 //   bit, for every side up to 2^24 texels (fastTexel takes up to 2^20) and every coordinate the
 //   24.40 stepper takes (|s| < kFastTexelLimit = 2^19). The depth's integer part is hi of its
 //   32.32 value the same way. No error bound is involved, so there is no range to fall back
-//   from: the fallbacks are the loop's own (span.cpp) and the 2^31 offsets above.
+//   from: the fallbacks are the span function's own (span.cpp: general path for coordinates
+//   of 2^19 texels and more, or depth a hair outside [0, 1]).
 //   A single 32-bit word stepped alone would not do: in 12.20 fixed point (the widest fraction
 //   a 4096-texel side leaves) the step itself is rounded by up to 2^-21 texel, so after k steps
 //   the coordinate may lie k * 2^-21 off the 24.40 one (2^-7 texel over 16384 pixels, far more

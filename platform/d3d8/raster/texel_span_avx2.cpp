@@ -4,12 +4,11 @@
 // the file builds with the generic x86-64 flags and nothing else in it uses AVX2).
 //   [X] coordinates and depth as two 32-bit words per pixel (texel_span.h), one register of
 //       eight pixels
-//   [X] texels fetched with one vpgatherdd, or, when the eight indices fall inside eight
-//       texels in a row (a magnified span), one load and one vpermd
+//   [X] texels fetched with one load and one vpermd when the eight indices fall inside eight
+//       texels in a row (a magnified span), else one by one (faster than vpgatherdd here)
 //   [X] colour stored with vpmaskmovd: pixels failing the depth test are not written at all
 //   [X] a span whose length is not a multiple of 8 ends with its last eight pixels, those the
 //       group before drew masked off; spans under kMinKernelSpan take the one-pixel loop
-//   [X] texel offsets of 2^31 and more (row * pitch + column): the one-pixel loop
 #include "texel_span.h"
 
 #include <type_traits>
@@ -57,9 +56,9 @@ RASTER_AVX2 inline void next(WordLanes& w) {
 
 RASTER_AVX2 inline __m256i index(__m256i hi, __m256i mask) { return _mm256_and_si256(_mm256_srli_epi32(hi, 8), mask); }
 
-// The eight texels at base[offset lane k], loaded one by one: on the processors measured
-// (AMD Zen 3) eight loads and inserts cost less than one vpgatherdd, which took 43 % of a
-// minified span's time.
+// The eight texels at base[offset lane k], loaded one by one: on the processor measured (AMD
+// Zen 3) eight loads and inserts cost less than one vpgatherdd, which took 43 % of a minified
+// span's time.
 RASTER_AVX2 inline __m256i fetch8(const uint32_t* base, __m256i offsets) {
     const __m128i low = _mm256_castsi256_si128(offsets), high = _mm256_extracti128_si256(offsets, 1);
     const auto a = static_cast<uint64_t>(_mm_cvtsi128_si64(low)), b = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
@@ -70,13 +69,21 @@ RASTER_AVX2 inline __m256i fetch8(const uint32_t* base, __m256i offsets) {
                              t(d >> 32));
 }
 
+// The eight texels at texels[row lane k * pitch + column lane k], the offsets in 64 bits.
+RASTER_AVX2 inline __m256i fetch8(const uint32_t* texels, ptrdiff_t pitch, __m256i rows, __m256i columns) {
+    alignas(32) uint32_t r[8], c[8];  // read back one word at a time: no wide load of narrow stores
+    _mm256_store_si256(reinterpret_cast<__m256i*>(r), rows);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(c), columns);
+    auto t = [&](int k) { return static_cast<int32_t>(texels[static_cast<ptrdiff_t>(r[k]) * pitch + c[k]]); };
+    return _mm256_setr_epi32(t(0), t(1), t(2), t(3), t(4), t(5), t(6), t(7));
+}
+
 template <class D, bool kRowFixed>
 RASTER_AVX2 void kernel(const TexelSpan<D>& sp) {
     if (sp.n < kMinKernelSpan) return texelCopyLoop(sp, 0);
     WordLanes s = wordLanes(sp.s.v, sp.s.dv), t = wordLanes(sp.t.v, sp.t.dv), z = wordLanes(sp.z.v, sp.z.dv);
     const __m256i sMask = _mm256_set1_epi32(static_cast<int32_t>(sp.s.mask));
     const __m256i tMask = _mm256_set1_epi32(static_cast<int32_t>(sp.t.mask));
-    const __m256i pitch = _mm256_set1_epi32(static_cast<int32_t>(sp.pitch));
     const __m256i andMask = _mm256_set1_epi32(static_cast<int32_t>(sp.andMask));
     const __m256i orMask = _mm256_set1_epi32(static_cast<int32_t>(sp.orMask));
     const __m256i notSeven = _mm256_set1_epi32(~7);
@@ -132,8 +139,7 @@ RASTER_AVX2 void kernel(const TexelSpan<D>& sp) {
                     texel = fetch8(row, si);
                 }
             } else {
-                const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(index(t.hi, tMask), pitch), si);
-                texel = fetch8(sp.texels, at);
+                texel = fetch8(sp.texels, sp.pitch, index(t.hi, tMask), si);
             }
             const __m256i color = _mm256_or_si256(_mm256_and_si256(texel, andMask), orMask);
             if (bits == 0xffff) _mm256_storeu_si256(reinterpret_cast<__m256i*>(c), color);
@@ -162,11 +168,8 @@ RASTER_AVX2 void kernel(const TexelSpan<D>& sp) {
 
 template <class D>
 void texelCopyAvx2(const TexelSpan<D>& sp) {
-    constexpr int64_t kMaxOffset = INT32_MAX;  // vpgatherdd offsets are signed 32-bit
-    if (sp.t.dv == 0) return kernel<D, true>(sp);  // the texel row is the same all along the span
-    if (static_cast<int64_t>(sp.t.mask) * sp.pitch + static_cast<int64_t>(sp.s.mask) > kMaxOffset)
-        return texelCopyLoop(sp, 0);
-    kernel<D, false>(sp);
+    if (sp.t.dv == 0) kernel<D, true>(sp);  // the texel row is the same all along the span
+    else kernel<D, false>(sp);
 }
 
 #undef RASTER_AVX2
