@@ -66,20 +66,40 @@ struct TexelSpan {
     D test;
 };
 
-// The exact one-pixel loop over pixels from <= k < n of the span.
-template <class D>
-void texelCopyLoop(const TexelSpan<D>& sp, int from) {
+// The exact one-pixel loop over pixels from <= k < n of the span; kRowFixed: the texel row
+// is the same all along (t.dv == 0). The span's fields are copied into locals first: the
+// colour and depth stores could otherwise alias them, and the loop would reload them per pixel.
+template <class D, bool kRowFixed>
+void texelCopyLoopRows(const TexelSpan<D>& sp, int from) {
     const uint64_t k0 = static_cast<uint64_t>(from);
-    uint64_t s = sp.s.v + k0 * sp.s.dv, t = sp.t.v + k0 * sp.t.dv, z = sp.z.v + k0 * sp.z.dv;
-    for (int k = from; k < sp.n; ++k, s += sp.s.dv, t += sp.t.dv, z += sp.z.dv) {
+    const uint64_t ds = sp.s.dv, dt = sp.t.dv, dz = sp.z.dv, sMask = sp.s.mask, tMask = sp.t.mask;
+    uint64_t s = sp.s.v + k0 * ds, t = sp.t.v + k0 * dt, z = sp.z.v + k0 * dz;
+    const uint32_t* const texels = sp.texels;
+    const ptrdiff_t pitch = sp.pitch;
+    const uint32_t andMask = sp.andMask, orMask = sp.orMask;
+    uint32_t* const color = sp.color;
+    uint16_t* const depth = sp.depth;
+    const D test = sp.test;
+    const int n = sp.n;
+    const uint32_t* row = texels + static_cast<ptrdiff_t>((t >> 40) & tMask) * pitch;
+    for (int k = from; k < n; ++k, s += ds, z += dz) {
+        if constexpr (!kRowFixed) {
+            row = texels + static_cast<ptrdiff_t>((t >> 40) & tMask) * pitch;
+            t += dt;
+        }
         if constexpr (D::kActive) {
             const uint32_t zv = static_cast<uint32_t>(z >> 32);
-            if (!sp.test.test(zv, sp.depth[k])) continue;
-            if (sp.test.write()) sp.depth[k] = static_cast<uint16_t>(zv);
+            if (!test.test(zv, depth[k])) continue;
+            if (test.write()) depth[k] = static_cast<uint16_t>(zv);
         }
-        const uint32_t* row = sp.texels + static_cast<ptrdiff_t>((t >> 40) & sp.t.mask) * sp.pitch;
-        sp.color[k] = (row[(s >> 40) & sp.s.mask] & sp.andMask) | sp.orMask;
+        color[k] = (row[(s >> 40) & sMask] & andMask) | orMask;
     }
+}
+
+template <class D>
+void texelCopyLoop(const TexelSpan<D>& sp, int from) {
+    if (sp.t.dv == 0) texelCopyLoopRows<D, true>(sp, from);
+    else texelCopyLoopRows<D, false>(sp, from);
 }
 
 // Spans shorter than this take the one-pixel loop in the kernels too: measured
