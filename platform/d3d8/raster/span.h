@@ -10,7 +10,8 @@
 //   [X] texel copy: affine (equal w), point sampled level 0, WRAP, power-of-two texture, texel
 //       coordinates stepped in 24.40 fixed point (error below 2^-27 texel over a span of 16384);
 //       depth test, texel fetch and store eight pixels at a time on 32-bit words that keep
-//       those values exactly (texel_span.h), with SSE2 or, where the processor has it, AVX2
+//       those values exactly (texel_span.h), with AVX2 where the processor has it, else SSE2
+//       (depth in words, texel indices one pixel at a time: no gather)
 //   [X] Gouraud: affine, colour channels stepped in 32.32 fixed point
 //   [X] each fast function built for: no depth, LESSEQUAL with write, any function (run time)
 //   [X] depth stepped in 32.32 fixed point of D16 units, rounded as quantiseDepth rounds

@@ -5,7 +5,8 @@
 //   [X] texel coordinates in 24.40 fixed point, depth in 32.32 fixed point of D16 units + 0.5
 //   [X] the texel index (v >> 40) & (size - 1): WRAP of a power-of-two side, negatives too
 //   [X] the kernels hold those 64-bit values as two 32-bit words per pixel, eight pixels at a
-//       time, and give exactly the bits of the one-pixel loop (the proof is below)
+//       time (AVX2 both; SSE2 the depth, its texel indices stepped as the loop steps them), and
+//       give exactly the bits of the one-pixel loop (the proof is below)
 //   [X] depth tested and written eight pixels at a time, colour stored for the passing ones
 //   [X] spans of any length and start: the kernels end a span with its last eight pixels,
 //       masking off those already drawn; spans under kMinKernelSpan take the one-pixel loop

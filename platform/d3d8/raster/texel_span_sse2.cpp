@@ -1,10 +1,13 @@
 // texel_span_sse2.cpp: the texel copy eight pixels at a time with SSE2, the baseline of every
 // x86-64 processor.
 // Needs: texel_span.h; SSE2 on x86-64 (elsewhere the one-pixel loop).
-//   [X] coordinates and depth as two 32-bit words per pixel (texel_span.h), two registers of
-//       four pixels each; the eight depths packed to 16 bits and tested in one compare
-//   [X] texels fetched one by one (SSE2 has no gather), colour stored four pixels at a time,
-//       merged with the stored pixels where the depth test fails
+//   [X] depth as two 32-bit words per pixel (texel_span.h), two registers of four pixels
+//       each (not stepped when the depth is the same all along); the eight depths packed to
+//       16 bits and tested in one compare, written back in one store
+//   [X] texel indices stepped in 24.40 one pixel at a time, as the loop steps them, texels
+//       fetched and colours stored one by one: SSE2 has no gather, and taking indices out of
+//       lanes measured 20 % slower on large triangles than this (raster_bench
+//       BM_FillTriangle/1024, BM_RasterDrawSquare)
 //   [X] a span whose length is not a multiple of 8 ends with its last eight pixels, those the
 //       group before drew masked off; spans under kMinKernelSpan take the one-pixel loop
 #include "texel_span.h"
@@ -19,7 +22,7 @@ namespace raster {
 #if defined(__SSE2__) && defined(__x86_64__)
 namespace {
 
-// The 64-bit values v + k dv of pixels k = 0..7 as two words a pixel (texel_span.h): hi, and lo
+// The 64-bit values v + k dv of pixels k = 0..7 (the depth's) as two words a pixel (texel_span.h): hi, and lo
 // offset by 2^31 so that a signed compare orders it as unsigned.
 struct WordLanes {
     __m128i hi[2], lo[2];
@@ -53,40 +56,10 @@ struct WordLanes {
     }
 };
 
-inline __m128i index(__m128i hi, __m128i mask) { return _mm_and_si128(_mm_srli_epi32(hi, 8), mask); }
-
-// The four texels at base[offset lane k]; read through two 64-bit moves and built back in
-// registers (a round trip through memory would stall on the wide load of narrow stores).
-inline __m128i fetch4(const uint32_t* base, __m128i offsets) {
-    const auto a = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
-    const auto b = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
-    auto texel = [base](uint64_t i) { return _mm_cvtsi32_si128(static_cast<int32_t>(base[i])); };
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(texel(a & 0xffffffffu), texel(a >> 32)),
-                              _mm_unpacklo_epi32(texel(b & 0xffffffffu), texel(b >> 32)));
-}
-
-// The four texels at texels[row lane k * pitch + column lane k].
-inline __m128i fetch4(const uint32_t* texels, ptrdiff_t pitch, __m128i rows, __m128i columns) {
-    const auto ra = static_cast<uint64_t>(_mm_cvtsi128_si64(rows));
-    const auto rb = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(rows, rows)));
-    const auto ca = static_cast<uint64_t>(_mm_cvtsi128_si64(columns));
-    const auto cb = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(columns, columns)));
-    auto texel = [&](uint64_t r, uint64_t c) {
-        return _mm_cvtsi32_si128(static_cast<int32_t>(texels[static_cast<ptrdiff_t>(r) * pitch + static_cast<ptrdiff_t>(c)]));
-    };
-    constexpr uint64_t kLow = 0xffffffffu;
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(texel(ra & kLow, ca & kLow), texel(ra >> 32, ca >> 32)),
-                              _mm_unpacklo_epi32(texel(rb & kLow, cb & kLow), texel(rb >> 32, cb >> 32)));
-}
-
 template <class D, bool kRowFixed>
 void kernel(const TexelSpan<D>& sp) {
     if (sp.n < kMinKernelSpan) return texelCopyLoop(sp, 0);
-    WordLanes s(sp.s.v, sp.s.dv), t(sp.t.v, sp.t.dv), z(sp.z.v, sp.z.dv);
-    const __m128i sMask = _mm_set1_epi32(static_cast<int32_t>(sp.s.mask));
-    const __m128i tMask = _mm_set1_epi32(static_cast<int32_t>(sp.t.mask));
-    const __m128i andMask = _mm_set1_epi32(static_cast<int32_t>(sp.andMask));
-    const __m128i orMask = _mm_set1_epi32(static_cast<int32_t>(sp.orMask));
+    WordLanes z(sp.z.v, sp.z.dv);
     const __m128i bias32 = _mm_set1_epi32(0x8000), bias16 = _mm_set1_epi16(static_cast<int16_t>(0x8000));
     // DepthAny: which of less, equal, greater pass, as all-ones or zero words.
     __m128i passLess = _mm_setzero_si128(), passEqual = passLess, passGreater = passLess;
@@ -95,7 +68,21 @@ void kernel(const TexelSpan<D>& sp) {
         passEqual = _mm_set1_epi16(static_cast<int16_t>((sp.test.passBits & 2) ? -1 : 0));
         passGreater = _mm_set1_epi16(static_cast<int16_t>((sp.test.passBits & 4) ? -1 : 0));
     }
-    const uint32_t* row = sp.texels + static_cast<ptrdiff_t>(sp.t.index()) * sp.pitch;
+    // Texel indices stepped in 24.40 as the one-pixel loop steps them, one pixel at a time:
+    // without a gather, taking eight indices out of lanes costs more than eight 64-bit adds.
+    const uint64_t ds = sp.s.dv, dt = sp.t.dv, sMask = sp.s.mask, tMask = sp.t.mask;
+    const uint32_t* const texels = sp.texels;
+    const ptrdiff_t pitch = sp.pitch;
+    const uint32_t andMask = sp.andMask, orMask = sp.orMask;
+    uint64_t sv = sp.s.v, tv = sp.t.v;
+    const uint32_t* const row = texels + static_cast<ptrdiff_t>((tv >> 40) & tMask) * pitch;
+    auto texel = [&](int k) {  // pixel x + k's colour
+        const uint64_t kk = static_cast<uint64_t>(k);
+        const uint32_t* r = row;
+        if constexpr (!kRowFixed) r = texels + static_cast<ptrdiff_t>(((tv + kk * dt) >> 40) & tMask) * pitch;
+        return (r[((sv + kk * ds) >> 40) & sMask] & andMask) | orMask;
+    };
+    const bool zSteps = sp.z.dv != 0;  // else one depth all along: no lanes to step
     // Pixels x .. x + 7; the lanes of `valid` not yet drawn (all but on the last eight pixels
     // of a span whose length is not a multiple of 8: those overlap the group before).
     int x = 0;
@@ -123,26 +110,17 @@ void kernel(const TexelSpan<D>& sp) {
             }
         }
         const int bits = _mm_movemask_epi8(pass);  // two bits per pixel
-        if (bits != 0) {                            // else nothing to fetch
-            for (int i = 0; i < 2; ++i) {
-                const __m128i si = index(s.hi[i], sMask);
-                __m128i texel;
-                if constexpr (kRowFixed) texel = fetch4(row, si);
-                else texel = fetch4(sp.texels, sp.pitch, index(t.hi[i], tMask), si);
-                __m128i color = _mm_or_si128(_mm_and_si128(texel, andMask), orMask);
-                __m128i* out = reinterpret_cast<__m128i*>(c + 4 * i);
-                if (bits != 0xffff) {
-                    const __m128i keep = i == 0 ? _mm_unpacklo_epi16(pass, pass) : _mm_unpackhi_epi16(pass, pass);
-                    color = _mm_or_si128(_mm_and_si128(keep, color), _mm_andnot_si128(keep, _mm_loadu_si128(out)));
-                }
-                _mm_storeu_si128(out, color);
-            }
+        if (bits == 0xffff) {
+            for (int k = 0; k < 8; ++k) c[k] = texel(k);
+        } else if (bits != 0) {
+            for (int k = 0; k < 8; ++k)
+                if (bits >> (2 * k) & 1) c[k] = texel(k);
         }
+        sv += 8 * ds;
+        if constexpr (!kRowFixed) tv += 8 * dt;
         x += 8;
         if (x + 8 <= sp.n) {  // eight pixels on
-            s.next();
-            if constexpr (!kRowFixed) t.next();
-            if constexpr (D::kActive) z.next();
+            if (D::kActive && zSteps) z.next();
             continue;
         }
         if (x == sp.n) break;
@@ -150,8 +128,8 @@ void kernel(const TexelSpan<D>& sp) {
         const int done = x - (sp.n - 8);
         x = sp.n - 8;
         const auto at = static_cast<uint64_t>(x);
-        s = WordLanes(sp.s.v + at * sp.s.dv, sp.s.dv);
-        if constexpr (!kRowFixed) t = WordLanes(sp.t.v + at * sp.t.dv, sp.t.dv);
+        sv = sp.s.v + at * ds;
+        tv = sp.t.v + at * dt;
         if constexpr (D::kActive) z = WordLanes(sp.z.v + at * sp.z.dv, sp.z.dv);
         valid = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<int16_t>(done - 1)));
     }
