@@ -1,6 +1,6 @@
-// texel_span_bench.cpp: the texel copy's kernels on their own, per pixel, and the rasterizer's
-// demo frame on each vector level, every pair measured interleaved (bench_stats.h) so the
-// ratios hold on a machine shared with builds.
+// texel_span_bench.cpp: the texel copy's kernels on their own, per pixel, next to the
+// one-pixel loop, measured interleaved (bench_stats.h) so the ratios hold on a machine shared
+// with builds. raster_bench's BM_RasterFrameByLevel has the whole frame on each level.
 //
 // BM_TexelSpan/<case>   one block of 387 spans of a case through the one-pixel loop, the SSE2
 //                       kernel and the AVX2 kernel in turn (items = pixels); counters loop_us,
@@ -12,8 +12,6 @@
 //                                    three failing the test
 //                         short12    12-pixel spans (a 12 x 12 quad's rows); short20, short32
 //                                    likewise
-// BM_RasterFrameByLevel the rasterizer's demo frame (raster_bench's BM_RasterDemoFrame) with the
-//                       SSE2 kernel and with the AVX2 kernel, in turn: sse2_x_avx2
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,9 +20,7 @@
 #include <vector>
 
 #include "common/bench_stats.h"
-#include "d3dx8.h"
 #include "platform/d3d8/raster/cpu_features.h"
-#include "platform/d3d8/raster/raster.h"
 #include "platform/d3d8/raster/texel_span.h"
 
 namespace {
@@ -108,68 +104,11 @@ void BM_TexelSpan(benchmark::State& state, const SpanCase& c) {
     state.SetItemsProcessed(state.iterations() * kRows * c.length);
 }
 
-// The rasterizer's demo frame (as raster_bench draws it) on each level, in turn.
-void BM_RasterFrameByLevel(benchmark::State& state) {
-    if (raster::detectedSimdLevel() != raster::SimdLevel::Avx2) {
-        state.SkipWithError("this processor has no AVX2: one level only");
-        return;
-    }
-    constexpr int kW = 870, kH = 640;
-    struct TexVertex {
-        float x, y, z, u, v;
-    };
-    std::vector<uint32_t> color(kW * kH), screen(kW * kH), texels(kTexSide * kTexSide);
-    std::vector<uint16_t> depth(kW * kH);
-    uint32_t seed = 12345;
-    for (auto& t : texels) t = (seed = seed * 1664525u + 1013904223u) >> 8;
-    raster::TextureLevel level{texels.data(), kTexSide, kTexSide, kTexSide};
-    raster::Texture texture{&level, 1, false};
-    const TexVertex square[4] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
-    raster::DrawCall call;
-    call.type = D3DPT_TRIANGLESTRIP;
-    call.primitiveCount = 2;
-    call.vertices = reinterpret_cast<const uint8_t*>(square);
-    call.stride = sizeof(TexVertex);
-    call.fvf = D3DFVF_XYZ | D3DFVF_TEX1;
-    D3DXMATRIX world, view, proj;
-    D3DXMatrixIdentity(&world);
-    const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&proj, 0.785398185f, 1.359375f, 0.1f, 1000.f);
-    call.world = world;
-    call.view = view;
-    call.projection = proj;
-    call.viewport = {0, 0, kW, kH, 0.0f, 1.0f};
-    call.state.cullMode = D3DCULL_NONE;
-    call.state.lighting = false;
-    call.stage0.colorOp = D3DTOP_SELECTARG1;
-    call.stage0.colorArg1 = D3DTA_TEXTURE;
-    call.stage0.alphaOp = D3DTOP_DISABLE;
-    call.texture = &texture;
-    call.color = {color.data(), kW, kH, kW};
-    call.depth = {depth.data(), kW, kH, kW};
-    raster::ColorBuffer back = call.color, window{screen.data(), kW, kH, kW};
-    raster::DepthBuffer z = call.depth;
-    auto frame = [&](raster::SimdLevel l) {
-        return [&, l] {
-            raster::forceSimdLevel(l);
-            raster::clear(&back, &z, call.viewport, nullptr, 0, 0xFFFFFFFFu, 1.0f);
-            raster::draw(call);
-            raster::present(back, window);
-        };
-    };
-    std::vector<bench::Side> sides = {{"RasterFrame/sse2", "sse2", frame(raster::SimdLevel::Sse2), nullptr},
-                                      {"RasterFrame/avx2", "avx2", frame(raster::SimdLevel::Avx2), nullptr}};
-    bench::runInterleaved(state, sides);
-    raster::forceSimdLevel(raster::detectedSimdLevel());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     for (const SpanCase& c : kCases)
         bench::interleaved(benchmark::RegisterBenchmark((std::string("BM_TexelSpan/") + c.name).c_str(), BM_TexelSpan, c));
-    bench::interleaved(benchmark::RegisterBenchmark("BM_RasterFrameByLevel", BM_RasterFrameByLevel));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -182,8 +121,5 @@ int main(int argc, char** argv) {
         std::printf("%-9s loop %6.3f  sse2 %6.3f (x%.2f)  avx2 %6.3f (x%.2f)\n", c.name, loop * 1e9 / px,
                     sse2 * 1e9 / px, bench::ratio(loop, sse2), avx2 * 1e9 / px, bench::ratio(loop, avx2));
     }
-    const double fs = bench::median("RasterFrame/sse2"), fa = bench::median("RasterFrame/avx2");
-    std::printf("raster demo frame: sse2 %.1f us, avx2 %.1f us, sse2 / avx2 %.2f\n", fs * 1e6, fa * 1e6,
-                bench::ratio(fs, fa));
     return 0;
 }
