@@ -7,6 +7,8 @@
 //                       (two triangles, 387 x 387 pixels, 256 x 256 texture, point, LESSEQUAL
 //                       with write), present into a plain 870 x 640 buffer, in turn with the
 //                       floor's fastest mix: raster_x_floor (medians of 5 repetitions)
+// BM_RasterFrameByLevel the same frame with the texel copy's SSE2 kernel and with its AVX2 one
+//                       (cpu_features.h), in turn: sse2_x_avx2 (skipped without AVX2)
 // BM_RasterClear, BM_RasterDrawSquare, BM_RasterPresent: the frame's three parts alone
 // BM_FillTriangle/n     one textured right triangle with legs of n pixels (items = pixels)
 // BM_StripTriangles/n   a strip of n small one-colour triangles (items = triangles)
@@ -19,6 +21,7 @@
 #include "common/bench_stats.h"
 #include "d3dx8.h"
 #include "floor/floor.h"
+#include "platform/d3d8/raster/cpu_features.h"
 #include "platform/d3d8/raster/raster.h"
 
 namespace {
@@ -85,6 +88,29 @@ void BM_RasterDemoFrame(benchmark::State& state) {
     sides[1].counter = "floor";
     bench::runInterleaved(state, sides);
     state.SetLabel(floorbench::floorDescription());
+}
+
+// The frame on each vector level of the texel copy, in turn.
+void BM_RasterFrameByLevel(benchmark::State& state) {
+    if (raster::detectedSimdLevel() != raster::SimdLevel::Avx2) {
+        state.SkipWithError("this processor has no AVX2: one level only");
+        return;
+    }
+    Frame f;
+    raster::ColorBuffer back = f.call.color, window{f.screen.data(), kW, kH, kW};
+    raster::DepthBuffer z = f.call.depth;
+    auto frame = [&](raster::SimdLevel level) {
+        return [&, level] {
+            raster::forceSimdLevel(level);
+            raster::clear(&back, &z, f.call.viewport, nullptr, 0, 0xFFFFFFFFu, 1.0f);
+            raster::draw(f.call);
+            raster::present(back, window);
+        };
+    };
+    std::vector<bench::Side> sides = {{"RasterFrame/sse2", "sse2", frame(raster::SimdLevel::Sse2), nullptr},
+                                      {"RasterFrame/avx2", "avx2", frame(raster::SimdLevel::Avx2), nullptr}};
+    bench::runInterleaved(state, sides);
+    raster::forceSimdLevel(raster::detectedSimdLevel());
 }
 
 // The three parts of the frame alone, to see where the time goes.
@@ -208,6 +234,7 @@ void BM_StripTriangles(benchmark::State& state) {
 int main(int argc, char** argv) {
     floorbench::registerFloorBenchmarks();
     bench::interleaved(benchmark::RegisterBenchmark("BM_RasterDemoFrame", BM_RasterDemoFrame));
+    bench::interleaved(benchmark::RegisterBenchmark("BM_RasterFrameByLevel", BM_RasterFrameByLevel));
     benchmark::RegisterBenchmark("BM_RasterClear", BM_RasterClear);
     benchmark::RegisterBenchmark("BM_RasterDrawSquare", BM_RasterDrawSquare);
     benchmark::RegisterBenchmark("BM_RasterPresent", BM_RasterPresent);

@@ -80,7 +80,8 @@
 //   Span functions are chosen once per draw (through the device: once per change of the
 //   states they depend on, pipeline.h) for the depth state and once per triangle for
 //   what the combiner needs: a constant colour, a point-sampled texel copy (equal w, WRAP,
-//   power-of-two texture) or plain Gouraud; everything else takes the general per-pixel path.
+//   power-of-two texture; eight pixels at a time, with AVX2 where the processor has it, else
+//   SSE2: cpu_features.h) or plain Gouraud; everything else takes the general per-pixel path.
 //   DrawCall::generalPathOnly forces the general path, for tests that compare the two. The
 //   deferred frame draws bands of rows on all processors (tiles.h).
 #pragma once

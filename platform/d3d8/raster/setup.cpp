@@ -5,6 +5,12 @@
 //   [X] fixed-point snap with clamping (no out-of-range float -> int conversion)
 //   [X] planes from the unsnapped positions, in double; from the snapped ones only when the
 //       unsnapped triangle has no area (a sliver the snap opened up)
+//   [X] double for every plane: built in single precision, depth, texel coordinates and colour
+//       change pixels (plane_precision_test: c, the value extrapolated to pixel (0, 0), is
+//       large far from the origin or for large texel coordinates, and a float keeps seven
+//       digits of it), and 1/w changes the perspective-correct texels; nor was it faster
+//       (raster_bench BM_StripTriangles, BM_FillTriangle/4: 1 to 8 % slower, the spans
+//       reading the planes in double)
 #include "setup.h"
 
 #include <algorithm>

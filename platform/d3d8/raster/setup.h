@@ -10,7 +10,8 @@
 //       integer coordinates; the planes of every attribute (depth, 1/w, texture coordinates,
 //       colour) are built from the unsnapped positions in double, so each attribute is the
 //       exact value of the primitive at the pixel centre (a colour of 72.5002 rounds to 73,
-//       where the snapped vertices put it at 72.49)
+//       where the snapped vertices put it at 72.49); single precision is not enough for any
+//       of them (setup.cpp)
 //   [X] winding (x1-x0)(y2-y0) - (x2-x0)(y1-y0) > 0 is clockwise with y down; CULL_CW culls
 //       clockwise, CULL_CCW counter-clockwise, NONE nothing; zero area draws nothing
 //   [X] planes: depth affine in screen space; 1/w and attribute/w for perspective-correct

@@ -1,7 +1,8 @@
 // span.cpp: the span functions and their choice.
-// Needs: span.h, shade.h, numeric.h.
+// Needs: span.h, shade.h, numeric.h, texel_span.h (the texel copy's kernels), cpu_features.h.
 //   [X] general (double, perspective-correct, LOD when the filters need it)
 //   [X] constant / texel copy / Gouraud for DepthOff, DepthLessEqualWrite and DepthAny
+//   [X] the texel copy's kernel, SSE2 or AVX2, chosen with the depth variant, once per draw
 #include "span.h"
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "cpu_features.h"
 #include "numeric.h"
 #include "shade.h"
+#include "texel_span.h"
 
 namespace raster {
 namespace {
@@ -36,13 +39,10 @@ D depthFor(const DrawContext& ctx) {
     else return D{};
 }
 
-// A value interpolated along the span in 32.32 fixed point, without clamping: the span
-// functions check first that both ends lie inside the range the value is used in (the value
-// is affine, so the whole span does), leaving the span to the general function otherwise;
-// that only happens where rounding pushes a value a hair outside its range.
-struct Stepper {
-    uint64_t v = 0, dv = 0;
-};
+// Values interpolated along the span in 32.32 fixed point (Stepper, texel_span.h) are not
+// clamped: the span functions check first that both ends lie inside the range the value is
+// used in (the value is affine, so the whole span does), leaving the span to the general
+// function otherwise; that only happens where rounding pushes a value a hair outside its range.
 
 // Margin for the accumulated step error (at most 16384 steps of 2^-33).
 constexpr double kStepMargin = 1.0 / 65536;
@@ -115,16 +115,6 @@ void spanConstant(const SpanJob& job, int y, int x0, int x1) {
     }
 }
 
-// A texel coordinate stepped along the span in 24.40 fixed point; the texel index is
-// (v >> 40) & (size - 1): for power-of-two sizes the mask of the two's complement value is
-// exactly the WRAP address mode (negative coordinates included). A constant shift and a mask
-// cost less per pixel than a variable shift.
-struct TexelStepper {
-    uint64_t v = 0, dv = 0;
-    uint64_t mask = 0;  // size - 1
-    uint64_t index() const { return (v >> 40) & mask; }
-};
-
 TexelStepper texelStepper(const Plane& p, int x0, int y, int size) {
     TexelStepper out;
     out.v = fixed(p.at(x0, y) + kTexelBias, kTwo40);  // |s| < kFastTexelLimit: below 2^59
@@ -133,84 +123,26 @@ TexelStepper texelStepper(const Plane& p, int x0, int y, int size) {
     return out;
 }
 
-// LESSEQUAL with write, the same depth zv all along the span (a triangle parallel to the
-// screen): one compare per 8 pixels. Returns how many pixels it did (a multiple of 8); s and
-// t have advanced by as many steps.
-template <bool kRowFixed>
-int texelCopyFlatDepth(uint32_t* c, uint16_t* zr, int n, uint32_t zv, TexelStepper& s, TexelStepper& t,
-                       const uint32_t* texels, ptrdiff_t pitch, uint32_t andMask, uint32_t orMask) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zValue = _mm_set1_epi16(static_cast<int16_t>(zv));
-    const __m128i zBiased = _mm_xor_si128(zValue, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
-    const uint32_t* row = texels + static_cast<ptrdiff_t>(t.index()) * pitch;
-    for (; x + 8 <= n; x += 8) {
-        const int fail = depthGreaterMask(zBiased, zr + x);
-        if (fail == 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(zr + x), zValue);
-        for (int k = 0; k < 8; ++k) {
-            if constexpr (!kRowFixed) {
-                row = texels + static_cast<ptrdiff_t>(t.index()) * pitch;
-                t.v += t.dv;
-            }
-            if (fail == 0 || !(fail & (1 << (2 * k)))) {
-                if (fail != 0) zr[x + k] = static_cast<uint16_t>(zv);
-                c[x + k] = (row[s.index()] & andMask) | orMask;
-            }
-            s.v += s.dv;
-        }
-    }
-#else
-    (void)c, (void)zr, (void)n, (void)zv, (void)s, (void)t, (void)texels, (void)pitch, (void)andMask, (void)orMask;
-#endif
-    return x;
-}
-
-template <class D, bool kRowFixed>
-void texelCopyLoop(uint32_t* c, uint16_t* zr, int n, Stepper z, TexelStepper s, TexelStepper t,
-                   const uint32_t* texels, ptrdiff_t pitch, uint32_t andMask, uint32_t orMask, D depth) {
-    int x = 0;
-    if constexpr (std::is_same_v<D, DepthLessEqualWrite>)
-        if (z.dv == 0)
-            x = texelCopyFlatDepth<kRowFixed>(c, zr, n, static_cast<uint32_t>(z.v >> 32), s, t, texels, pitch,
-                                              andMask, orMask);
-    const uint32_t* row = texels + static_cast<ptrdiff_t>(t.index()) * pitch;
-    for (; x < n; ++x) {
-        if constexpr (!kRowFixed) {
-            row = texels + static_cast<ptrdiff_t>(t.index()) * pitch;
-            t.v += t.dv;
-        }
-        if constexpr (D::kActive) {
-            const uint32_t zv = static_cast<uint32_t>(z.v >> 32);
-            z.v += z.dv;
-            if (!depth.test(zv, zr[x])) {
-                s.v += s.dv;
-                continue;
-            }
-            if (depth.write()) zr[x] = static_cast<uint16_t>(zv);
-        }
-        c[x] = (row[s.index()] & andMask) | orMask;
-        s.v += s.dv;
-    }
-}
-
-template <class D>
+// The texel copy, eight pixels at a time by `kernel` (texel_span.h).
+template <class D, void (*kernel)(const TexelSpan<D>&)>
 void spanTexelCopy(const SpanJob& job, int y, int x0, int x1) {
     const DrawContext& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
     const TextureLevel& level = ctx.tex.levels[0];
-    Stepper z;
+    Stepper z{0, 0};
     if (D::kActive && !depthStepper(tri.z, x0, x1, y, z)) return spanGeneral<Argb32Target>(job, y, x0, x1);
-    const TexelStepper s = texelStepper(tri.s, x0, y, level.width);
-    const TexelStepper t = texelStepper(tri.t, x0, y, level.height);
-    uint32_t* c = ctx.color + y * ctx.colorPitch + x0;
-    uint16_t* zr = D::kActive ? ctx.depth + y * ctx.depthPitch + x0 : nullptr;
-    const D depth = depthFor<D>(ctx);
-    if (t.dv == 0)  // the texel row is the same all along the span
-        texelCopyLoop<D, true>(c, zr, x1 - x0, z, s, t, level.texels, level.pitch, job.plan.andMask,
-                               job.plan.orMask, depth);
-    else
-        texelCopyLoop<D, false>(c, zr, x1 - x0, z, s, t, level.texels, level.pitch, job.plan.andMask,
-                                job.plan.orMask, depth);
+    const TexelSpan<D> sp{ctx.color + y * ctx.colorPitch + x0,
+                          D::kActive ? ctx.depth + y * ctx.depthPitch + x0 : nullptr,
+                          x1 - x0,
+                          z,
+                          texelStepper(tri.s, x0, y, level.width),
+                          texelStepper(tri.t, x0, y, level.height),
+                          level.texels,
+                          level.pitch,
+                          job.plan.andMask,
+                          job.plan.orMask,
+                          depthFor<D>(ctx)};
+    kernel(sp);
 }
 
 template <class D>
@@ -243,7 +175,8 @@ template <class D>
 SpanSet spansFor() {
     SpanSet set;
     set.constant = spanConstant<D>;
-    set.texelCopy = spanTexelCopy<D>;
+    set.texelCopy = simdLevel() == SimdLevel::Avx2 ? spanTexelCopy<D, texelCopyAvx2<D>>
+                                                   : spanTexelCopy<D, texelCopySse2<D>>;
     set.gouraud = spanGouraud<D>;
     set.general = spanGeneral<Argb32Target>;
     return set;

@@ -1,13 +1,17 @@
 // span.h: the span functions, which shade the pixels [x0, x1) of one row of one triangle, and
 // the choice among them, made once per draw (depth variant) and once per triangle (what the
 // combiner needs).
-// Needs: draw_context.h, setup.h (Triangle), combine.h (CombinePlan). Implemented in span.cpp.
+// Needs: draw_context.h, setup.h (Triangle), combine.h (CombinePlan). Implemented in span.cpp,
+// the texel copy's kernels in texel_span_sse2.cpp and texel_span_avx2.cpp.
 //   [X] general: any state and target format, perspective-correct, per pixel in double
 //       (shade.h), one instance per target format
 //   [X] the fast functions write X8R8G8B8 targets with every channel enabled only
 //   [X] constant colour: any w (depth is affine in screen space anyway)
 //   [X] texel copy: affine (equal w), point sampled level 0, WRAP, power-of-two texture, texel
-//       coordinates stepped in 24.40 fixed point (error below 2^-27 texel over a span of 16384)
+//       coordinates stepped in 24.40 fixed point (error below 2^-27 texel over a span of 16384);
+//       depth test, texel fetch and store eight pixels at a time on 32-bit words that keep
+//       those values exactly (texel_span.h), with AVX2 where the processor has it, else SSE2
+//       (depth in words, texel indices one pixel at a time: no gather)
 //   [X] Gouraud: affine, colour channels stepped in 32.32 fixed point
 //   [X] each fast function built for: no depth, LESSEQUAL with write, any function (run time)
 //   [X] depth stepped in 32.32 fixed point of D16 units, rounded as quantiseDepth rounds

@@ -1,5 +1,6 @@
-// raster_fixture.h: small render targets with canary borders, and vertex helpers that place
-// vertices at exact screen positions, for the rasterizer tests.
+// raster_fixture.h: small render targets with canary borders, vertex helpers that place
+// vertices at exact screen positions, and a texture whose texels name themselves, for the
+// rasterizer tests.
 //
 // With World = View = Projection = identity, clip = (x, y, z, 1) and the viewport maps
 // sx = (1 + x) * W/2, sy = (1 - y) * H/2. ScreenVertex() inverts this, so a test writes pixel
@@ -134,6 +135,22 @@ inline raster::DrawCall makeCall(Target& t, const std::vector<Vertex>& vertices,
     call.generalPathOnly = generalPathOnly;
     return call;
 }
+
+// A w x h texture (w <= 4096, h <= 2048) whose texel (a, b) holds a in its low 12 bits, b in
+// the next 11 and bit 23 set (so no texel is the black background); alpha 0, an X8R8G8B8
+// texture: alpha reads 255. A pixel names the texel it shows.
+struct IndexTexture {
+    IndexTexture(int w, int h) : texels(static_cast<size_t>(w) * h) {
+        for (int b = 0; b < h; ++b)
+            for (int a = 0; a < w; ++a) texels[static_cast<size_t>(b) * w + a] = texel(a, b);
+        level = {texels.data(), w, h, w};
+        texture = {&level, 1, false};
+    }
+    static uint32_t texel(int a, int b) { return 0x800000u | static_cast<uint32_t>(b) << 12 | static_cast<uint32_t>(a); }
+    std::vector<uint32_t> texels;
+    raster::TextureLevel level;
+    raster::Texture texture;
+};
 
 // Which path the parameterised suites run: the specialised span functions where they apply,
 // or everything through the general one.

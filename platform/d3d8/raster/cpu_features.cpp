@@ -1,0 +1,48 @@
+// cpu_features.cpp: the processor's vector level, read once, and the tests' override.
+// Needs: cpu_features.h; GCC or Clang for __builtin_cpu_supports.
+//   [X] detection once, at the first call (a function-local static: thread-safe); the
+//       environment read once, then too
+//   [X] the forced level kept in an atomic, so draws on other threads read it safely
+#include "cpu_features.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace raster {
+namespace {
+
+SimdLevel detect() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
+#endif
+    return SimdLevel::Sse2;
+}
+
+SimdLevel startLevel() {
+    const char* forced = std::getenv("D3D8_RASTER_SIMD");
+    return forced && std::strcmp(forced, "sse2") == 0 ? SimdLevel::Sse2 : detectedSimdLevel();
+}
+
+std::atomic<SimdLevel>& current() {
+    static std::atomic<SimdLevel> level{startLevel()};
+    return level;
+}
+
+}  // namespace
+
+SimdLevel detectedSimdLevel() {
+    static const SimdLevel level = detect();
+    return level;
+}
+
+SimdLevel simdLevel() { return current().load(std::memory_order_relaxed); }
+
+bool forceSimdLevel(SimdLevel level) {
+    if (level == SimdLevel::Avx2 && detectedSimdLevel() != SimdLevel::Avx2) return false;
+    current().store(level, std::memory_order_relaxed);
+    return true;
+}
+
+}  // namespace raster
