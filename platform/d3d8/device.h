@@ -33,7 +33,7 @@
 // STATE AND DIRTY BITS
 //   Set* calls only store the state and mark what it feeds (kDirty*). DrawPrimitive brings the
 //   cached raster::DrawCall up to date for what is marked, rebuilds the derived state
-//   (raster::PreparedDraw: World x View x Projection, the draw context, the texture view, the
+//   (raster::PreparedDraw: World x View x Projection, the pixel state, the texture view, the
 //   span choice, the vertex layout) only for the parts those marks feed, then clears the marks.
 //
 // REFERENCES

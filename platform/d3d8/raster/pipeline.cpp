@@ -14,13 +14,13 @@
 //       per row)
 #include "clip.h"
 #include "combine.h"
-#include "draw_context.h"
+#include "pixel_state.h"
 #include "pipeline.h"
 #include "raster.h"
 #include "raster_triangle.h"
 #include "raster_wire.h"
 #include "setup.h"
-#include "shade.h"
+#include "general_pixel.h"
 #include "span.h"
 #include "tiles.h"
 #include "transform.h"
@@ -63,7 +63,7 @@ bool sameColor(const ClipVertex& p, const ClipVertex& q) {
     return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
 }
 
-struct Drawer {
+struct PrimitiveWalker {
     const DrawCall& call;
     const PreparedDraw& p;
     Tiles* tiles;        // null: draw at once
@@ -91,7 +91,7 @@ struct Drawer {
     }
 
     void triangle(ClipVertex a, ClipVertex b, ClipVertex c) {
-        const DrawContext& ctx = p.ctx;
+        const PixelState& ctx = p.ctx;
         // Flat shading: the whole triangle takes its first vertex's colour.
         if (call.state.shadeMode == D3DSHADE_FLAT) {
             copyColor(b, a);
@@ -157,8 +157,8 @@ struct Drawer {
 
 void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out) {
     if (parts & (kPrepareViewport | kPrepareStates)) {
-        out.ctx = DrawContext{};
-        out.drawable = makeDrawContext(call, out.ctx);
+        out.ctx = PixelState{};
+        out.drawable = makePixelState(call, out.ctx);
         ++out.ctxVersion;
         out.spans = chooseSpans(out.ctx);
         out.lineFn = lineFunction(out.ctx);
@@ -177,7 +177,7 @@ void drawPrepared(const DrawCall& call, const PreparedDraw& prepared, Tiles* til
     if (!call.vertices || !prepared.drawable) return;
     const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
     if (vertexCount == 0) return;
-    Drawer d{call, prepared, tiles, 0, {}};
+    PrimitiveWalker d{call, prepared, tiles, 0, {}};
     if (tiles) d.ctxIndex = tiles->addContext(prepared.ctx, prepared.ctxVersion);
 
     const bool flat = call.state.shadeMode == D3DSHADE_FLAT;

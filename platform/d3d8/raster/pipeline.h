@@ -1,11 +1,11 @@
 // pipeline.h: a DrawPrimitive call in two steps: the state derived from the call (kept between
 // draws and rebuilt only for the parts that changed), then the primitives, drawn at once or
 // binned into a deferred frame (tiles.h).
-// Needs: draw_context.h, transform.h, clip.h, setup.h, span.h, raster_wire.h, vertex_fetch.h.
+// Needs: pixel_state.h, transform.h, clip.h, setup.h, span.h, raster_wire.h, vertex_fetch.h.
 // Implemented in pipeline.cpp.
 //   [X] what each derived part reads: the vertex layout: FVF, stride, TEXCOORDINDEX; the vertex
 //       stage: World, View, Projection, LIGHTING, the texture's size; the clip volume and
-//       viewport mapping: the viewport; the draw context, the span set, the line and point
+//       viewport mapping: the viewport; the pixel state, the span set, the line and point
 //       functions: targets, viewport, render states, stage 0, the texture
 //   [X] prepareDraw(all parts) then drawPrepared is exactly draw()
 #pragma once
@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "clip.h"
-#include "draw_context.h"
+#include "pixel_state.h"
 #include "raster_wire.h"
 #include "setup.h"
 #include "span.h"
@@ -35,7 +35,7 @@ enum PrepareParts : uint32_t {
 
 struct PreparedDraw {
     bool drawable = false;  // false: the call draws nothing (no target, empty scissor)
-    DrawContext ctx;
+    PixelState ctx;
     uint64_t ctxVersion = 0;  // grows each time ctx is rebuilt
     VertexLayout layout;
     VertexStage stage;

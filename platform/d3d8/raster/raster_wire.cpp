@@ -1,5 +1,5 @@
 // raster_wire.cpp: lines and points.
-// Needs: raster_wire.h, shade.h, numeric.h.
+// Needs: raster_wire.h, general_pixel.h, numeric.h.
 //   [X] major-axis walk with an exact minor-axis quotient, clipped to the scissor; the
 //       diamond test exact in 64-bit integers with the nudge kept symbolic
 #include "raster_wire.h"
@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "numeric.h"
-#include "shade.h"
+#include "general_pixel.h"
 
 namespace raster {
 namespace {
@@ -21,7 +21,7 @@ int64_t pixelY(int64_t y) { return ceilDiv(y - kSubPixel / 2, kSubPixel); }
 
 // Shades pixel (x, y) of the line at parameter u in [0, 1] from a to b.
 template <class Target>
-void linePixel(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, int64_t x,
+void linePixel(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex& b, int64_t x,
                int64_t y, double u) {
     if (x < ctx.box.x0 || x >= ctx.box.x1 || y < ctx.box.y0 || y >= ctx.box.y1) return;
     u = std::clamp(u, 0.0, 1.0);
@@ -83,7 +83,7 @@ struct Axes {
 };
 
 template <class Target>
-void rasterLine(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
+void rasterLine(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
     const int64_t dx = b.x - a.x, dy = b.y - a.y;
     const Axes axes{std::llabs(dx) >= std::llabs(dy)};
     const bool xMajor = axes.xMajor;
@@ -150,7 +150,7 @@ void rasterLine(const DrawContext& ctx, const ScreenVertex& a, const ScreenVerte
 }
 
 template <class Target>
-void rasterPoint(const DrawContext& ctx, const ScreenVertex& p) {
+void rasterPoint(const PixelState& ctx, const ScreenVertex& p) {
     const int64_t x = pixelX(p.x), y = pixelY(p.y);
     if (x < ctx.box.x0 || x >= ctx.box.x1 || y < ctx.box.y0 || y >= ctx.box.y1) return;
     const double inv = 1.0 / p.q;
@@ -161,11 +161,11 @@ void rasterPoint(const DrawContext& ctx, const ScreenVertex& p) {
 
 }  // namespace
 
-LineFn lineFunction(const DrawContext& ctx) {
+LineFn lineFunction(const PixelState& ctx) {
     return withTarget(ctx, []<class Target>() -> LineFn { return rasterLine<Target>; });
 }
 
-PointFn pointFunction(const DrawContext& ctx) {
+PointFn pointFunction(const PixelState& ctx) {
     return withTarget(ctx, []<class Target>() -> PointFn { return rasterPoint<Target>; });
 }
 

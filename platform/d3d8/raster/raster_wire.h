@@ -1,6 +1,6 @@
 // raster_wire.h: lines (wireframe edges, LINELIST, LINESTRIP) and points (FILL_POINT,
 // POINTLIST).
-// Needs: draw_context.h, setup.h (ScreenVertex). Implemented in raster_wire.cpp.
+// Needs: pixel_state.h, setup.h (ScreenVertex). Implemented in raster_wire.cpp.
 //   [X] aliased lines by the diamond-exit rule: a pixel is drawn when the line, travelling from
 //       its start to its end, leaves the pixel's diamond |x - cx| + |y - cy| < 1/2; a line that
 //       ends inside a diamond does not leave it, and LASTPIXEL TRUE adds that pixel. The
@@ -17,22 +17,22 @@
 //       the work is bounded by the scissor whatever the end points
 //   [X] depth, colour and texture coordinates interpolated along the line, perspective-correct,
 //       from the unsnapped end points (at the pixel centre's place along the major axis)
-//   [X] depth-tested, shaded and written like triangle pixels (shade.h)
+//   [X] depth-tested, shaded and written like triangle pixels (general_pixel.h)
 //   [X] points: the pixel whose centre a one-pixel square around the position covers, by the
 //       triangles' top-left rule, shaded with the vertex's attributes
 #pragma once
 
-#include "draw_context.h"
+#include "pixel_state.h"
 #include "setup.h"
 
 namespace raster {
 
 // a, b from toScreen(..., perspective = true).
-using LineFn = void (*)(const DrawContext& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
-using PointFn = void (*)(const DrawContext& ctx, const ScreenVertex& p);
+using LineFn = void (*)(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
+using PointFn = void (*)(const PixelState& ctx, const ScreenVertex& p);
 
 // The line and point functions for the context's target format, chosen once per draw.
-LineFn lineFunction(const DrawContext& ctx);
-PointFn pointFunction(const DrawContext& ctx);
+LineFn lineFunction(const PixelState& ctx);
+PointFn pointFunction(const PixelState& ctx);
 
 }  // namespace raster

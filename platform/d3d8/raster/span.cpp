@@ -1,5 +1,5 @@
 // span.cpp: the span functions and their choice.
-// Needs: span.h, shade.h, numeric.h, texel_span.h (the texel copy's kernels), cpu_features.h.
+// Needs: span.h, general_pixel.h, numeric.h, texel_span.h (the texel copy's kernels), cpu_features.h.
 //   [X] general (double, perspective-correct, LOD when the filters need it)
 //   [X] constant / texel copy / Gouraud for DepthOff, DepthLessEqualWrite and DepthAny
 //   [X] the texel copy's kernel, SSE2 or AVX2, chosen with the depth variant, once per draw
@@ -14,7 +14,7 @@
 
 #include "cpu_features.h"
 #include "numeric.h"
-#include "shade.h"
+#include "general_pixel.h"
 #include "texel_span.h"
 
 namespace raster {
@@ -34,7 +34,7 @@ uint64_t fixed(double v, double scale) {
 }
 
 template <class D>
-D depthFor(const DrawContext& ctx) {
+D depthFor(const PixelState& ctx) {
     if constexpr (std::is_same_v<D, DepthAny>) return DepthAny{depthPassBits(ctx.zFunc), ctx.zWrite};
     else return D{};
 }
@@ -73,7 +73,7 @@ inline int depthGreaterMask(__m128i zBiased, const uint16_t* stored) {
 
 template <class D>
 void spanConstant(const SpanJob& job, int y, int x0, int x1) {
-    const DrawContext& ctx = *job.ctx;
+    const PixelState& ctx = *job.ctx;
     uint32_t* c = ctx.color + y * ctx.colorPitch;
     const uint32_t value = job.plan.value;
     if constexpr (!D::kActive) {
@@ -126,7 +126,7 @@ TexelStepper texelStepper(const Plane& p, int x0, int y, int size) {
 // The texel copy, eight pixels at a time by `kernel` (texel_span.h).
 template <class D, void (*kernel)(const TexelSpan<D>&)>
 void spanTexelCopy(const SpanJob& job, int y, int x0, int x1) {
-    const DrawContext& ctx = *job.ctx;
+    const PixelState& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
     const TextureLevel& level = ctx.tex.levels[0];
     Stepper z{0, 0};
@@ -147,10 +147,10 @@ void spanTexelCopy(const SpanJob& job, int y, int x0, int x1) {
 
 template <class D>
 void spanGouraud(const SpanJob& job, int y, int x0, int x1) {
-    const DrawContext& ctx = *job.ctx;
+    const PixelState& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
     // Each channel + 0.5 in 32.32 fixed point less one unit of it, so that the integer part is
-    // the rounded value with exact halves going down (shade.h, colorChannel).
+    // the rounded value with exact halves going down (general_pixel.h, colorChannel).
     Stepper r, g, b, a, z;
     constexpr double kHalfDown = 0.5 - 1.0 / kTwo32;
     if (!stepperFor(tri.r, 1.0, kHalfDown, x0, x1, y, 256.0, r) || !stepperFor(tri.g, 1.0, kHalfDown, x0, x1, y, 256.0, g) ||
@@ -184,7 +184,7 @@ SpanSet spansFor() {
 
 template <class Target>
 void spanGeneral(const SpanJob& job, int y, int x0, int x1) {
-    const DrawContext& ctx = *job.ctx;
+    const PixelState& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
     const double fy = y;
     auto row = [fy](const Plane& p) { return p.c + p.dy * fy; };
@@ -220,11 +220,11 @@ void spanGeneral(const SpanJob& job, int y, int x0, int x1) {
 
 }  // namespace
 
-SpanFn generalSpan(const DrawContext& ctx) {
+SpanFn generalSpan(const PixelState& ctx) {
     return withTarget(ctx, []<class Target>() -> SpanFn { return spanGeneral<Target>; });
 }
 
-SpanSet chooseSpans(const DrawContext& ctx) {
+SpanSet chooseSpans(const PixelState& ctx) {
     SpanSet set;
     if (!ctx.depth) set = spansFor<DepthOff>();
     else if (ctx.zFunc == D3DCMP_LESSEQUAL && ctx.zWrite) set = spansFor<DepthLessEqualWrite>();
@@ -233,7 +233,7 @@ SpanSet chooseSpans(const DrawContext& ctx) {
     return set;
 }
 
-SpanFn pickSpan(const SpanSet& set, const DrawContext& ctx, const Triangle& tri, const CombinePlan& plan) {
+SpanFn pickSpan(const SpanSet& set, const PixelState& ctx, const Triangle& tri, const CombinePlan& plan) {
     if (ctx.generalOnly || ctx.alphaTest || ctx.blend || !ctx.fastWrites) return set.general;
     switch (plan.kind) {
         case CombineKind::Constant: return set.constant;

@@ -1,10 +1,10 @@
 // span.h: the span functions, which shade the pixels [x0, x1) of one row of one triangle, and
 // the choice among them, made once per draw (depth variant) and once per triangle (what the
 // combiner needs).
-// Needs: draw_context.h, setup.h (Triangle), combine.h (CombinePlan). Implemented in span.cpp,
+// Needs: pixel_state.h, setup.h (Triangle), combine.h (CombinePlan). Implemented in span.cpp,
 // the texel copy's kernels in texel_span_sse2.cpp and texel_span_avx2.cpp.
 //   [X] general: any state and target format, perspective-correct, per pixel in double
-//       (shade.h), one instance per target format
+//       (general_pixel.h), one instance per target format
 //   [X] the fast functions write X8R8G8B8 targets with every channel enabled only
 //   [X] constant colour: any w (depth is affine in screen space anyway)
 //   [X] texel copy: affine (equal w), point sampled level 0, WRAP, power-of-two texture, texel
@@ -19,13 +19,13 @@
 #pragma once
 
 #include "combine.h"
-#include "draw_context.h"
+#include "pixel_state.h"
 #include "setup.h"
 
 namespace raster {
 
 struct SpanJob {
-    const DrawContext* ctx = nullptr;
+    const PixelState* ctx = nullptr;
     const Triangle* tri = nullptr;
     CombinePlan plan;
 };
@@ -45,13 +45,13 @@ struct SpanSet {
 inline constexpr double kFastTexelLimit = 524288.0;  // 2^19: 2^59 in 24.40, sums stay in 64 bits
 
 // Once per draw: the depth variant of every fast function.
-SpanSet chooseSpans(const DrawContext& ctx);
+SpanSet chooseSpans(const PixelState& ctx);
 
 // Once per triangle: the function for this triangle's plan.
-SpanFn pickSpan(const SpanSet& set, const DrawContext& ctx, const Triangle& tri, const CombinePlan& plan);
+SpanFn pickSpan(const SpanSet& set, const PixelState& ctx, const Triangle& tri, const CombinePlan& plan);
 
-// The general function for the context's target format (lines and points use shade.h
+// The general function for the context's target format (lines and points use general_pixel.h
 // directly).
-SpanFn generalSpan(const DrawContext& ctx);
+SpanFn generalSpan(const PixelState& ctx);
 
 }  // namespace raster

@@ -30,7 +30,7 @@ void Tiles::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int b
     contexts_.clear();
 }
 
-uint32_t Tiles::addContext(const DrawContext& ctx, uint64_t version) {
+uint32_t Tiles::addContext(const PixelState& ctx, uint64_t version) {
     if (!contexts_.empty() && version == lastVersion_) return static_cast<uint32_t>(contexts_.size() - 1);
     lastVersion_ = version;
     contexts_.push_back(ctx);
@@ -98,9 +98,9 @@ void Tiles::addClear(bool color, bool depth, const Viewport& viewport, const D3D
 
 void Tiles::renderBand(int band, const ColorBuffer* present) const {
     const int y0 = band * bandRows_, y1 = std::min(rows_, y0 + bandRows_);
-    DrawContext ctx;
+    PixelState ctx;
     uint32_t current = UINT32_MAX;
-    auto contextFor = [&](uint32_t index) -> const DrawContext& {
+    auto contextFor = [&](uint32_t index) -> const PixelState& {
         if (index != current) {
             current = index;
             ctx = contexts_[index];
@@ -116,7 +116,7 @@ void Tiles::renderBand(int band, const ColorBuffer* present) const {
         switch (static_cast<Kind>(ref >> kKindShift)) {
             case kTriangle: {
                 const TriangleCommand& t = triangles_[index];
-                const DrawContext& c = contextFor(t.ctx);
+                const PixelState& c = contextFor(t.ctx);
                 if (c.box.empty()) break;
                 const SpanJob job{&c, &t.tri, t.plan};
                 rasterTriangle(t.tri, c.box, [&](int y, int x0, int x1) { t.fn(job, y, x0, x1); });
@@ -124,13 +124,13 @@ void Tiles::renderBand(int band, const ColorBuffer* present) const {
             }
             case kLine: {
                 const LineCommand& l = lines_[index];
-                const DrawContext& c = contextFor(l.ctx);
+                const PixelState& c = contextFor(l.ctx);
                 if (!c.box.empty()) l.fn(c, l.a, l.b, l.lastPixel);
                 break;
             }
             case kPoint: {
                 const PointCommand& p = points_[index];
-                const DrawContext& c = contextFor(p.ctx);
+                const PixelState& c = contextFor(p.ctx);
                 if (!c.box.empty()) p.fn(c, p.p);
                 break;
             }

@@ -1,15 +1,15 @@
 // tiles.h: the deferred frame: triangles, lines, points and clears set up at draw time, binned
 // into bands of rows (tiles as wide as the target), and drawn band by band on a thread pool
 // when pixels are needed.
-// Needs: thread_pool.h, draw_context.h, setup.h (Triangle, ScreenVertex), span.h, raster_wire.h.
+// Needs: thread_pool.h, pixel_state.h, setup.h (Triangle, ScreenVertex), span.h, raster_wire.h.
 // Implemented in tiles.cpp.
 //   [X] each band draws the commands that reach its rows in submission order, each command
-//       with a copy of its draw context whose scissor is cut to the band: a pixel is written by
+//       with a copy of its pixel state whose scissor is cut to the band: a pixel is written by
 //       one thread only, by the same functions and in the same order as drawing at once, so
 //       the frame is bit-identical whatever the thread count and the band height
 //   [X] bands span the whole width: the span functions start their fixed-point steppers at a
 //       span's first pixel, so a span cut at a tile's left edge could differ in the last bit
-//   [X] draw contexts, triangles, lines and points are kept by value: a binned draw reads
+//   [X] pixel states, triangles, lines and points are kept by value: a binned draw reads
 //       nothing of its call but the texture its context points at (the caller keeps that alive
 //       and unchanged until render) and the colour and depth buffers
 //   [X] a clear is noted per band and done by the band's thread (each pixel written once by
@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "draw_context.h"
+#include "pixel_state.h"
 #include "raster_wire.h"
 #include "setup.h"
 #include "span.h"
@@ -48,7 +48,7 @@ public:
     int bandRows() const { return bandRows_; }
 
     // Returns the index later commands name for ctx; the same index while version repeats.
-    uint32_t addContext(const DrawContext& ctx, uint64_t version);
+    uint32_t addContext(const PixelState& ctx, uint64_t version);
     void addTriangle(uint32_t ctx, const Triangle& tri, SpanFn fn, const CombinePlan& plan);
     void addLine(uint32_t ctx, LineFn fn, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
     void addPoint(uint32_t ctx, PointFn fn, const ScreenVertex& p);
@@ -98,7 +98,7 @@ private:
     int bandRows_ = kDefaultBandRows;
     int rows_ = 0;  // rows of the colour buffer
 
-    std::vector<DrawContext> contexts_;
+    std::vector<PixelState> contexts_;
     uint64_t lastVersion_ = 0;
     std::vector<TriangleCommand> triangles_;
     std::vector<LineCommand> lines_;

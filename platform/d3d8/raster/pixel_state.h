@@ -1,7 +1,7 @@
-// draw_context.h: the state of one draw, derived once from the DrawCall before any vertex is
+// pixel_state.h: the state of one draw, derived once from the DrawCall before any vertex is
 // read: where pixels go, the depth test, the texture and the combiner, alpha test and blending.
 // Needs: raster.h, raster_triangle.h (Scissor), sample.h (TextureView). Implemented in
-// draw_context.cpp.
+// pixel_state.cpp.
 //   [X] scissor = viewport within the colour buffer (and the depth buffer when it is used),
 //       and within kMaxTargetSize; an empty scissor draws nothing
 //   [X] depth used only with a depth buffer and ZENABLE; ZWRITEENABLE decides the write
@@ -19,7 +19,7 @@
 
 namespace raster {
 
-struct DrawContext {
+struct PixelState {
     D3DFORMAT format = D3DFMT_X8R8G8B8;  // X8R8G8B8: color; R5G6B5, X1R5G5B5: color16
     uint32_t* color = nullptr;  // pixel (x, y) at color[y * colorPitch + x]
     uint16_t* color16 = nullptr;
@@ -50,6 +50,6 @@ struct DrawContext {
 };
 
 // False when nothing can be drawn (no colour buffer, empty scissor).
-bool makeDrawContext(const DrawCall& call, DrawContext& ctx);
+bool makePixelState(const DrawCall& call, PixelState& ctx);
 
 }  // namespace raster

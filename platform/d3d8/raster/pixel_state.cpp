@@ -1,8 +1,8 @@
-// draw_context.cpp: the state of one draw, derived once from the DrawCall.
-// Needs: draw_context.h, clip.h (kMaxTargetSize).
+// pixel_state.cpp: the state of one draw, derived once from the DrawCall.
+// Needs: pixel_state.h, clip.h (kMaxTargetSize).
 //   [X] scissor from viewport and buffers; depth use; fast-path eligibility; stage 0 as drawn
 //       without a texture (combine.h, resolveStage)
-#include "draw_context.h"
+#include "pixel_state.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 }  // namespace
 
-bool makeDrawContext(const DrawCall& call, DrawContext& ctx) {
+bool makePixelState(const DrawCall& call, PixelState& ctx) {
     if (call.color.empty()) return false;
     const Viewport& vp = call.viewport;
     if (vp.width <= 0 || vp.height <= 0) return false;

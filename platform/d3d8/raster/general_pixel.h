@@ -1,8 +1,8 @@
-// shade.h: the general per-pixel path: depth test, texture sample, combiner, alpha test, depth
+// general_pixel.h: the general per-pixel path: depth test, texture sample, combiner, alpha test, depth
 // write, blending, colour write, for any state and any target format. The general span
 // function, lines and points all end here; the specialised span functions must give the same
 // pixels.
-// Needs: draw_context.h, depth.h, sample.h, combine.h, blend.h, target.h.
+// Needs: pixel_state.h, depth.h, sample.h, combine.h, blend.h, target.h.
 //   [X] the logical order (alpha test before the depth write); a pixel failing the depth test
 //       is not shaded at all, which cannot change the result
 //   [X] interpolated colours rounded to the nearest integer and clamped to [0, 255], exact
@@ -21,7 +21,7 @@
 #include "blend.h"
 #include "combine.h"
 #include "depth.h"
-#include "draw_context.h"
+#include "pixel_state.h"
 #include "sample.h"
 #include "target.h"
 
@@ -55,19 +55,19 @@ inline uint32_t packColor(double r, double g, double b, double a) {
 // How pixels of each target format are found, read back and stored.
 struct Argb32Target {
     using Pixel = uint32_t;
-    static Pixel* at(const DrawContext& c, int x, int y) { return c.color + y * c.colorPitch + x; }
+    static Pixel* at(const PixelState& c, int x, int y) { return c.color + y * c.colorPitch + x; }
     static uint32_t load(Pixel p) { return p; }
     static Pixel store(uint32_t argb) { return argb; }
 };
 struct Rgb565Target {
     using Pixel = uint16_t;
-    static Pixel* at(const DrawContext& c, int x, int y) { return c.color16 + y * c.colorPitch + x; }
+    static Pixel* at(const PixelState& c, int x, int y) { return c.color16 + y * c.colorPitch + x; }
     static uint32_t load(Pixel p) { return fromR5G6B5(p); }
     static Pixel store(uint32_t argb) { return toR5G6B5(argb); }
 };
 struct Xrgb1555Target {
     using Pixel = uint16_t;
-    static Pixel* at(const DrawContext& c, int x, int y) { return c.color16 + y * c.colorPitch + x; }
+    static Pixel* at(const PixelState& c, int x, int y) { return c.color16 + y * c.colorPitch + x; }
     static uint32_t load(Pixel p) { return fromX1R5G5B5(p); }
     static Pixel store(uint32_t argb) { return toX1R5G5B5(argb); }
 };
@@ -83,7 +83,7 @@ struct Fragment {
 
 // (x, y) inside ctx.box.
 template <class Target>
-inline void shadePixel(const DrawContext& ctx, int x, int y, const Fragment& f) {
+inline void shadePixel(const PixelState& ctx, int x, int y, const Fragment& f) {
     uint16_t* zp = nullptr;
     if (ctx.depth) {
         zp = ctx.depth + y * ctx.depthPitch + x;
@@ -108,7 +108,7 @@ inline void shadePixel(const DrawContext& ctx, int x, int y, const Fragment& f) 
 // Calls fn.template operator()<Target>() for the context's target format: the one place the
 // format is looked at, once per draw.
 template <class Fn>
-decltype(auto) withTarget(const DrawContext& ctx, Fn&& fn) {
+decltype(auto) withTarget(const PixelState& ctx, Fn&& fn) {
     switch (ctx.format) {
         case D3DFMT_R5G6B5: return fn.template operator()<Rgb565Target>();
         case D3DFMT_X1R5G5B5: return fn.template operator()<Xrgb1555Target>();
