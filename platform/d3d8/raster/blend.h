@@ -1,5 +1,6 @@
 // blend.h: alpha test and alpha blending of a shaded pixel with the colour buffer.
-// Needs: raster.h, depth.h (the comparison functions), combine.h (mul255).
+// Needs: the depth test's comparison functions (depth.h), which the alpha test shares, and the
+// combiner's rounded product (combine.h, mul255) for each blend factor.
 //   [X] alpha test: the pixel survives when func(alpha, ALPHAREF & 0xFF) holds, alpha taken
 //       before its rounding to 8 bits (measured: an interpolated alpha of 128.4 passes GREATER
 //       0x80 on a real Direct3D 8, where its rounding, 128, would not)

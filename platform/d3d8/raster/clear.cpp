@@ -1,5 +1,6 @@
 // clear.cpp: fills rectangles of the colour and depth buffers.
-// Needs: raster.h, depth.h (quantiseDepth).
+// Needs: x86-64 and GCC or Clang for the string store (elsewhere, and under ASan, std::fill);
+// the depth rounding that drawing uses (depth.h, quantiseDepth).
 //   [X] rectangles intersected with the viewport and the buffers; none means the whole viewport
 //   [X] depth stored as D16: round(z * 65535), z clamped to [0, 1], NaN as 1 (the far plane)
 //   [X] 16-bit colour buffers get the top bits of the colour (target.h)

@@ -1,8 +1,7 @@
 // clip.cpp: clipping of triangles, lines and points against the clip volume and the guard band.
-// Needs: clip.h.
-//   [X] Sutherland-Hodgman over seven planes: z >= 0, z <= w, w >= kMinW, and the guard band
-//   [X] trivial accept and trivial reject by outcodes before any interpolation
-//   [X] non-finite vertices drop the primitive
+// Needs: nothing beyond its header.
+// How: Sutherland-Hodgman over seven planes: z >= 0, z <= w, w >= kMinW, and the guard band's
+// four; outcodes first for trivial accept and reject; non-finite vertices drop the primitive.
 #include "clip.h"
 
 #include <cmath>

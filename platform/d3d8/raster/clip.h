@@ -1,5 +1,6 @@
 // clip.h: clipping of triangles, lines and points against the clip volume and the guard band.
-// Needs: transform.h (ClipVertex). Implemented in clip.cpp.
+// Needs: nothing beyond the vertex stage's clip-space vertices (ClipVertex, transform.h).
+// Implemented in clip.cpp.
 //   [X] volume 0 <= z <= w (z starts at 0, not -w), and w > 0 (vertices behind the eye)
 //   [X] x and y against a guard band far outside the viewport (the viewport edges themselves
 //       are scissored per pixel, which looks the same as clipping there)
@@ -9,6 +10,8 @@
 //       the end nearer the plane, whichever way the edge runs), so clipped neighbours stay
 //       watertight; a far end (1e30) costs no precision
 //   [X] points are kept or dropped whole
+//   [X] a primitive wholly inside or wholly outside is kept or dropped before any
+//       interpolation
 #pragma once
 
 #include "raster.h"

@@ -1,10 +1,7 @@
 // combine.cpp: the once-per-triangle analysis of the stage-0 combiner.
-// Needs: combine.h.
-//   [X] no texture: the operations that read it resolved to DISABLE, once per draw
-//   [X] nothing read from the texture and one diffuse for the triangle: one constant colour
-//   [X] the colour is the texel itself (SELECTARG of TEXTURE, or MODULATE of TEXTURE with
-//       a constant opaque white), the alpha the texel's or a constant: a masked texel copy
-//   [X] no texture read and the colour is the diffuse itself: plain Gouraud
+// Needs: nothing beyond its header.
+// How: resolveStage rewrites the operations that read a missing texture as DISABLE, once per
+// draw; planCombine matches the resolved stage against the three simple shapes, per triangle.
 #include "combine.h"
 
 namespace raster {

@@ -1,6 +1,7 @@
 // combine.h: the texture stage 0 combiner: arguments, modifiers and operations, per pixel, and
 // the once-per-triangle analysis that lets simple setups skip it.
-// Needs: raster.h. Implemented here (inline, called per pixel) and in combine.cpp.
+// Needs: nothing beyond the rasterizer's types (raster.h). Implemented here (inline, called per
+// pixel) and in combine.cpp.
 //   [X] arguments DIFFUSE, CURRENT (= diffuse at stage 0), TEXTURE, TFACTOR; SPECULAR and TEMP
 //       read as 0 (no specular, no temp register)
 //   [X] no texture bound: a stage whose colour operation reads TEXTURE acts as DISABLE, colour
@@ -16,6 +17,11 @@
 //       each rounds once: the BLEND*ALPHA ops round(a * f + b * (255 - f)) / 255 on the sum, as
 //       the frames of a real Direct3D 8 show (rounding each product was one unit high on about
 //       a sixth of the pixels); the others have one product at most
+//   [X] once per triangle (CombinePlan): nothing read from the texture and one diffuse for the
+//       triangle: one constant colour; the colour is the texel itself (SELECTARG of TEXTURE,
+//       or MODULATE of TEXTURE with a constant opaque white), the alpha the texel's or a
+//       constant: a masked texel copy; no texture read and the colour is the diffuse itself:
+//       plain Gouraud
 //   [ ] PREMODULATE, BUMPENVMAP*, DOTPRODUCT3, MULTIPLYADD, LERP: behave as SELECTARG1
 #pragma once
 

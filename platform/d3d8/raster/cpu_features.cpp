@@ -1,8 +1,7 @@
 // cpu_features.cpp: the processor's vector level, read once, and the tests' override.
-// Needs: cpu_features.h; GCC or Clang for __builtin_cpu_supports.
-//   [X] detection once, at the first call (a function-local static: thread-safe); the
-//       environment read once, then too
-//   [X] the forced level kept in an atomic, so draws on other threads read it safely
+// Needs: GCC or Clang (__builtin_cpu_init, __builtin_cpu_supports).
+// How: a function-local static detects the level and reads D3D8_RASTER_SIMD at the first call;
+// the forced level is kept in an atomic.
 #include "cpu_features.h"
 
 #include <atomic>

@@ -7,6 +7,8 @@
 //   [X] tests may force a level (SSE2 always; AVX2 only where the processor has it), in
 //       process (forceSimdLevel) or for a whole run: D3D8_RASTER_SIMD=sse2 in the environment
 //       starts at SSE2 (any other value is ignored)
+//   [X] detection and the environment read once, at the first call, thread-safe; the forced
+//       level read safely by draws on other threads
 //   [ ] AVX-512: not used
 #pragma once
 

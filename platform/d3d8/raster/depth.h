@@ -1,6 +1,6 @@
 // depth.h: the D16 depth test: quantisation, the comparison functions, and the compile-time
 // variants the fast span functions are built from.
-// Needs: raster.h (D3DCMP_*).
+// Needs: nothing beyond the rasterizer's types (raster.h: the D3DCMP_* values).
 //   [X] D16: 0 is the near plane (z = 0), 65535 the far plane (z = 1); a depth z in [0, 1] is
 //       stored as round(z * 65535), clamped (the same rounding clear uses)
 //   [X] NEVER, LESS, EQUAL, LESSEQUAL (the default), GREATER, NOTEQUAL, GREATEREQUAL, ALWAYS,

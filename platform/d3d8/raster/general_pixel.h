@@ -2,7 +2,8 @@
 // write, blending, colour write, for any state and any target format. The general span
 // function, lines and points all end here; the specialised span functions must give the same
 // pixels.
-// Needs: pixel_state.h, depth.h, sample.h, combine.h, blend.h, target.h.
+// Needs: nothing beyond the per-pixel stages it chains (depth, sample, combine, blend, target)
+// and the draw's PixelState.
 //   [X] the logical order (alpha test before the depth write); a pixel failing the depth test
 //       is not shaded at all, which cannot change the result
 //   [X] interpolated colours rounded to the nearest integer and clamped to [0, 255], exact

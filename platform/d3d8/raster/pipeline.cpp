@@ -1,17 +1,7 @@
 // pipeline.cpp: one DrawPrimitive call through the stages, in order.
-// Needs: every stage header of this folder; tiles.h for the deferred frame.
-//   [X] derived once per change (prepareDraw): target and scissor, vertex layout (the
-//       coordinate set stage 0 reads), World * View * Projection, clip volume, viewport
-//       mapping, texture view, stage 0 as drawn, the span functions for the depth state and the
-//       line and point functions for the target format
-//   [X] per primitive: fetch, transform (a four-vertex cache serves strips and fans), flat
-//       shading, clip, divide and map, cull by the clipped polygon's winding, then fill:
-//       SOLID spans, WIREFRAME edges as lines (culled first), POINT vertices
-//   [X] each set-up triangle, line or point is drawn at once, or binned with its span, line or
-//       point function into the deferred frame, which draws it later with the same functions
-//   [X] affine interpolation when the polygon's w are all equal (exact), else perspective
-//   [X] no allocation when drawing at once, no per-pixel indirect call (one span function call
-//       per row)
+// Needs: nothing beyond the stages it chains and the deferred frame (tiles.h) it bins into.
+// How: prepareDraw rebuilds only the parts the caller marks; drawPrepared walks the primitives
+// through the stages, handing each one to its span, line or point function or to the frame.
 #include "clip.h"
 #include "combine.h"
 #include "pixel_state.h"

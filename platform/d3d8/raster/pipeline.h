@@ -1,13 +1,25 @@
 // pipeline.h: a DrawPrimitive call in two steps: the state derived from the call (kept between
 // draws and rebuilt only for the parts that changed), then the primitives, drawn at once or
 // binned into a deferred frame (tiles.h).
-// Needs: pixel_state.h, transform.h, clip.h, setup.h, span.h, raster_wire.h, vertex_fetch.h.
+// Needs: nothing beyond the stages of this folder, which it chains in order.
 // Implemented in pipeline.cpp.
 //   [X] what each derived part reads: the vertex layout: FVF, stride, TEXCOORDINDEX; the vertex
 //       stage: World, View, Projection, LIGHTING, the texture's size; the clip volume and
 //       viewport mapping: the viewport; the pixel state, the span set, the line and point
 //       functions: targets, viewport, render states, stage 0, the texture
 //   [X] prepareDraw(all parts) then drawPrepared is exactly draw()
+//   [X] derived once per change: target and scissor, vertex layout (the coordinate set stage 0
+//       reads), World * View * Projection, clip volume, viewport mapping, texture view, stage 0
+//       as drawn, the span functions for the depth state and the line and point functions for
+//       the target format
+//   [X] per primitive: fetch, transform (a four-vertex cache serves strips and fans), flat
+//       shading, clip, divide and map, cull by the clipped polygon's winding, then fill:
+//       SOLID spans, WIREFRAME edges as lines (culled first), POINT vertices
+//   [X] each set-up triangle, line or point is drawn at once, or binned with its span, line or
+//       point function into the deferred frame, which draws it later with the same functions
+//   [X] affine interpolation when the polygon's w are all equal (exact), else perspective
+//   [X] no allocation when drawing at once, no per-pixel indirect call (one span function call
+//       per row)
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // pixel_state.cpp: the state of one draw, derived once from the DrawCall.
-// Needs: pixel_state.h, clip.h (kMaxTargetSize).
-//   [X] scissor from viewport and buffers; depth use; fast-path eligibility; stage 0 as drawn
-//       without a texture (combine.h, resolveStage)
+// Needs: the largest target side (clip.h, kMaxTargetSize) and the combiner's resolveStage.
+// How: makePixelState works out the scissor from the viewport and the buffers, then depth use,
+// fast-path eligibility and stage 0 as drawn.
 #include "pixel_state.h"
 
 #include <algorithm>

@@ -1,13 +1,14 @@
 // pixel_state.h: the state of one draw, derived once from the DrawCall before any vertex is
 // read: where pixels go, the depth test, the texture and the combiner, alpha test and blending.
-// Needs: raster.h, raster_triangle.h (Scissor), sample.h (TextureView). Implemented in
-// pixel_state.cpp.
+// Needs: nothing beyond the rasterizer's types (the row walker's Scissor and the sampler's
+// TextureView are parts of it). Implemented in pixel_state.cpp.
 //   [X] scissor = viewport within the colour buffer (and the depth buffer when it is used),
 //       and within kMaxTargetSize; an empty scissor draws nothing
 //   [X] depth used only with a depth buffer and ZENABLE; ZWRITEENABLE decides the write
 //   [X] the specialised span functions are allowed only without alpha test and blending, on
 //       an X8R8G8B8 target with every channel written
 //   [X] COLORWRITEENABLE as a byte mask over 0xAARRGGBB (RED, GREEN, BLUE, ALPHA bits)
+//   [X] stage 0 as drawn: without a texture resolved here, once (combine.h, resolveStage)
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // present.cpp: copies the back buffer onto the window's surface, stretching when sizes differ.
-// Needs: raster.h, numeric.h (FloorStepper).
+// Needs: SSE2 (x86-64 baseline) for the row copy; the exact quotient stepper (numeric.h,
+// FloorStepper) for stretching.
 //   [X] same size: one copy when neither buffer has padding, else one per row, by 16-byte SSE2
 //       loads and stores rather than memcpy: glibc's memcpy copies blocks of 32 KiB to 2 MiB
 //       with rep movsb, which this machine's AMD processor runs five to seven times slower

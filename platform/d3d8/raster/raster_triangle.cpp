@@ -1,8 +1,7 @@
 // raster_triangle.cpp: edge setup for the row walker of raster_triangle.h.
-// Needs: raster_triangle.h.
-//   [X] top-left classification: top = horizontal with dx > 0 (interior below, clockwise, y down);
-//       left = dy < 0 (the edge climbs, interior to its right)
-//   [X] rows limited to [ceil(min y), floor(max y)] inside the scissor
+// Needs: nothing beyond its header.
+// How: setupEdges classifies each edge as top, left or neither and fixes the row range, once
+// per triangle, before the row walker runs.
 #include "raster_triangle.h"
 
 namespace raster {

@@ -1,14 +1,17 @@
 // raster_triangle.h: which pixel centres a triangle covers, handed out as one span per row.
-// Needs: setup.h (Triangle), numeric.h. Implemented here (the row walker is a template so the
-// span call inlines) and in raster_triangle.cpp (edge setup).
+// Needs: the set-up Triangle (setup.h) and the exact steppers (numeric.h). Implemented here
+// (the row walker is a template so the span call inlines) and in raster_triangle.cpp (edge
+// setup).
 //   [X] pixel (i, j) is sampled at its centre (i, j), integer coordinates (not i + 0.5)
 //   [X] top-left rule: a centre exactly on an edge is covered only for a top edge (horizontal,
-//       interior below) or a left edge; shared edges are covered exactly once
+//       interior below) or a left edge; shared edges are covered exactly once. Top = horizontal
+//       with dx > 0 (interior below, clockwise, y down); left = dy < 0 (the edge climbs,
+//       interior to its right)
 //   [X] exact 24.8 fixed-point edge functions in 64-bit integers
 //   [X] each row's span [x0, x1) is worked out from the edges directly, kept incrementally
 //       (FloorStepper), never by testing every pixel of the bounding box
 //   [X] rows and spans scissored to the viewport and the buffers: the work is bounded by the
-//       scissor's area whatever the vertices
+//       scissor's area whatever the vertices; rows limited to [ceil(min y), floor(max y)]
 #pragma once
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // raster_wire.cpp: lines and points.
-// Needs: raster_wire.h, general_pixel.h, numeric.h.
-//   [X] major-axis walk with an exact minor-axis quotient, clipped to the scissor; the
-//       diamond test exact in 64-bit integers with the nudge kept symbolic
+// Needs: the general per-pixel path (general_pixel.h) and the exact steppers (numeric.h).
+// How: a walk along the major axis with an exact minor-axis quotient, clipped to the scissor
+// first; each pixel's diamond test in 64-bit integers, the nudge kept as a symbolic tie-break.
 #include "raster_wire.h"
 
 #include <algorithm>

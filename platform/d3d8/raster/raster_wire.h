@@ -1,6 +1,7 @@
 // raster_wire.h: lines (wireframe edges, LINELIST, LINESTRIP) and points (FILL_POINT,
 // POINTLIST).
-// Needs: pixel_state.h, setup.h (ScreenVertex). Implemented in raster_wire.cpp.
+// Needs: the general per-pixel path (general_pixel.h) in the .cpp, to shade every pixel as
+// triangles do. Implemented in raster_wire.cpp.
 //   [X] aliased lines by the diamond-exit rule: a pixel is drawn when the line, travelling from
 //       its start to its end, leaves the pixel's diamond |x - cx| + |y - cy| < 1/2; a line that
 //       ends inside a diamond does not leave it, and LASTPIXEL TRUE adds that pixel. The
@@ -14,7 +15,8 @@
 //       pixel corners one pixel per column. One pixel per column of an x-major line
 //       (|dx| >= |dy|), per row of a y-major one.
 //   [X] exact integer stepping (FloorStepper), columns (rows) limited to the scissor first, so
-//       the work is bounded by the scissor whatever the end points
+//       the work is bounded by the scissor whatever the end points; the diamond test exact in
+//       64-bit integers, the boundary nudge kept symbolic
 //   [X] depth, colour and texture coordinates interpolated along the line, perspective-correct,
 //       from the unsnapped end points (at the pixel centre's place along the major axis)
 //   [X] depth-tested, shaded and written like triangle pixels (general_pixel.h)

@@ -1,6 +1,7 @@
 // sample.cpp: texture sampling of stage 0: linear filter, mip level choice, the per-draw view.
-// Needs: sample.h.
-//   [X] level choice and filter choice from LOD; level blend for MIPFILTER LINEAR
+// Needs: nothing beyond its header.
+// How: the level and filter chosen from LOD, the linear filter, and the level blend for MIPFILTER
+// LINEAR; point sampling stays inline in sample.h.
 #include "sample.h"
 
 #include <algorithm>

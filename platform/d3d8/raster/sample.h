@@ -1,5 +1,6 @@
 // sample.h: texture sampling of stage 0: texel addressing, point and linear filters, mip levels.
-// Needs: raster.h, numeric.h. Implemented here (inline, called per pixel) and in sample.cpp.
+// Needs: nothing beyond the rasterizer's types and safe conversions (numeric.h). Implemented
+// here (inline, called per pixel) and in sample.cpp.
 //   [X] texel coordinates s = u * width, t = v * height at level 0; texel i covers [i, i + 1),
 //       its centre at i + 0.5 (normalised (i + 0.5) / width)
 //   [X] point: texel (floor(s), floor(t)) of the level; s and t are resolved to 2^-24 texel

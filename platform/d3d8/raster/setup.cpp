@@ -1,16 +1,12 @@
 // setup.cpp: primitive assembly, the divide by w, the viewport mapping, culling, and the plane
 // equations that the span functions interpolate.
-// Needs: setup.h, clip.h (guard band size).
-//   [X] strip triangle k odd read as (k, k+2, k+1); fan triangle k as (k+1, k+2, 0)
-//   [X] fixed-point snap with clamping (no out-of-range float -> int conversion)
-//   [X] planes from the unsnapped positions, in double; from the snapped ones only when the
-//       unsnapped triangle has no area (a sliver the snap opened up)
-//   [X] double for every plane: built in single precision, depth, texel coordinates and colour
-//       change pixels (plane_precision_test: c, the value extrapolated to pixel (0, 0), is
-//       large far from the origin or for large texel coordinates, and a float keeps seven
-//       digits of it), and 1/w changes the perspective-correct texels; nor was it faster
-//       (raster_bench BM_StripTriangles, BM_FillTriangle/4: 1 to 8 % slower, the spans
-//       reading the planes in double)
+// Needs: the guard band's size (clip.h), which bounds the snapped positions.
+// How: strip triangle k odd read as (k, k+2, k+1), fan triangle k as (k+1, k+2, 0); planes in
+// double: built in single precision, depth, texel coordinates and colour change pixels
+// (plane_precision_test: c, the value extrapolated to pixel (0, 0), is large far from the
+// origin or for large texel coordinates, and a float keeps seven digits of it), and 1/w changes
+// the perspective-correct texels; nor was it faster (raster_bench BM_StripTriangles,
+// BM_FillTriangle/4: 1 to 8 % slower, the spans reading the planes in double).
 #include "setup.h"
 
 #include <algorithm>

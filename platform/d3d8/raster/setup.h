@@ -1,6 +1,6 @@
 // setup.h: primitive assembly, the divide by w, the viewport mapping, culling, and the plane
 // equations that the span functions interpolate.
-// Needs: raster.h, transform.h, numeric.h. Implemented in setup.cpp.
+// Needs: double precision for every plane (setup.cpp says why). Implemented in setup.cpp.
 //   [X] TRIANGLELIST (3k, 3k+1, 3k+2); TRIANGLESTRIP (k, k+1, k+2) with every odd-indexed
 //       triangle taken as (k, k+2, k+1) so all share the first one's winding;
 //       TRIANGLEFAN (k+1, k+2, 0): the fan's winding, led by the vertex that flat shading uses
@@ -11,7 +11,9 @@
 //       colour) are built from the unsnapped positions in double, so each attribute is the
 //       exact value of the primitive at the pixel centre (a colour of 72.5002 rounds to 73,
 //       where the snapped vertices put it at 72.49); single precision is not enough for any
-//       of them (setup.cpp)
+//       of them (setup.cpp); from the snapped positions only when the unsnapped triangle has
+//       no area (a sliver the snap opened up); the snap clamps first, so no float -> int
+//       conversion is out of range
 //   [X] winding (x1-x0)(y2-y0) - (x2-x0)(y1-y0) > 0 is clockwise with y down; CULL_CW culls
 //       clockwise, CULL_CCW counter-clockwise, NONE nothing; zero area draws nothing
 //   [X] planes: depth affine in screen space; 1/w and attribute/w for perspective-correct

@@ -1,8 +1,7 @@
 // span.cpp: the span functions and their choice.
-// Needs: span.h, general_pixel.h, numeric.h, texel_span.h (the texel copy's kernels), cpu_features.h.
-//   [X] general (double, perspective-correct, LOD when the filters need it)
-//   [X] constant / texel copy / Gouraud for DepthOff, DepthLessEqualWrite and DepthAny
-//   [X] the texel copy's kernel, SSE2 or AVX2, chosen with the depth variant, once per draw
+// Needs: SSE2 (x86-64 baseline); the AVX2 kernel only where cpu_features.h reports it.
+// How: the constant, texel copy and Gouraud functions are templates instanced for DepthOff,
+// DepthLessEqualWrite and DepthAny; the choice reads the vector level with the depth variant.
 #include "span.h"
 
 #include <algorithm>

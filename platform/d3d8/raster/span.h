@@ -1,10 +1,10 @@
 // span.h: the span functions, which shade the pixels [x0, x1) of one row of one triangle, and
 // the choice among them, made once per draw (depth variant) and once per triangle (what the
 // combiner needs).
-// Needs: pixel_state.h, setup.h (Triangle), combine.h (CombinePlan). Implemented in span.cpp,
-// the texel copy's kernels in texel_span_sse2.cpp and texel_span_avx2.cpp.
+// Needs: SSE2 (x86-64 baseline); AVX2 at run time, chosen by cpu_features.h. Implemented in
+// span.cpp, the texel copy's kernels in texel_span_sse2.cpp and texel_span_avx2.cpp.
 //   [X] general: any state and target format, perspective-correct, per pixel in double
-//       (general_pixel.h), one instance per target format
+//       (general_pixel.h), one instance per target format; LOD only when the filters need it
 //   [X] the fast functions write X8R8G8B8 targets with every channel enabled only
 //   [X] constant colour: any w (depth is affine in screen space anyway)
 //   [X] texel copy: affine (equal w), point sampled level 0, WRAP, power-of-two texture, texel
@@ -13,7 +13,8 @@
 //       those values exactly (texel_span.h), with AVX2 where the processor has it, else SSE2
 //       (depth in words, texel indices one pixel at a time: no gather)
 //   [X] Gouraud: affine, colour channels stepped in 32.32 fixed point
-//   [X] each fast function built for: no depth, LESSEQUAL with write, any function (run time)
+//   [X] each fast function built for: no depth, LESSEQUAL with write, any function (run time);
+//       the texel copy's kernel, SSE2 or AVX2, chosen with the depth variant, once per draw
 //   [X] depth stepped in 32.32 fixed point of D16 units, rounded as quantiseDepth rounds
 //   [X] no alpha test and no blending in the fast functions: those draws use the general one
 #pragma once

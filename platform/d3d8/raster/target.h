@@ -1,6 +1,6 @@
 // target.h: the formats a colour buffer stores pixels in, and the conversions to and from
 // 0xAARRGGBB that drawing, Clear and Present use.
-// Needs: raster.h (D3DFMT_*). Inline only.
+// Needs: nothing beyond the rasterizer's types (raster.h: the D3DFMT_* values). Inline only.
 //   [X] X8R8G8B8: 0xAARRGGBB as is; the alpha byte is kept but never shown
 //   [X] R5G6B5 and X1R5G5B5: the top 5, 6, 5 (5, 5, 5) bits of each 8-bit channel, no
 //       dithering (measured on a real Direct3D 8 on a 16-bit desktop: each pixel is the top

@@ -1,7 +1,8 @@
 // texel_span.h: the point-sampled texel copy of one span (colour = (texel & andMask) | orMask),
 // its fixed-point steppers, the exact one-pixel loop, and the two eight-pixel kernels built on
 // them: SSE2 (texel_span_sse2.cpp) and AVX2 (texel_span_avx2.cpp).
-// Needs: depth.h (the depth variants); x86-64 for the kernels (elsewhere they run the loop).
+// Needs: SSE2 (x86-64 baseline); AVX2 at run time, chosen by cpu_features.h; elsewhere the
+// kernels run the one-pixel loop. The depth variants come from depth.h.
 //   [X] texel coordinates in 24.40 fixed point, depth in 32.32 fixed point of D16 units + 0.5
 //   [X] the texel index (v >> 40) & (size - 1): WRAP of a power-of-two side, negatives too
 //   [X] the kernels hold those 64-bit values as two 32-bit words per pixel, eight pixels at a

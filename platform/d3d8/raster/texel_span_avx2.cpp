@@ -1,14 +1,12 @@
 // texel_span_avx2.cpp: the texel copy eight pixels at a time with AVX2, for processors that
 // have it (cpu_features.h decides, once).
-// Needs: texel_span.h; GCC or Clang (the kernels carry __attribute__((target("avx2"))), so
-// the file builds with the generic x86-64 flags and nothing else in it uses AVX2).
-//   [X] coordinates and depth as two 32-bit words per pixel (texel_span.h), one register of
-//       eight pixels
-//   [X] texels fetched with one load and one vpermd when the eight indices fall inside eight
-//       texels in a row (a magnified span), else one by one (faster than vpgatherdd here)
-//   [X] colour stored with vpmaskmovd: pixels failing the depth test are not written at all
-//   [X] a span whose length is not a multiple of 8 ends with its last eight pixels, those the
-//       group before drew masked off; spans under kMinKernelSpan take the one-pixel loop
+// Needs: AVX2 at run time, chosen by cpu_features.h; GCC or Clang (the kernels carry
+// __attribute__((target("avx2"))), so the file builds with the generic x86-64 flags and nothing
+// else in it uses AVX2).
+// How: coordinates and depth as two 32-bit words per pixel, one register of eight pixels;
+// texels fetched with one load and one vpermd when the eight indices fall inside eight texels
+// in a row (a magnified span), else one by one (faster than vpgatherdd here); colour stored
+// with vpmaskmovd, so pixels failing the depth test are not written at all.
 #include "texel_span.h"
 
 #include <type_traits>

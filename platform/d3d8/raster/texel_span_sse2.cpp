@@ -1,15 +1,11 @@
 // texel_span_sse2.cpp: the texel copy eight pixels at a time with SSE2, the baseline of every
 // x86-64 processor.
-// Needs: texel_span.h; SSE2 on x86-64 (elsewhere the one-pixel loop).
-//   [X] depth as two 32-bit words per pixel (texel_span.h), two registers of four pixels
-//       each (not stepped when the depth is the same all along); the eight depths packed to
-//       16 bits and tested in one compare, written back in one store
-//   [X] texel indices stepped in 24.40 one pixel at a time, as the loop steps them, texels
-//       fetched and colours stored one by one: SSE2 has no gather, and taking indices out of
-//       lanes measured 20 % slower on large triangles than this (raster_bench
-//       BM_FillTriangle/1024, BM_RasterDrawSquare)
-//   [X] a span whose length is not a multiple of 8 ends with its last eight pixels, those the
-//       group before drew masked off; spans under kMinKernelSpan take the one-pixel loop
+// Needs: SSE2 (x86-64 baseline; elsewhere the one-pixel loop).
+// How: depth in two registers of four pixels (not stepped when it is the same all along), the
+// eight depths packed to 16 bits, tested in one compare and written back in one store; texel
+// indices stepped in 24.40 one pixel at a time, texels fetched and colours stored one by one:
+// SSE2 has no gather, and taking indices out of lanes measured 20 % slower on large triangles
+// (raster_bench BM_FillTriangle/1024, BM_RasterDrawSquare).
 #include "texel_span.h"
 
 #include <type_traits>

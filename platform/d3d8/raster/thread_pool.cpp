@@ -1,14 +1,12 @@
 // thread_pool.cpp: workers woken by a generation count; jobs handed out by an atomic counter.
-// Needs: thread_pool.h.
-//   [X] a run publishes its job under the mutex and bumps the generation; workers that see a
-//       new generation take job numbers from next_ until none is left
-//   [X] the caller takes jobs as well, then waits until done_ reaches the count and no worker
-//       is still inside the run (so the job it points at may go out of scope); a worker joins
-//       a run under the mutex only while it is unfinished, so none starts on a returned run
-//   [X] the caller spins before it sleeps as well, and the last worker to leave a run wakes it:
-//       a sleeping caller costs a frame tens of microseconds
-//   [X] a worker spins a few thousand pauses before it sleeps: frames come every few hundred
-//       microseconds, and a sleeping thread takes tens of microseconds to wake
+// Needs: C++20 threads; Linux sched_getaffinity for the processors the process may run on
+// (elsewhere hardware_concurrency); the x86 pause instruction while spinning (elsewhere yield).
+// How: a run publishes its job under the mutex and bumps the generation; workers that see a new
+// generation take job numbers from next_ until none is left, joining a run under the mutex
+// only while it is unfinished. The caller takes jobs as well, then waits until done_ reaches
+// the count and no worker is inside; it spins before it sleeps, and the last worker to leave
+// wakes it (a sleeping caller costs a frame tens of microseconds). A worker spins a few
+// thousand pauses (kSpins) before it sleeps.
 #include "thread_pool.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -8,6 +8,10 @@
 //       and on any of the threads, and returns when every call has returned
 //   [X] the jobs of one run may run at the same time: each must write only its own data
 //   [X] workers wait briefly spinning, then asleep, between runs; the destructor stops them
+//   [X] run returns only when no worker is still inside it (so the job it points at may go out
+//       of scope), and no worker starts on a run that has returned
+//   [X] the caller and the workers spin before they sleep: frames come every few hundred
+//       microseconds, and a sleeping thread takes tens of microseconds to wake
 //   [ ] run is called from one thread at a time (the device's own thread); jobs may not call run
 #pragma once
 

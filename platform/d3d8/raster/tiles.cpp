@@ -1,14 +1,8 @@
 // tiles.cpp: binning by rows, and the bands drawn on the pool.
-// Needs: tiles.h, raster_triangle.h (the row walker), numeric.h, raster.h (clear, present).
-//   [X] a triangle goes to the bands of the rows its edges can cover, [ceil(min y), floor(max
-//       y)] inside its scissor, which are the rows the row walker visits; nothing when none is
-//   [X] lines and points to the bands of their end points' rows, one row more on each side (the
-//       line and point functions test every pixel against the scissor, so a wider bin is safe)
-//   [X] a clear to the bands its rectangle (inside the viewport) reaches
-//   [X] a band's thread draws with the command's context, its scissor cut to the band's rows;
-//       the row walker's and the line walker's steppers are exact integers, so they give the
-//       same spans and pixels from the band's first row as from the scissor's
-//   [X] the lists keep their capacity from frame to frame: a steady scene allocates nothing
+// Needs: the row walker (raster_triangle.h), whose rows the bins match, and clear and present
+// (raster.h), run per band.
+// How: bin() appends a command's index to each band its rows reach; renderBand draws a band's
+// commands with their context, its scissor cut to the band's rows, on the pool's threads.
 #include "tiles.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // tiles.h: the deferred frame: triangles, lines, points and clears set up at draw time, binned
 // into bands of rows (tiles as wide as the target), and drawn band by band on a thread pool
 // when pixels are needed.
-// Needs: thread_pool.h, pixel_state.h, setup.h (Triangle, ScreenVertex), span.h, raster_wire.h.
-// Implemented in tiles.cpp.
+// Needs: the thread pool (thread_pool.h) to draw the bands on, and the row walker's row range
+// (raster_triangle.h) to bin by. Implemented in tiles.cpp.
 //   [X] each band draws the commands that reach its rows in submission order, each command
 //       with a copy of its pixel state whose scissor is cut to the band: a pixel is written by
 //       one thread only, by the same functions and in the same order as drawing at once, so
@@ -17,6 +17,14 @@
 //   [X] render(present): each band then copies its rows onto the window surface while they
 //       are in cache; render() without it leaves the buffers complete
 //   [X] a frame holding kMaxCommands commands is drawn before it takes more (bounded memory)
+//   [X] a triangle goes to the bands of the rows its edges can cover, [ceil(min y), floor(max
+//       y)] inside its scissor, which are the rows the row walker visits; nothing when none is
+//   [X] lines and points to the bands of their end points' rows, one row more on each side (the
+//       line and point functions test every pixel against the scissor, so a wider bin is safe)
+//   [X] a clear to the bands its rectangle (inside the viewport) reaches
+//   [X] the row walker's and the line walker's steppers are exact integers, so they give the
+//       same spans and pixels from the band's first row as from the scissor's
+//   [X] the lists keep their capacity from frame to frame: a steady scene allocates nothing
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,8 @@
 // transform.cpp: model space to clip space, and the vertex's attributes in the form the later
 // stages interpolate.
-// Needs: transform.h.
-//   [X] clip = [x y z 1] * (World * View * Projection), row vectors, formed once per draw
-//   [X] diffuse 0xAARRGGBB -> r, g, b, a in [0, 255]; lighting on -> black with the vertex alpha
-//   [X] u, v scaled to level-0 texels
+// Needs: nothing beyond its header.
+// How: vertexStageFor multiplies the three matrices once per draw; transformVertex applies the
+// product to a row vector, unpacks the diffuse and scales u, v to texels.
 #include "transform.h"
 
 namespace raster {

@@ -1,6 +1,6 @@
 // transform.h: model space to clip space, and the vertex's attributes in the form the later
 // stages interpolate.
-// Needs: raster.h, vertex_fetch.h. Implemented in transform.cpp.
+// Needs: nothing beyond the fetched vertex (vertex_fetch.h). Implemented in transform.cpp.
 //   [X] row vectors: clip = [x y z 1] * World * View * Projection, the product formed once per draw
 //   [X] double precision from here on, so huge float inputs (1e38 through three matrices) stay
 //       finite and only inf/NaN inputs give non-finite clip coordinates (dropped by clip)

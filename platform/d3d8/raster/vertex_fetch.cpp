@@ -1,7 +1,7 @@
 // vertex_fetch.cpp: reads one fixed-function vertex of stream 0 into a plain struct.
-// Needs: vertex_fetch.h.
-//   [X] position, then DIFFUSE (absent: 0xFFFFFFFF), then the chosen coordinate set (u, v), at
-//       the format's offsets
+// Needs: nothing beyond its header.
+// How: vertexLayout works out the offsets of position, DIFFUSE and the chosen set once per
+// draw; fetchVertex reads them with memcpy.
 #include "vertex_fetch.h"
 
 #include <cstring>

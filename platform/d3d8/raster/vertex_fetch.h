@@ -1,5 +1,6 @@
 // vertex_fetch.h: reads one fixed-function vertex of stream 0 into a plain struct.
-// Needs: raster.h (D3DFVF_* codes). Implemented in vertex_fetch.cpp.
+// Needs: nothing beyond the rasterizer's types (raster.h: the D3DFVF_* codes). Implemented in
+// vertex_fetch.cpp.
 //   [X] layout in declaration order: position (XYZ, 12 bytes), then NORMAL, PSIZE, DIFFUSE,
 //       SPECULAR when present (skipped or read), then the texture coordinate sets of two floats
 //   [X] the set stage 0 reads is its TEXCOORDINDEX (the low word); a set the format does not
