@@ -1,17 +1,9 @@
 // device.cpp: the device's making and freeing, its resources and its back and depth surfaces.
-// Needs: device.h.
-//   [X] the back buffer (X8R8G8B8, R5G6B5 or X1R5G5B5, as CreateDevice was given) and the D16
-//       depth buffer are BackBufferWidth x Height; the back buffer starts black, the depth
-//       buffer at 1.0 (65535)
-//   [X] identity transforms, the whole back buffer as viewport (MinZ 0, MaxZ 1), the default
-//       render and stage states (render_state.h)
-//   [X] freeing the device draws its deferred frame, then unbinds its textures and stream
-//       (freeing those no one else holds)
-//   [X] locks of the back buffer, the depth buffer and the device's textures draw the
-//       deferred frame first
-//   [X] GetBackBuffer(0, MONO): a lockable surface of the back buffer in its format (Pitch of
-//       4 or 2 bytes a pixel), usage RENDERTARGET
-//   [X] GetDepthStencilSurface: the D16 surface (read-only locks), D3DERR_NOTFOUND without one
+// Needs: the tile options (tile_options.h) for the pool's threads and the band height, and the
+// caps (caps.h) GetDeviceCaps returns.
+// How: create() makes the device with its buffers, default states and a pool sized by the tile
+// options; finishDraws draws the deferred frame before a lock and when the device is freed; each
+// surface is made once and cached.
 #include "device.h"
 
 #include <new>

@@ -4,6 +4,52 @@
 // (transforms, viewport, states, bindings) and device_draw.cpp (scenes, Clear, DrawPrimitive,
 // Present).
 //
+// creation and lifetime (device.cpp)
+//   [X] the back buffer (X8R8G8B8, R5G6B5 or X1R5G5B5, as CreateDevice was given) and the D16
+//       depth buffer are BackBufferWidth x Height; the back buffer starts black, the depth
+//       buffer at 1.0 (65535)
+//   [X] identity transforms, the whole back buffer as viewport (MinZ 0, MaxZ 1), the default
+//       render and stage states (render_state.h)
+//   [X] freeing the device draws its deferred frame, then unbinds its textures and stream
+//       (freeing those no one else holds)
+//   [X] locks of the back buffer, the depth buffer and the device's textures draw the
+//       deferred frame first
+//   [X] GetBackBuffer(0, MONO): a lockable surface of the back buffer in its format (Pitch of
+//       4 or 2 bytes a pixel), usage RENDERTARGET
+//   [X] GetDepthStencilSurface: the D16 surface (read-only locks), D3DERR_NOTFOUND without one
+// states (device_state.cpp)
+//   [X] transforms VIEW, PROJECTION, TEXTURE0..7 and WORLDMATRIX(0..255), identity at first
+//   [X] a viewport must lie inside the back buffer, MinZ and MaxZ inside [0, 1]
+//   [X] render and stage states: unknown numbers and out-of-range values refused; Get returns
+//       what was Set
+//   [X] SetTexture on stages 0..7 binds (holds a reference), replaces (drops the old one)
+//       or, with null, unbinds; GetTexture AddRefs what it returns
+//   [X] SetStreamSource on stream 0 only, likewise; GetStreamSource AddRefs
+//   [X] a texture or buffer of another device, or not of this layer, is refused
+//   [X] SetVertexShader takes the fixed-function formats XYZ [| DIFFUSE] [| TEX1]
+//   [X] each Set marks what it feeds in the cached draw description; nothing else is rebuilt;
+//       a Set that leaves the state as it was (the same value, matrix or texture) marks
+//       nothing, so a program that sets its states again before every draw rebuilds nothing
+// scenes, Clear, DrawPrimitive, Present (device_draw.cpp)
+//   [X] BeginScene inside a scene and EndScene outside one: D3DERR_INVALIDCALL
+//   [X] Clear: Count 0 clears the whole viewport; Count > 0 needs rectangles, each clipped
+//       to the viewport; TARGET and ZBUFFER (z in [0, 1]); STENCIL, ZBUFFER without a depth
+//       buffer, no flag or unknown flags refused
+//   [X] DrawPrimitive: point, line and triangle lists, strips and fans inside a scene, with a
+//       vertex format, a bound and unlocked stream whose stride holds a vertex and whose buffer
+//       holds every vertex the primitives read (checked in 64 bits); PrimitiveCount 0 refused
+//   [X] the cached raster::DrawCall is brought up to date only for what Set* calls marked, and
+//       the state derived from it (raster::PreparedDraw) rebuilt only for those parts
+//   [X] Clear and DrawPrimitive go into the deferred frame (raster/tiles.h): the primitives
+//       are set up at once, the pixels drawn at Present, at a lock of the back buffer, the
+//       depth buffer or a texture, and when the device is freed
+//   [X] Present at the back buffer's size: the frame's bands are drawn and copied onto the
+//       window by the pool's threads; at another size drawn, then stretched
+//   [X] Present(null, null, null, null): the back buffer stretched onto the window's current
+//       client area, then shown; rectangles and dirty regions refused (DISCARD swap effect)
+//   [X] Present to a minimised window, an empty client area or a window with no frame to give:
+//       D3D_OK and nothing drawn; to a destroyed window: D3DERR_INVALIDCALL; never a lost device
+//
 // WHAT IT DOES
 //   One windowed device on one window: a back buffer in the desktop's format (X8R8G8B8 on a
 //   24 or 32-bit desktop, R5G6B5 on a 16-bit one, X1R5G5B5 on a 15-bit one) and, with

@@ -1,23 +1,8 @@
 // device_draw.cpp: scenes, Clear, DrawPrimitive and Present.
-// Needs: device.h, vertex_format.h, window/window.h.
-//   [X] BeginScene inside a scene and EndScene outside one: D3DERR_INVALIDCALL
-//   [X] Clear: Count 0 clears the whole viewport; Count > 0 needs rectangles, each clipped
-//       to the viewport; TARGET and ZBUFFER (z in [0, 1]); STENCIL, ZBUFFER without a depth
-//       buffer, no flag or unknown flags refused
-//   [X] DrawPrimitive: point, line and triangle lists, strips and fans inside a scene, with a vertex format, a
-//       bound and unlocked stream whose stride holds a vertex and whose buffer holds every
-//       vertex the primitives read (checked in 64 bits); PrimitiveCount 0 refused
-//   [X] the cached raster::DrawCall is brought up to date only for what Set* calls marked, and
-//       the state derived from it (raster::PreparedDraw) rebuilt only for those parts
-//   [X] Clear and DrawPrimitive go into the deferred frame (raster/tiles.h): the primitives
-//       are set up at once, the pixels drawn at Present, at a lock of the back buffer, the
-//       depth buffer or a texture, and when the device is freed
-//   [X] Present at the back buffer's size: the frame's bands are drawn and copied onto the
-//       window by the pool's threads; at another size drawn, then stretched
-//   [X] Present(null, null, null, null): the back buffer stretched onto the window's current
-//       client area, then shown; rectangles and dirty regions refused (DISCARD swap effect)
-//   [X] Present to a minimised window, an empty client area or a window with no frame to give:
-//       D3D_OK and nothing drawn; to a destroyed window: D3DERR_INVALIDCALL; never a lost device
+// Needs: the window seam (window::Window) to present through, and the vertex formats
+// (vertex_format.h) for the size of the vertex a draw reads.
+// How: updateDerived brings the DrawCall up to date for the marked parts and rebuilds the
+// matching PreparedDraw parts; DrawPrimitive bins into tiles_, Present renders it onto the window.
 #include <algorithm>
 
 #include "device.h"

@@ -1,17 +1,7 @@
 // device_state.cpp: the device's transforms, viewport, render and stage states and bindings.
-// Needs: device.h, vertex_format.h.
-//   [X] transforms VIEW, PROJECTION, TEXTURE0..7 and WORLDMATRIX(0..255), identity at first
-//   [X] a viewport must lie inside the back buffer, MinZ and MaxZ inside [0, 1]
-//   [X] render and stage states: unknown numbers and out-of-range values refused; Get returns
-//       what was Set
-//   [X] SetTexture on stages 0..7 binds (holds a reference), replaces (drops the old one)
-//       or, with null, unbinds; GetTexture AddRefs what it returns
-//   [X] SetStreamSource on stream 0 only, likewise; GetStreamSource AddRefs
-//   [X] a texture or buffer of another device, or not of this layer, is refused
-//   [X] SetVertexShader takes the fixed-function formats XYZ [| DIFFUSE] [| TEX1]
-//   [X] each Set marks what it feeds in the cached draw description; nothing else is rebuilt;
-//       a Set that leaves the state as it was (the same value, matrix or texture) marks
-//       nothing, so a program that sets its states again before every draw rebuilds nothing
+// Needs: the fixed-function vertex formats (vertex_format.h) SetVertexShader accepts.
+// How: each Set compares the new value with the stored one and, when it differs, stores it
+// and sets the kDirty* bit of what it feeds; bindings go through binding references.
 #include <cstdint>
 #include <cstring>
 #include <utility>

@@ -1,6 +1,6 @@
 // texture.h: IDirect3DTexture8: a texture with its mip chain, in system memory.
-// Needs: the format library and the rasterizer's texture view (raster::Texture). Implemented in
-// texture.cpp.
+// Needs: the format library (formats/unpack.h) to decode levels for sampling, and the rasterizer's
+// texture view (raster::Texture). Implemented in texture.cpp.
 //   [X] formats A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 A8 L8 A8L8 DXT1..DXT5;
 //       sizes 1..4096 (DXT too), checked before anything is allocated
 //   [X] Levels 0: the whole chain down to 1 x 1 (floor(log2(max(W, H))) + 1 levels); level i is

@@ -1,6 +1,7 @@
 // tile_options.cpp: the tile options from the override, the environment or the machine.
-// Needs: tile_options.h, raster/tiles.h, raster/thread_pool.h (machineThreads).
-//   [X] an environment value that is not a whole positive number below 4097 is ignored
+// Needs: nothing beyond the rasterizer's defaults.
+// How: each field taken from the override, else parsed from the environment (strtol, the whole
+// text), else the default; read again for every device made.
 #include "tile_options.h"
 
 #include <cstdlib>
