@@ -28,7 +28,8 @@ inline constexpr int kMaxTargetSize = 16384;
 // A triangle clipped by all seven planes has at most 3 + 7 vertices.
 inline constexpr int kMaxClipVertices = 10;
 
-// The guard band as clip-space planes: xLo * w <= x <= xHi * w, yLo * w <= y <= yHi * w (NDC units).
+// The guard band as clip-space planes: xLo * w <= x <= xHi * w, yLo * w <= y <= yHi * w
+// (NDC units).
 struct ClipVolume {
     double xLo = -1, xHi = 1, yLo = -1, yHi = 1;
 };

@@ -1,5 +1,5 @@
-// general_pixel.h: the general per-pixel path: depth test, texture sample, combiner, alpha test, depth
-// write, blending, colour write, for any state and any target format. The general span
+// general_pixel.h: the general per-pixel path: depth test, texture sample, combiner, alpha test,
+// depth write, blending, colour write, for any state and any target format. The general span
 // function, lines and points all end here; the specialised span functions must give the same
 // pixels.
 // Needs: nothing beyond the per-pixel stages it chains (depth, sample, combine, blend, target)

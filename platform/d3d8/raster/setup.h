@@ -5,7 +5,8 @@
 //       triangle taken as (k, k+2, k+1) so all share the first one's winding;
 //       TRIANGLEFAN (k+1, k+2, 0): the fan's winding, led by the vertex that flat shading uses
 //   [X] LINELIST, LINESTRIP and POINTLIST vertex indices
-//   [X] viewport: sx = X + (1 + x/w) * W/2, sy = Y + (1 - y/w) * H/2, sz = MinZ + (z/w)(MaxZ - MinZ)
+//   [X] viewport: sx = X + (1 + x/w) * W/2, sy = Y + (1 - y/w) * H/2,
+//       sz = MinZ + (z/w)(MaxZ - MinZ)
 //   [X] positions snapped to 1/256 pixel (kSubPixelBits) for coverage only, pixel centres at
 //       integer coordinates; the planes of every attribute (depth, 1/w, texture coordinates,
 //       colour) are built from the unsnapped positions in double, so each attribute is the

@@ -18,8 +18,8 @@ namespace raster {
 #if defined(__SSE2__) && defined(__x86_64__)
 namespace {
 
-// The 64-bit values v + k dv of pixels k = 0..7 (the depth's) as two words a pixel (texel_span.h): hi, and lo
-// offset by 2^31 so that a signed compare orders it as unsigned.
+// The 64-bit values v + k dv of pixels k = 0..7 (the depth's) as two words a pixel
+// (texel_span.h): hi, and lo offset by 2^31 so that a signed compare orders it as unsigned.
 struct WordLanes {
     __m128i hi[2], lo[2];
     __m128i hi8, lo8;  // the words of 8 dv
