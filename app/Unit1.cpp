@@ -60,7 +60,8 @@ constexpr const char* kNoDevice =
 // Tells the user once why nothing is drawn: on standard error in the framework's
 // "<title>: <message>" form, and in an error box where one can be shown.
 void tellUser(const char* message) {
-    const AnsiString title = Application->Title.IsEmpty() ? AnsiString("Error") : Application->Title;
+    const AnsiString title =
+        Application->Title.IsEmpty() ? AnsiString("Error") : Application->Title;
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message);
     std::fflush(stderr);
     vcl::backend().showMessageBox(title, message);  // false without a display: stderr had it

@@ -26,8 +26,7 @@
 #include "shapes/dxCuadradoTex.h"
 
 class TForm1 : public TForm {
-__published:
-    void __fastcall FormCreate(TObject* Sender);
+    __published : void __fastcall FormCreate(TObject* Sender);
     void __fastcall FormPaint(TObject* Sender);
 
 public:
@@ -38,9 +37,9 @@ extern PACKAGE TForm1* Form1;
 
 // The Direct3D context. Only valid between the unit's initialisation and its finalisation.
 extern dxMain& Main;
-extern dxDevice8* Device;         // the render device; null until FormCreate has it made
-extern dxBufferTextura* Buffer;   // the scene's one vertex batch; null until built
-extern dxCuadradoTex* Square;     // the scene's one shape; null until built
+extern dxDevice8* Device;        // the render device; null until FormCreate has it made
+extern dxBufferTextura* Buffer;  // the scene's one vertex batch; null until built
+extern dxCuadradoTex* Square;    // the scene's one shape; null until built
 
 // The unit's initialisation and finalisation sections. The framework runs them around
 // WinMain (VCL_UNIT); they are callable directly, and stay safe when called again:

@@ -49,8 +49,14 @@ public:
         const uint32_t imageBytes = kSize * kSize * 3;
         const uint32_t fileBytes = 14 + 40 + imageBytes;
         std::vector<uint8_t> out;
-        auto u16 = [&](uint32_t v) { out.push_back(v & 0xff); out.push_back((v >> 8) & 0xff); };
-        auto u32 = [&](uint32_t v) { u16(v & 0xffff); u16(v >> 16); };
+        auto u16 = [&](uint32_t v) {
+            out.push_back(v & 0xff);
+            out.push_back((v >> 8) & 0xff);
+        };
+        auto u32 = [&](uint32_t v) {
+            u16(v & 0xffff);
+            u16(v >> 16);
+        };
         out.push_back('B');
         out.push_back('M');
         u32(fileBytes);

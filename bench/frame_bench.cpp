@@ -164,9 +164,12 @@ bench::Side ourSide(Context& c, Batch& b, const std::string& key, int x, int y, 
             [&c, x, y, corners, before]() -> std::string {
                 const auto& px = c.window.pixels();
                 const int w = c.window.clientSize().width, h = c.window.clientSize().height;
-                auto at = [&](int i, int j) { return px[static_cast<size_t>(j) * w + i] & 0xFFFFFFu; };
+                auto at = [&](int i, int j) {
+                    return px[static_cast<size_t>(j) * w + i] & 0xFFFFFFu;
+                };
                 if (c.window.framesShown() <= before) return "our frames were not presented";
-                if (!texelSet().count(at(x, y))) return "our frame is not textured where it should be";
+                if (!texelSet().count(at(x, y)))
+                    return "our frame is not textured where it should be";
                 if (corners && (at(0, 0) != 0xFFFFFFu || at(w - 1, h - 1) != 0xFFFFFFu))
                     return "our frame's corners are not the white clear";
                 return {};
@@ -207,8 +210,8 @@ void BM_DemoFrame(benchmark::State& state, int w, int h) {
     bench::Side lp;
     std::string whyNot;
     const bool made = peer::demoFrameSide(w, h, lp, whyNot);
-    runAgainstPeer(state, ourSide(*c, *b, bench::key("DemoFrame", w, h), w / 2, h / 2, true), made, std::move(lp),
-                   whyNot);
+    runAgainstPeer(state, ourSide(*c, *b, bench::key("DemoFrame", w, h), w / 2, h / 2, true), made,
+                   std::move(lp), whyNot);
 }
 
 // N textured S x S quads laid out like the peer's: a grid of S-pixel cells from the top left,
@@ -252,8 +255,9 @@ void BM_Quads(benchmark::State& state, int count, int size) {
     bench::Side lp;
     std::string whyNot;
     const bool made = peer::quadsSide(count, size, lp, whyNot);
-    runAgainstPeer(state, ourSide(*c, *b, bench::key("Quads", count, size), size / 2, size / 2, false), made,
-                   std::move(lp), whyNot);
+    runAgainstPeer(state,
+                   ourSide(*c, *b, bench::key("Quads", count, size), size / 2, size / 2, false),
+                   made, std::move(lp), whyNot);
 }
 
 // The cost of one more quad and the line it follows: ours at 256, 4096 and 65536 quads and
@@ -270,7 +274,8 @@ void BM_QuadScaling(benchmark::State& state, int size) {
     std::vector<bench::Side> sides;
     for (int n : kScalingCounts) {
         batches.push_back(quadScene(*c, n, size));
-        sides.push_back(ourSide(*c, *batches.back(), bench::key("Scaling/Quads", n, size), size / 2, size / 2, false));
+        sides.push_back(ourSide(*c, *batches.back(), bench::key("Scaling/Quads", n, size), size / 2,
+                                size / 2, false));
         sides.back().counter = "ours" + std::to_string(n);
     }
     std::string whyNot;
@@ -297,7 +302,8 @@ int pinFromEnvironment(std::string& cpus) {
     const long n = std::strtol(env, &end, 10);
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    if (*end || n < 1 || n > CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+    if (*end || n < 1 || n > CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return -1;
     cpu_set_t chosen;
     CPU_ZERO(&chosen);
     long taken = 0;
@@ -315,7 +321,8 @@ int pinFromEnvironment(std::string& cpus) {
 
 // Cost of one more quad between two counts (the frame's fixed part, clear and present, cancels).
 double slope(const char* name, int size, int from, int to) {
-    const double a = bench::median(bench::key(name, from, size)), b = bench::median(bench::key(name, to, size));
+    const double a = bench::median(bench::key(name, from, size)),
+                 b = bench::median(bench::key(name, to, size));
     return a > 0 && b > 0 ? (b - a) / (to - from) : 0.0;
 }
 
@@ -325,40 +332,49 @@ void printSummary(int pinned, const std::string& cpus) {
     using bench::ratio;
     auto ms = [](double s) { return s * 1e3; };
     const std::string peer = peer::peerLabel().empty() ? "llvmpipe did not run" : peer::peerLabel();
-    std::printf("\n--- frame_bench summary (medians of %d repetitions, wall clock; each ratio's halves "
-                "measured in turn) ---\n",
-                bench::kRepetitions);
+    std::printf(
+        "\n--- frame_bench summary (medians of %d repetitions, wall clock; each ratio's halves "
+        "measured in turn) ---\n",
+        bench::kRepetitions);
     if (pinned > 0) std::printf("pinned to %d CPUs (%s)\n", pinned, cpus.c_str());
     std::printf("peer: %s\n", peer.c_str());
     floorbench::printFloorParts();
     const double frameF = median("VsFloor/DemoFrame"), floorF = median("VsFloor/Floor");
-    std::printf("demo frame  870x640   ours %9.3f ms  floor    %9.3f ms  ours/floor    %6.3f  (%s)\n", ms(frameF),
-                ms(floorF), ratio(frameF, floorF), floorbench::floorDescription().c_str());
+    std::printf(
+        "demo frame  870x640   ours %9.3f ms  floor    %9.3f ms  ours/floor    %6.3f  (%s)\n",
+        ms(frameF), ms(floorF), ratio(frameF, floorF), floorbench::floorDescription().c_str());
     for (const auto& s : kFrameSizes) {
         const double ours = median(key("DemoFrame", s[0], s[1]));
         const double lp = median(key("LlvmpipeDemoFrame", s[0], s[1]));
-        std::printf("demo frame %4dx%-4d  ours %9.3f ms  llvmpipe %9.3f ms  ours/llvmpipe %6.3f\n", s[0], s[1],
-                    ms(ours), ms(lp), ratio(ours, lp));
+        std::printf("demo frame %4dx%-4d  ours %9.3f ms  llvmpipe %9.3f ms  ours/llvmpipe %6.3f\n",
+                    s[0], s[1], ms(ours), ms(lp), ratio(ours, lp));
     }
     for (int size : kSizes) {
         for (int n : kCounts) {
-            const double ours = median(key("Quads", n, size)), lp = median(key("LlvmpipeQuads", n, size));
-            std::printf("quads %5d x %2dpx  ours %9.3f ms (%9.1f ns/quad)  llvmpipe %9.3f ms (%9.1f ns/quad)  "
-                        "ours/llvmpipe %6.3f\n",
-                        n, size, ms(ours), ours / n * 1e9, ms(lp), lp / n * 1e9, ratio(ours, lp));
+            const double ours = median(key("Quads", n, size)),
+                         lp = median(key("LlvmpipeQuads", n, size));
+            std::printf(
+                "quads %5d x %2dpx  ours %9.3f ms (%9.1f ns/quad)  llvmpipe %9.3f ms (%9.1f "
+                "ns/quad)  "
+                "ours/llvmpipe %6.3f\n",
+                n, size, ms(ours), ours / n * 1e9, ms(lp), lp / n * 1e9, ratio(ours, lp));
         }
         const double so = slope("Scaling/Quads", size, 4096, 65536);
         const double sl = slope("Scaling/LlvmpipeQuads", size, 4096, 65536);
-        std::printf("one more %2dpx quad (4096 -> 65536, BM_QuadScaling): ours %7.1f ns  llvmpipe %7.1f ns  "
-                    "ours/llvmpipe %6.3f; ours 256 -> 4096 %7.1f ns\n",
-                    size, so * 1e9, sl * 1e9, ratio(so, sl), slope("Scaling/Quads", size, 256, 4096) * 1e9);
+        std::printf(
+            "one more %2dpx quad (4096 -> 65536, BM_QuadScaling): ours %7.1f ns  llvmpipe %7.1f ns "
+            " "
+            "ours/llvmpipe %6.3f; ours 256 -> 4096 %7.1f ns\n",
+            size, so * 1e9, sl * 1e9, ratio(so, sl), slope("Scaling/Quads", size, 256, 4096) * 1e9);
     }
 
     std::printf("\ntargets (ratios of medians of this run):\n");
     bench::printTarget("demo frame 870x640 / single-threaded floor", ratio(frameF, floorF), 1.0);
-    const double frameL = ratio(median(key("DemoFrame", kW, kH)), median(key("LlvmpipeDemoFrame", kW, kH)));
+    const double frameL =
+        ratio(median(key("DemoFrame", kW, kH)), median(key("LlvmpipeDemoFrame", kW, kH)));
     if (pinned > 0) {
-        const std::string what = "pinned to " + std::to_string(pinned) + " CPUs: demo frame / llvmpipe pinned";
+        const std::string what =
+            "pinned to " + std::to_string(pinned) + " CPUs: demo frame / llvmpipe pinned";
         bench::printTarget(what.c_str(), frameL, 0.5);
         std::printf("  (the other llvmpipe targets are for a run without FRAME_BENCH_PIN_CPUS)\n");
         return;
@@ -366,24 +382,29 @@ void printSummary(int pinned, const std::string& cpus) {
     bench::printTarget("demo frame 870x640 / llvmpipe render-only, all threads", frameL, 0.33);
     for (const auto& s : kFrameSizes) {
         if (s[0] == kW && s[1] == kH) continue;
-        const std::string what = "demo frame " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + " / llvmpipe";
+        const std::string what =
+            "demo frame " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + " / llvmpipe";
         bench::printTarget(what.c_str(),
-                           ratio(median(key("DemoFrame", s[0], s[1])), median(key("LlvmpipeDemoFrame", s[0], s[1]))),
+                           ratio(median(key("DemoFrame", s[0], s[1])),
+                                 median(key("LlvmpipeDemoFrame", s[0], s[1]))),
                            0.5);
     }
     for (int size : kSizes) {
         const std::string what = "one more " + std::to_string(size) + "x" + std::to_string(size) +
                                  " quad / llvmpipe per draw (4096 -> 65536)";
         bench::printTarget(what.c_str(),
-                           ratio(slope("Scaling/Quads", size, 4096, 65536), slope("Scaling/LlvmpipeQuads", size, 4096, 65536)),
+                           ratio(slope("Scaling/Quads", size, 4096, 65536),
+                                 slope("Scaling/LlvmpipeQuads", size, 4096, 65536)),
                            0.5);
     }
     // Linear (or better): one more quad costs no more from 4096 to 65536 quads than from 256 to
     // 4096, within 10 %.
     for (int size : kSizes) {
-        const std::string what = "time linear in " + std::to_string(size) + "px quads: slope 4096->65536 / 256->4096";
+        const std::string what =
+            "time linear in " + std::to_string(size) + "px quads: slope 4096->65536 / 256->4096";
         bench::printTarget(what.c_str(),
-                           ratio(slope("Scaling/Quads", size, 4096, 65536), slope("Scaling/Quads", size, 256, 4096)),
+                           ratio(slope("Scaling/Quads", size, 4096, 65536),
+                                 slope("Scaling/Quads", size, 256, 4096)),
                            1.1);
     }
     std::printf("  %-58s      -   target <= 0.50   run with FRAME_BENCH_PIN_CPUS=2\n",
@@ -394,12 +415,15 @@ void registerAll() {
     floorbench::registerFloorBenchmarks();
     bench::interleaved(benchmark::RegisterBenchmark("BM_DemoFrameVsFloor", BM_DemoFrameVsFloor));
     for (const auto& s : kFrameSizes)
-        bench::interleaved(benchmark::RegisterBenchmark("BM_DemoFrame", BM_DemoFrame, s[0], s[1])->Args({s[0], s[1]}));
+        bench::interleaved(benchmark::RegisterBenchmark("BM_DemoFrame", BM_DemoFrame, s[0], s[1])
+                               ->Args({s[0], s[1]}));
     for (int size : kSizes)
         for (int n : kCounts)
-            bench::interleaved(benchmark::RegisterBenchmark("BM_Quads", BM_Quads, n, size)->Args({n, size}));
+            bench::interleaved(
+                benchmark::RegisterBenchmark("BM_Quads", BM_Quads, n, size)->Args({n, size}));
     for (int size : kSizes)
-        bench::interleaved(benchmark::RegisterBenchmark("BM_QuadScaling", BM_QuadScaling, size)->Arg(size));
+        bench::interleaved(
+            benchmark::RegisterBenchmark("BM_QuadScaling", BM_QuadScaling, size)->Arg(size));
 }
 
 }  // namespace
@@ -408,7 +432,8 @@ int main(int argc, char** argv) {
     std::string cpus;
     const int pinned = pinFromEnvironment(cpus);
     if (pinned < 0) {
-        std::fprintf(stderr, "frame_bench: FRAME_BENCH_PIN_CPUS must be a CPU count this process may use\n");
+        std::fprintf(
+            stderr, "frame_bench: FRAME_BENCH_PIN_CPUS must be a CPU count this process may use\n");
         return 1;
     }
     // The program reads j.bmp from its current folder; so does this benchmark.
@@ -416,7 +441,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frame_bench: cannot enter %s\n", FRAME_BENCH_ASSETS_DIR);
         return 1;
     }
-    if (Context* c = contextFor(kW, kH)) peer::setPeerTexture(c->texels());  // llvmpipe draws j.bmp too
+    if (Context* c = contextFor(kW, kH))
+        peer::setPeerTexture(c->texels());  // llvmpipe draws j.bmp too
     registerAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -79,7 +79,8 @@ void BM_RasterDemoFrame(benchmark::State& state) {
     raster::DepthBuffer z = f.call.depth;
     std::vector<bench::Side> sides = {{"VsFloor/RasterDemoFrame", "raster",
                                        [&] {
-                                           raster::clear(&back, &z, f.call.viewport, nullptr, 0, 0xFFFFFFFFu, 1.0f);
+                                           raster::clear(&back, &z, f.call.viewport, nullptr, 0,
+                                                         0xFFFFFFFFu, 1.0f);
                                            raster::draw(f.call);
                                            raster::present(back, window);
                                        },
@@ -107,8 +108,9 @@ void BM_RasterFrameByLevel(benchmark::State& state) {
             raster::present(back, window);
         };
     };
-    std::vector<bench::Side> sides = {{"RasterFrame/sse2", "sse2", frame(raster::SimdLevel::Sse2), nullptr},
-                                      {"RasterFrame/avx2", "avx2", frame(raster::SimdLevel::Avx2), nullptr}};
+    std::vector<bench::Side> sides = {
+        {"RasterFrame/sse2", "sse2", frame(raster::SimdLevel::Sse2), nullptr},
+        {"RasterFrame/avx2", "avx2", frame(raster::SimdLevel::Avx2), nullptr}};
     bench::runInterleaved(state, sides);
     raster::forceSimdLevel(raster::detectedSimdLevel());
 }
@@ -203,8 +205,10 @@ void BM_StripTriangles(benchmark::State& state) {
     std::vector<ColorVertex> v;
     for (int k = 0; k < n / 2 + 2; ++k) {
         const double px = (k * 8) % 864 + 3, py = ((k * 8) / 864 % 78) * 8 + 3;
-        v.push_back({static_cast<float>(px / (kW / 2.0) - 1), static_cast<float>(1 - (py + 8) / (kH / 2.0)), 0.5f, 0xFF336699u});
-        v.push_back({static_cast<float>(px / (kW / 2.0) - 1), static_cast<float>(1 - py / (kH / 2.0)), 0.5f, 0xFF336699u});
+        v.push_back({static_cast<float>(px / (kW / 2.0) - 1),
+                     static_cast<float>(1 - (py + 8) / (kH / 2.0)), 0.5f, 0xFF336699u});
+        v.push_back({static_cast<float>(px / (kW / 2.0) - 1),
+                     static_cast<float>(1 - py / (kH / 2.0)), 0.5f, 0xFF336699u});
     }
     raster::DrawCall call;
     call.type = D3DPT_TRIANGLESTRIP;
@@ -234,21 +238,26 @@ void BM_StripTriangles(benchmark::State& state) {
 int main(int argc, char** argv) {
     floorbench::registerFloorBenchmarks();
     bench::interleaved(benchmark::RegisterBenchmark("BM_RasterDemoFrame", BM_RasterDemoFrame));
-    bench::interleaved(benchmark::RegisterBenchmark("BM_RasterFrameByLevel", BM_RasterFrameByLevel));
+    bench::interleaved(
+        benchmark::RegisterBenchmark("BM_RasterFrameByLevel", BM_RasterFrameByLevel));
     benchmark::RegisterBenchmark("BM_RasterClear", BM_RasterClear);
     benchmark::RegisterBenchmark("BM_RasterDrawSquare", BM_RasterDrawSquare);
     benchmark::RegisterBenchmark("BM_RasterPresent", BM_RasterPresent);
-    benchmark::RegisterBenchmark("BM_FillTriangle", BM_FillTriangle)->RangeMultiplier(4)->Range(4, 1024);
+    benchmark::RegisterBenchmark("BM_FillTriangle", BM_FillTriangle)
+        ->RangeMultiplier(4)
+        ->Range(4, 1024);
     benchmark::RegisterBenchmark("BM_StripTriangles", BM_StripTriangles)->Arg(1000);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double floor = bench::median("VsFloor/Floor"), frame = bench::median("VsFloor/RasterDemoFrame");
+    const double floor = bench::median("VsFloor/Floor"),
+                 frame = bench::median("VsFloor/RasterDemoFrame");
     std::printf("\n--- raster_bench summary (medians) ---\n");
     floorbench::printFloorParts();
     std::printf("raster demo frame %.1f us, floor %.1f us: %s\n", frame * 1e6, floor * 1e6,
                 floorbench::floorDescription().c_str());
-    bench::printTarget("raster demo frame / single-threaded floor", bench::ratio(frame, floor), 1.0);
+    bench::printTarget("raster demo frame / single-threaded floor", bench::ratio(frame, floor),
+                       1.0);
     return 0;
 }

@@ -12,7 +12,8 @@ namespace {
 
 d3dx8::RgbaImage picture(uint32_t width, uint32_t height) {
     d3dx8::RgbaImage image(width, height);
-    for (size_t i = 0; i < image.texels.size(); ++i) image.texels[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+    for (size_t i = 0; i < image.texels.size(); ++i)
+        image.texels[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
     return image;
 }
 
@@ -21,7 +22,8 @@ void BM_AreaTo256(benchmark::State& state) {
     const auto width = static_cast<uint32_t>(state.range(0));
     const auto height = static_cast<uint32_t>(state.range(1));
     const d3dx8::RgbaImage source = picture(width, height);
-    const d3dx8::ResampleOptions area{d3dx8::ResampleFilter::Area, d3dx8::Edge::Wrap, d3dx8::Edge::Wrap};
+    const d3dx8::ResampleOptions area{d3dx8::ResampleFilter::Area, d3dx8::Edge::Wrap,
+                                      d3dx8::Edge::Wrap};
     for (auto _ : state) {
         d3dx8::RgbaImage out = d3dx8::resample(source, 256, 256, area);
         benchmark::DoNotOptimize(out.texels.data());

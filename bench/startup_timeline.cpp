@@ -68,14 +68,16 @@ std::vector<Step> runOnce(char** argv) {
     close(pipeFds[1]);
     std::string err;
     char buf[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        err.append(buf, static_cast<size_t>(n));
     close(pipeFds[0]);
     if (spawned != 0) return {};
     int status = 0;
     waitpid(pid, &status, 0);
     const double endMs = static_cast<double>(nowNs() - t0) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "startup_timeline: %s ended with status %d:\n%s", argv[0], status, err.c_str());
+        std::fprintf(stderr, "startup_timeline: %s ended with status %d:\n%s", argv[0], status,
+                     err.c_str());
         return {};
     }
     std::vector<Step> steps;
@@ -114,17 +116,20 @@ struct Table {
 
     void print(bool markdown, int runs) const {
         if (markdown) {
-            std::printf("| step | since start, ms | since the step before, ms | range over %d runs, ms |\n", runs);
+            std::printf(
+                "| step | since start, ms | since the step before, ms | range over %d runs, ms |\n",
+                runs);
             std::printf("| --- | ---: | ---: | ---: |\n");
         } else {
-            std::printf("%-44s %12s %14s   %s\n", "step (medians of runs)", "since start", "since before", "range");
+            std::printf("%-44s %12s %14s   %s\n", "step (medians of runs)", "since start",
+                        "since before", "range");
         }
         for (const std::string& name : order) {
             const auto& v = at.at(name);
             const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
             if (markdown)
-                std::printf("| %s | %.2f | %.2f | %.2f .. %.2f |\n", name.c_str(), median(v), median(since.at(name)), *lo,
-                            *hi);
+                std::printf("| %s | %.2f | %.2f | %.2f .. %.2f |\n", name.c_str(), median(v),
+                            median(since.at(name)), *lo, *hi);
             else
                 std::printf("%-44s %9.2f ms %11.2f ms   %.2f .. %.2f ms\n", name.c_str(), median(v),
                             median(since.at(name)), *lo, *hi);
@@ -140,13 +145,19 @@ int main(int argc, char** argv) {
     const char* other = nullptr;
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; ++first) {
-        if (std::strcmp(argv[first], "--runs") == 0 && first + 1 < argc) runs = std::max(1, std::atoi(argv[++first]));
-        else if (std::strcmp(argv[first], "--markdown") == 0) markdown = true;
-        else if (std::strcmp(argv[first], "--vs") == 0 && first + 1 < argc) other = argv[++first];
-        else break;
+        if (std::strcmp(argv[first], "--runs") == 0 && first + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++first]));
+        else if (std::strcmp(argv[first], "--markdown") == 0)
+            markdown = true;
+        else if (std::strcmp(argv[first], "--vs") == 0 && first + 1 < argc)
+            other = argv[++first];
+        else
+            break;
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: startup_timeline [--runs N] [--markdown] [--vs OTHER] PROGRAM [ARGS...]\n");
+        std::fprintf(
+            stderr,
+            "usage: startup_timeline [--runs N] [--markdown] [--vs OTHER] PROGRAM [ARGS...]\n");
         return 2;
     }
     setenv("VCL_STARTUP_TIMELINE", "1", 1);
@@ -172,7 +183,8 @@ int main(int argc, char** argv) {
     std::printf("\nmedians since start, %s vs %s:\n", argv[first], other);
     for (const std::string& name : mine.order)
         if (theirs.at.count(name))
-            std::printf("%-44s %9.2f ms %9.2f ms  %+7.2f ms\n", name.c_str(), median(mine.at.at(name)),
-                        median(theirs.at.at(name)), median(mine.at.at(name)) - median(theirs.at.at(name)));
+            std::printf("%-44s %9.2f ms %9.2f ms  %+7.2f ms\n", name.c_str(),
+                        median(mine.at.at(name)), median(theirs.at.at(name)),
+                        median(mine.at.at(name)) - median(theirs.at.at(name)));
     return 0;
 }

@@ -36,12 +36,9 @@ struct SpanCase {
 };
 
 constexpr SpanCase kCases[] = {
-    {"demo", 387, 256.0 / 387.0, false},
-    {"minified", 387, 16.0, false},
-    {"sloped", 387, 256.0 / 387.0, true},
-    {"short12", 12, 256.0 / 387.0, false},
-    {"short20", 20, 256.0 / 387.0, false},
-    {"short32", 32, 256.0 / 387.0, false},
+    {"demo", 387, 256.0 / 387.0, false},   {"minified", 387, 16.0, false},
+    {"sloped", 387, 256.0 / 387.0, true},  {"short12", 12, 256.0 / 387.0, false},
+    {"short20", 20, 256.0 / 387.0, false}, {"short32", 32, 256.0 / 387.0, false},
 };
 
 // Rows of colour and depth, a texture, and the spans' descriptions, made once.
@@ -51,7 +48,8 @@ struct SpanBlock {
     std::vector<raster::TexelSpan<raster::DepthLessEqualWrite>> spans;
 
     explicit SpanBlock(const SpanCase& c)
-        : color(static_cast<size_t>(kRows) * c.length), texels(kTexSide * kTexSide),
+        : color(static_cast<size_t>(kRows) * c.length),
+          texels(kTexSide * kTexSide),
           depth(static_cast<size_t>(kRows) * c.length, 0xFFFF) {
         uint32_t seed = 12345;
         for (auto& t : texels) t = (seed = seed * 1664525u + 1013904223u) >> 8;
@@ -63,8 +61,8 @@ struct SpanBlock {
             sp.n = c.length;
             sp.z = {static_cast<uint64_t>((0.5 * 65535.0 + 0.5) * two32),
                     c.slopedDepth ? static_cast<uint64_t>(20.0 * two32) : 0};
-            sp.s = {static_cast<uint64_t>((0.5 + 1.0 / (1 << 24)) * two40), static_cast<uint64_t>(c.texelStep * two40),
-                    kTexSide - 1};
+            sp.s = {static_cast<uint64_t>((0.5 + 1.0 / (1 << 24)) * two40),
+                    static_cast<uint64_t>(c.texelStep * two40), kTexSide - 1};
             sp.t = {static_cast<uint64_t>((y * 256.0 / 387.0) * two40), 0, kTexSide - 1};
             sp.texels = texels.data();
             sp.pitch = kTexSide;
@@ -85,12 +83,15 @@ void BM_TexelSpan(benchmark::State& state, const SpanCase& c) {
     SpanBlock loop(c), sse2(c), avx2(c);
     using Span = raster::TexelSpan<raster::DepthLessEqualWrite>;
     std::vector<bench::Side> sides = {
-        {std::string("TexelSpan/loop/") + c.name, "loop", [&] { loop.draw([](const Span& s) { raster::texelCopyLoop(s, 0); }); }, nullptr},
-        {std::string("TexelSpan/sse2/") + c.name, "sse2", [&] { sse2.draw([](const Span& s) { raster::texelCopySse2(s); }); }, nullptr},
+        {std::string("TexelSpan/loop/") + c.name, "loop",
+         [&] { loop.draw([](const Span& s) { raster::texelCopyLoop(s, 0); }); }, nullptr},
+        {std::string("TexelSpan/sse2/") + c.name, "sse2",
+         [&] { sse2.draw([](const Span& s) { raster::texelCopySse2(s); }); }, nullptr},
     };
     if (raster::detectedSimdLevel() == raster::SimdLevel::Avx2)
         sides.push_back({std::string("TexelSpan/avx2/") + c.name, "avx2",
-                         [&] { avx2.draw([](const Span& s) { raster::texelCopyAvx2(s); }); }, nullptr});
+                         [&] { avx2.draw([](const Span& s) { raster::texelCopyAvx2(s); }); },
+                         nullptr});
     // The kernels must give the loop's pixels: checked once, on what each drew.
     for (auto& side : sides) side.frame();
     if (sse2.color != loop.color || sse2.depth != loop.depth ||
@@ -100,7 +101,8 @@ void BM_TexelSpan(benchmark::State& state, const SpanCase& c) {
     }
     bench::runInterleaved(state, sides);
     for (const auto& side : sides)
-        state.counters[side.counter + "_ns_per_pixel"] = bench::median(side.key) * 1e9 / (kRows * c.length);
+        state.counters[side.counter + "_ns_per_pixel"] =
+            bench::median(side.key) * 1e9 / (kRows * c.length);
     state.SetItemsProcessed(state.iterations() * kRows * c.length);
 }
 
@@ -108,18 +110,21 @@ void BM_TexelSpan(benchmark::State& state, const SpanCase& c) {
 
 int main(int argc, char** argv) {
     for (const SpanCase& c : kCases)
-        bench::interleaved(benchmark::RegisterBenchmark((std::string("BM_TexelSpan/") + c.name).c_str(), BM_TexelSpan, c));
+        bench::interleaved(benchmark::RegisterBenchmark(
+            (std::string("BM_TexelSpan/") + c.name).c_str(), BM_TexelSpan, c));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\n--- texel_span_bench summary (medians, ns a pixel) ---\n");
     for (const SpanCase& c : kCases) {
-        const double px = kRows * c.length, loop = bench::median(std::string("TexelSpan/loop/") + c.name);
+        const double px = kRows * c.length,
+                     loop = bench::median(std::string("TexelSpan/loop/") + c.name);
         const double sse2 = bench::median(std::string("TexelSpan/sse2/") + c.name);
         const double avx2 = bench::median(std::string("TexelSpan/avx2/") + c.name);
-        std::printf("%-9s loop %6.3f  sse2 %6.3f (x%.2f)  avx2 %6.3f (x%.2f)\n", c.name, loop * 1e9 / px,
-                    sse2 * 1e9 / px, bench::ratio(loop, sse2), avx2 * 1e9 / px, bench::ratio(loop, avx2));
+        std::printf("%-9s loop %6.3f  sse2 %6.3f (x%.2f)  avx2 %6.3f (x%.2f)\n", c.name,
+                    loop * 1e9 / px, sse2 * 1e9 / px, bench::ratio(loop, sse2), avx2 * 1e9 / px,
+                    bench::ratio(loop, avx2));
     }
     return 0;
 }

@@ -86,8 +86,7 @@ HRESULT dxDevice8::CreateBuffer(dxBufferColor8* batch) {
 
     const UINT bytes = static_cast<UINT>(batch->GetVertexCount() * batch->GetStride());
     IDirect3DVertexBuffer8* buffer = nullptr;
-    if (FAILED(device_->CreateVertexBuffer(bytes, 0, batch->GetFVF(), D3DPOOL_DEFAULT,
-                                           &buffer)) ||
+    if (FAILED(device_->CreateVertexBuffer(bytes, 0, batch->GetFVF(), D3DPOOL_DEFAULT, &buffer)) ||
         buffer == nullptr)
         return E_FAIL;
 

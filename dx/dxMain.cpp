@@ -44,9 +44,9 @@ HRESULT dxMain::CreateDevice(HWND window, bool windowed, dxDevice8** device) {
     present_.AutoDepthStencilFormat = D3DFMT_D16;
 
     IDirect3DDevice8* created = (*device)->GetDevice();  // null: the new object has none
-    const HRESULT hr = direct3D_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                               D3DCREATE_SOFTWARE_VERTEXPROCESSING, &present_,
-                                               &created);
+    const HRESULT hr =
+        direct3D_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                D3DCREATE_SOFTWARE_VERTEXPROCESSING, &present_, &created);
     if (FAILED(hr)) {
         if (created != nullptr) created->Release();  // a failure keeps nothing it handed out
         return E_FAIL;

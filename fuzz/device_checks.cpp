@@ -9,7 +9,8 @@
 namespace devicefuzz {
 
 void fault(const char* what, const char* call, HRESULT hr) {
-    std::fprintf(stderr, "device_fuzz: %s: %s (result 0x%08x)\n", call, what, static_cast<unsigned>(hr));
+    std::fprintf(stderr, "device_fuzz: %s: %s (result 0x%08x)\n", call, what,
+                 static_cast<unsigned>(hr));
     std::abort();
 }
 
@@ -20,23 +21,22 @@ void require(bool condition, const char* what, const char* call) {
 // Every result a device call may return (d3d8.h, errors.def).
 void documented(HRESULT hr, const char* call) {
     switch (hr) {
-    case D3D_OK:
-    case D3DERR_INVALIDCALL:
-    case D3DERR_NOTAVAILABLE:
-    case D3DERR_NOTFOUND:
-    case D3DERR_OUTOFVIDEOMEMORY:
-    case E_OUTOFMEMORY:
-    case E_NOINTERFACE:  // QueryInterface
-    case E_POINTER:
-        return;
-    default:
-        fault("undocumented result", call, hr);
+        case D3D_OK:
+        case D3DERR_INVALIDCALL:
+        case D3DERR_NOTAVAILABLE:
+        case D3DERR_NOTFOUND:
+        case D3DERR_OUTOFVIDEOMEMORY:
+        case E_OUTOFMEMORY:
+        case E_NOINTERFACE:  // QueryInterface
+        case E_POINTER: return;
+        default: fault("undocumented result", call, hr);
     }
 }
 
 void expect(HRESULT hr, HRESULT wanted, const char* call) {
     documented(hr, call);
-    if (hr != wanted) fault(wanted == D3D_OK ? "refused a valid call" : "accepted an invalid call", call, hr);
+    if (hr != wanted)
+        fault(wanted == D3D_OK ? "refused a valid call" : "accepted an invalid call", call, hr);
 }
 
 // The documented drawable formats: XYZ, optionally DIFFUSE, 0..8 sets of two floats.
@@ -48,7 +48,8 @@ bool drawable(DWORD fvf) {
 
 // Bytes of a vertex of a drawable format.
 UINT vertexSize(DWORD fvf) {
-    return 12 + ((fvf & D3DFVF_DIFFUSE) ? 4 : 0) + 8 * ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+    return 12 + ((fvf & D3DFVF_DIFFUSE) ? 4 : 0) +
+           8 * ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
 }
 
 // Render states the rasterizer reads, with their documented values (lo..hi; 0..~0 for
@@ -119,7 +120,8 @@ uint32_t expand16(D3DFORMAT f, uint16_t p) {
         const uint32_t g = p >> 5 & 0x3f;
         return 0xff000000u | five(p >> 11) << 16 | (g << 2 | g >> 4) << 8 | five(p & 0x1f);
     }
-    return (p & 0x8000 ? 0xff000000u : 0u) | five(p >> 10 & 0x1f) << 16 | five(p >> 5 & 0x1f) << 8 | five(p & 0x1f);
+    return (p & 0x8000 ? 0xff000000u : 0u) | five(p >> 10 & 0x1f) << 16 | five(p >> 5 & 0x1f) << 8 |
+           five(p & 0x1f);
 }
 
 }  // namespace devicefuzz

@@ -35,8 +35,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device_program.h"
 #include "d3d8/tile_options.h"
+#include "device_program.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     d3d8::setTileOptions({2, 0});

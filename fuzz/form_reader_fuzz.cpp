@@ -39,8 +39,7 @@ int events = 0;
 }  // namespace
 
 class TForm1 : public TForm {
-__published:
-    void __fastcall FormCreate(TObject*) { ++events; }
+    __published : void __fastcall FormCreate(TObject*) { ++events; }
     void __fastcall FormPaint(TObject*) { ++events; }
     void __fastcall FormResize(TObject*) { ++events; }
     void __fastcall FormDestroy(TObject*) { ++events; }
@@ -74,15 +73,18 @@ const TMetaClass& form1Class() { return vcl::metaClassOf<TForm1>("TForm1"); }
 // "Unit1.dfm line <n>: <what>", 1 <= n <= the text's line count, <what> not empty.
 void checkMessage(const std::string& message, std::string_view text) {
     const std::string prefix = std::string(kFile) + " line ";
-    if (message.compare(0, prefix.size(), prefix) != 0) fault("message without file and line", message);
+    if (message.compare(0, prefix.size(), prefix) != 0)
+        fault("message without file and line", message);
     size_t i = prefix.size();
     uint64_t line = 0;
-    while (i < message.size() && message[i] >= '0' && message[i] <= '9' && line < (uint64_t{1} << 40))
+    while (i < message.size() && message[i] >= '0' && message[i] <= '9' &&
+           line < (uint64_t{1} << 40))
         line = line * 10 + static_cast<uint64_t>(message[i++] - '0');
     uint64_t lines = 1;
     for (char c : text) lines += c == '\n';
     if (line < 1 || line > lines) fault("message names a line outside the text", message);
-    if (message.compare(i, 2, ": ") != 0 || message.size() <= i + 2) fault("message without a reason", message);
+    if (message.compare(i, 2, ": ") != 0 || message.size() <= i + 2)
+        fault("message without a reason", message);
 }
 
 // Everything the reader may set on a form.
@@ -96,20 +98,36 @@ struct FormState {
     TNotifyEvent onCreate, onDestroy, onPaint, onResize;
 
     explicit FormState(TForm& f)
-        : name(f.Name.str()), caption(AnsiString(f.Caption).str()), fontName(f.Font->Name.str()), left(f.Left),
-          top(f.Top), width(f.Width), height(f.Height), clientWidth(f.ClientWidth), clientHeight(f.ClientHeight),
-          color(f.Color), fontColor(f.Font->Color), charset(f.Font->Charset), fontHeight(f.Font->Height),
-          pixelsPerInch(f.PixelsPerInch), textHeight(f.TextHeight), style(f.Font->Style),
-          oldCreateOrder(f.OldCreateOrder), onCreate(f.OnCreate), onDestroy(f.OnDestroy), onPaint(f.OnPaint),
+        : name(f.Name.str()),
+          caption(AnsiString(f.Caption).str()),
+          fontName(f.Font->Name.str()),
+          left(f.Left),
+          top(f.Top),
+          width(f.Width),
+          height(f.Height),
+          clientWidth(f.ClientWidth),
+          clientHeight(f.ClientHeight),
+          color(f.Color),
+          fontColor(f.Font->Color),
+          charset(f.Font->Charset),
+          fontHeight(f.Font->Height),
+          pixelsPerInch(f.PixelsPerInch),
+          textHeight(f.TextHeight),
+          style(f.Font->Style),
+          oldCreateOrder(f.OldCreateOrder),
+          onCreate(f.OnCreate),
+          onDestroy(f.OnDestroy),
+          onPaint(f.OnPaint),
           onResize(f.OnResize) {}
 
     bool operator==(const FormState& o) const {
-        return name == o.name && caption == o.caption && fontName == o.fontName && left == o.left && top == o.top &&
-               width == o.width && height == o.height && clientWidth == o.clientWidth &&
-               clientHeight == o.clientHeight && color == o.color && fontColor == o.fontColor &&
-               charset == o.charset && fontHeight == o.fontHeight && pixelsPerInch == o.pixelsPerInch &&
-               textHeight == o.textHeight && style == o.style && oldCreateOrder == o.oldCreateOrder &&
-               onCreate == o.onCreate && onDestroy == o.onDestroy && onPaint == o.onPaint && onResize == o.onResize;
+        return name == o.name && caption == o.caption && fontName == o.fontName && left == o.left &&
+               top == o.top && width == o.width && height == o.height &&
+               clientWidth == o.clientWidth && clientHeight == o.clientHeight && color == o.color &&
+               fontColor == o.fontColor && charset == o.charset && fontHeight == o.fontHeight &&
+               pixelsPerInch == o.pixelsPerInch && textHeight == o.textHeight && style == o.style &&
+               oldCreateOrder == o.oldCreateOrder && onCreate == o.onCreate &&
+               onDestroy == o.onDestroy && onPaint == o.onPaint && onResize == o.onResize;
     }
 };
 
@@ -137,7 +155,8 @@ void readDirectly(std::string_view text) {
         vcl::readFormDescription(form, form1Class(), text, kFile);
     } catch (const Exception& e) {
         checkMessage(e.Message.str(), text);
-        if (!(FormState(form) == before)) fault("a refused description changed the form", e.Message.str());
+        if (!(FormState(form) == before))
+            fault("a refused description changed the form", e.Message.str());
         return;
     } catch (const std::exception& e) {
         fault("an exception that is not Exception", e.what());

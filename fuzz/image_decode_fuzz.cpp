@@ -40,13 +40,16 @@ d3dx8::DecodedImage sentinel() {
     image.description.fileFormat = D3DXIFF_DDS;
     image.description.hasAlpha = true;
     image.pixels = d3dx8::RgbaImage(3, 2);
-    for (size_t i = 0; i < image.pixels.texels.size(); ++i) image.pixels.texels[i] = static_cast<uint8_t>(i * 37 + 1);
+    for (size_t i = 0; i < image.pixels.texels.size(); ++i)
+        image.pixels.texels[i] = static_cast<uint8_t>(i * 37 + 1);
     return image;
 }
 
 bool same(const d3dx8::DecodedImage& a, const d3dx8::DecodedImage& b) {
-    return a.description.width == b.description.width && a.description.height == b.description.height &&
-           a.description.format == b.description.format && a.description.fileFormat == b.description.fileFormat &&
+    return a.description.width == b.description.width &&
+           a.description.height == b.description.height &&
+           a.description.format == b.description.format &&
+           a.description.fileFormat == b.description.fileFormat &&
            a.description.hasAlpha == b.description.hasAlpha && a.pixels.width == b.pixels.width &&
            a.pixels.height == b.pixels.height && a.pixels.texels == b.pixels.texels;
 }
@@ -62,50 +65,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d3dx8::DecodedImage out = sentinel();
     const DecodeResult r = d3dx8::decodeImage(file, out);
     switch (r) {
-    case DecodeResult::Ok:
-        break;
-    case DecodeResult::Unreadable:
-    case DecodeResult::FileTooLarge:
-        fault("a file-reading result from decoding memory");
-    case DecodeResult::UnknownFormat:
-        require(d3dx8::identifyFileType(file) == d3dx8::FileType::Unknown, "UnknownFormat for a known signature");
-        [[fallthrough]];
-    case DecodeResult::Unsupported:
-    case DecodeResult::Corrupt:
-    case DecodeResult::ImageTooLarge:
-    case DecodeResult::OutOfMemory:
-        require(same(out, sentinel()), "a failed decode changed its output");
-        return 0;
-    default:
-        fault("an undocumented result");
+        case DecodeResult::Ok: break;
+        case DecodeResult::Unreadable:
+        case DecodeResult::FileTooLarge: fault("a file-reading result from decoding memory");
+        case DecodeResult::UnknownFormat:
+            require(d3dx8::identifyFileType(file) == d3dx8::FileType::Unknown,
+                    "UnknownFormat for a known signature");
+            [[fallthrough]];
+        case DecodeResult::Unsupported:
+        case DecodeResult::Corrupt:
+        case DecodeResult::ImageTooLarge:
+        case DecodeResult::OutOfMemory:
+            require(same(out, sentinel()), "a failed decode changed its output");
+            return 0;
+        default: fault("an undocumented result");
     }
 
     const d3dx8::ImageDescription& d = out.description;
-    require(d3dx8::checkImageSize(d.width, d.height) == DecodeResult::Ok, "a size beyond the limits");
-    require(out.pixels.width == d.width && out.pixels.height == d.height, "pixels and description differ in size");
+    require(d3dx8::checkImageSize(d.width, d.height) == DecodeResult::Ok,
+            "a size beyond the limits");
+    require(out.pixels.width == d.width && out.pixels.height == d.height,
+            "pixels and description differ in size");
     require(out.pixels.texels.size() == size_t{d.width} * d.height * 4, "texel count");
     const d3dx8::FileType type = d3dx8::identifyFileType(file);
     require(type != d3dx8::FileType::Unknown, "decoded a file of no known type");
     require(d.fileFormat == d3dx8::fileFormatOf(type), "file type differs from the signature's");
     switch (d.format) {
-    case D3DFMT_R8G8B8:
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_P8:
-    case D3DFMT_L8:
-    case D3DFMT_A8L8:
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4:
-        break;
-    default:
-        fault("a format the description does not list");
+        case D3DFMT_R8G8B8:
+        case D3DFMT_X8R8G8B8:
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_P8:
+        case D3DFMT_L8:
+        case D3DFMT_A8L8:
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_X4R4G4B4: break;
+        default: fault("a format the description does not list");
     }
     if (!d.hasAlpha)
         for (size_t i = 3; i < out.pixels.texels.size(); i += 4)
-            require(out.pixels.texels[i] == 255, "a texel that is not opaque in a picture without alpha");
+            require(out.pixels.texels[i] == 255,
+                    "a texel that is not opaque in a picture without alpha");
 
     if (out.pixels.texels.size() <= (size_t{1} << 20)) {
         d3dx8::DecodedImage again;
@@ -127,24 +129,38 @@ void checkDds(std::span<const uint8_t> file) {
     image.exactFormat = true;
     const DecodeResult r = d3dx8::decodeDds(file, image);
     if (r != DecodeResult::Ok) {
-        require(r == DecodeResult::Corrupt || r == DecodeResult::Unsupported || r == DecodeResult::ImageTooLarge ||
-                    r == DecodeResult::OutOfMemory,
+        require(r == DecodeResult::Corrupt || r == DecodeResult::Unsupported ||
+                    r == DecodeResult::ImageTooLarge || r == DecodeResult::OutOfMemory,
                 "DDS: an undocumented result");
         require(image.description.width == 77 && image.exactFormat && image.levels.empty(),
                 "DDS: a failed decode changed its output");
         return;
     }
     const d3dx8::ImageDescription& d = image.description;
-    require(d3dx8::checkImageSize(d.width, d.height) == DecodeResult::Ok, "DDS: a size beyond the limits");
+    require(d3dx8::checkImageSize(d.width, d.height) == DecodeResult::Ok,
+            "DDS: a size beyond the limits");
     require(d.fileFormat == D3DXIFF_DDS, "DDS: file type");
     switch (d.format) {
-    case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
-    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_R8G8B8: case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4: case D3DFMT_A8R3G3B2: case D3DFMT_R3G3B2:
-    case D3DFMT_L8: case D3DFMT_A8L8: case D3DFMT_A4L4: case D3DFMT_A8:
-        break;
-    default:
-        fault("DDS: a format the decoder does not list");
+        case D3DFMT_DXT1:
+        case D3DFMT_DXT2:
+        case D3DFMT_DXT3:
+        case D3DFMT_DXT4:
+        case D3DFMT_DXT5:
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8:
+        case D3DFMT_R8G8B8:
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_X4R4G4B4:
+        case D3DFMT_A8R3G3B2:
+        case D3DFMT_R3G3B2:
+        case D3DFMT_L8:
+        case D3DFMT_A8L8:
+        case D3DFMT_A4L4:
+        case D3DFMT_A8: break;
+        default: fault("DDS: a format the decoder does not list");
     }
     require(!image.levels.empty() && image.levels.size() <= 15, "DDS: level count");
     uint64_t offset = 128, texels = 0;
@@ -160,14 +176,17 @@ void checkDds(std::span<const uint8_t> file) {
     if (texels > (uint64_t{1} << 20)) return;  // decoding big pictures is image_loader_fuzz's
     for (uint32_t i = 0; i < image.levels.size(); ++i) {
         d3dx8::RgbaImage pixels, again;
-        require(d3dx8::ddsLevelPixels(file, image, i, pixels) == DecodeResult::Ok, "DDS: a level that does not decode");
+        require(d3dx8::ddsLevelPixels(file, image, i, pixels) == DecodeResult::Ok,
+                "DDS: a level that does not decode");
         require(pixels.width == image.levels[i].width && pixels.height == image.levels[i].height &&
                     pixels.texels.size() == size_t{pixels.width} * pixels.height * 4,
                 "DDS: decoded size");
         if (i == 0 && !d.hasAlpha)
             for (size_t k = 3; k < pixels.texels.size(); k += 4)
-                require(pixels.texels[k] == 255, "DDS: a texel that is not opaque in a picture without alpha");
-        require(d3dx8::ddsLevelPixels(file, image, i, again) == DecodeResult::Ok && again.texels == pixels.texels,
+                require(pixels.texels[k] == 255,
+                        "DDS: a texel that is not opaque in a picture without alpha");
+        require(d3dx8::ddsLevelPixels(file, image, i, again) == DecodeResult::Ok &&
+                    again.texels == pixels.texels,
                 "DDS: a second decode of the same level differs");
     }
 }

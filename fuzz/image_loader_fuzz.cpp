@@ -46,7 +46,8 @@
 namespace {
 
 [[noreturn]] void fault(const char* what, HRESULT hr = S_OK) {
-    std::fprintf(stderr, "image_loader_fuzz: %s (result 0x%08x)\n", what, static_cast<unsigned>(hr));
+    std::fprintf(stderr, "image_loader_fuzz: %s (result 0x%08x)\n", what,
+                 static_cast<unsigned>(hr));
     std::abort();
 }
 
@@ -88,15 +89,17 @@ void makeFixture() {
     fixture->d3d = Direct3DCreate8(D3D_SDK_VERSION);
     require(fixture->d3d != nullptr, "Direct3DCreate8");
     D3DDISPLAYMODE mode{};
-    require(SUCCEEDED(fixture->d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)), "GetAdapterDisplayMode");
+    require(SUCCEEDED(fixture->d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)),
+            "GetAdapterDisplayMode");
     D3DPRESENT_PARAMETERS pp{};
     pp.Windowed = TRUE;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.BackBufferFormat = mode.Format;
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D16;
-    const HRESULT hr = fixture->d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, fixture->window->handle(),
-                                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &fixture->device);
+    const HRESULT hr =
+        fixture->d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, fixture->window->handle(),
+                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &fixture->device);
     require(SUCCEEDED(hr) && fixture->device, "CreateDevice", hr);
 }
 
@@ -123,18 +126,25 @@ struct Arguments {
     D3DCOLOR colorKey;
 };
 
-constexpr Arguments kProgram = {256, 256, D3DX_DEFAULT, D3DUSAGE_DYNAMIC, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT,
-                                D3DX_DEFAULT, D3DX_DEFAULT, 0};
-constexpr Arguments kOwnSize = {D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                D3DX_DEFAULT, D3DX_DEFAULT, 0};
+constexpr Arguments kProgram = {256,
+                                256,
+                                D3DX_DEFAULT,
+                                D3DUSAGE_DYNAMIC,
+                                D3DFMT_UNKNOWN,
+                                D3DPOOL_DEFAULT,
+                                D3DX_DEFAULT,
+                                D3DX_DEFAULT,
+                                0};
+constexpr Arguments kOwnSize = {D3DX_DEFAULT,    D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0};
 
 Arguments drawn(uint64_t h) {
     static const UINT kSizes[] = {0, D3DX_DEFAULT, 1, 3, 17, 64, 256, 5000};
     static const UINT kLevels[] = {0, D3DX_DEFAULT, 1, 2, 3, 20};
-    static const D3DFORMAT kFormats[] = {D3DFMT_UNKNOWN,  D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
-                                         D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_L8,       D3DFMT_A8,
-                                         D3DFMT_R3G3B2,   D3DFMT_P8,       D3DFMT_D16,      D3DFMT_A8L8,
-                                         D3DFMT_DXT1,     D3DFMT_DXT3,     D3DFMT_DXT5};
+    static const D3DFORMAT kFormats[] = {
+        D3DFMT_UNKNOWN,  D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5,
+        D3DFMT_A4R4G4B4, D3DFMT_L8,       D3DFMT_A8,       D3DFMT_R3G3B2, D3DFMT_P8,
+        D3DFMT_D16,      D3DFMT_A8L8,     D3DFMT_DXT1,     D3DFMT_DXT3,   D3DFMT_DXT5};
     static const DWORD kFilters[] = {D3DX_DEFAULT,
                                      0,
                                      D3DX_FILTER_NONE,
@@ -181,14 +191,21 @@ constexpr UINT kDeviceMaxSide = 4096;  // the software device's MaxTextureWidth 
 // alpha a colour key needs), else the 32-bit format by the picture's alpha.
 D3DFORMAT unknownFormatFor(const d3dx8::ImageDescription& d, D3DCOLOR colorKey) {
     switch (d.format) {
-    case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_A8: case D3DFMT_A8L8: case D3DFMT_DXT1:
-    case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
-        return d.format;
-    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_L8:
-        if (!colorKey) return d.format;
-        break;
-    default:
-        break;
+        case D3DFMT_A1R5G5B5:
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_A8:
+        case D3DFMT_A8L8:
+        case D3DFMT_DXT1:
+        case D3DFMT_DXT2:
+        case D3DFMT_DXT3:
+        case D3DFMT_DXT4:
+        case D3DFMT_DXT5: return d.format;
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_L8:
+            if (!colorKey) return d.format;
+            break;
+        default: break;
     }
     return d.hasAlpha || colorKey ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
 }
@@ -199,26 +216,27 @@ void load(const Arguments& a, const d3dx8::DecodeResult decoded, const d3dx8::De
           UINT fileLevels, bool argumentsValid, bool mustLoad) {
     D3DXIMAGE_INFO info;
     std::memset(&info, 0xA5, sizeof info);
-    IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(&info);  // must be overwritten
-    const HRESULT hr = D3DXCreateTextureFromFileExA(fixture->device, fixture->path.c_str(), a.width, a.height,
-                                                    a.mipLevels, a.usage, a.format, a.pool, a.filter, a.mipFilter,
-                                                    a.colorKey, &info, nullptr, &texture);
+    IDirect3DTexture8* texture =
+        reinterpret_cast<IDirect3DTexture8*>(&info);  // must be overwritten
+    const HRESULT hr = D3DXCreateTextureFromFileExA(
+        fixture->device, fixture->path.c_str(), a.width, a.height, a.mipLevels, a.usage, a.format,
+        a.pool, a.filter, a.mipFilter, a.colorKey, &info, nullptr, &texture);
     switch (hr) {
-    case D3D_OK:
-    case D3DERR_INVALIDCALL:
-    case D3DERR_NOTAVAILABLE:
-    case D3DERR_OUTOFVIDEOMEMORY:
-    case D3DXERR_INVALIDDATA:
-    case E_OUTOFMEMORY:
-        break;
-    default:
-        fault("an undocumented result", hr);
+        case D3D_OK:
+        case D3DERR_INVALIDCALL:
+        case D3DERR_NOTAVAILABLE:
+        case D3DERR_OUTOFVIDEOMEMORY:
+        case D3DXERR_INVALIDDATA:
+        case E_OUTOFMEMORY: break;
+        default: fault("an undocumented result", hr);
     }
     if (FAILED(hr)) {
         require(texture == nullptr, "out pointer not null after a failure", hr);
-        if (hr == D3DXERR_INVALIDDATA) require(decoded != d3dx8::DecodeResult::Ok, "a decodable file called invalid", hr);
+        if (hr == D3DXERR_INVALIDDATA)
+            require(decoded != d3dx8::DecodeResult::Ok, "a decodable file called invalid", hr);
         if (decoded != d3dx8::DecodeResult::Ok && argumentsValid)
-            require(hr == (decoded == d3dx8::DecodeResult::OutOfMemory ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA),
+            require(hr == (decoded == d3dx8::DecodeResult::OutOfMemory ? E_OUTOFMEMORY
+                                                                       : D3DXERR_INVALIDDATA),
                     "a file the decoder refuses, refused with another result", hr);
         require(!mustLoad, "a decodable file refused", hr);
         return;
@@ -227,23 +245,29 @@ void load(const Arguments& a, const d3dx8::DecodeResult decoded, const d3dx8::De
     require(texture != nullptr, "no texture");
 
     const d3dx8::ImageDescription& d = image.description;
-    require(info.Width == d.width && info.Height == d.height && info.Depth == 1 && info.MipLevels == fileLevels &&
-                info.Format == d.format && info.ResourceType == D3DRTYPE_TEXTURE && info.ImageFileFormat == d.fileFormat,
+    require(info.Width == d.width && info.Height == d.height && info.Depth == 1 &&
+                info.MipLevels == fileLevels && info.Format == d.format &&
+                info.ResourceType == D3DRTYPE_TEXTURE && info.ImageFileFormat == d.fileFormat,
             "pSrcInfo does not describe the file");
 
     // A default side: the file's rounded up to a power of two, within the device's 4096.
-    const UINT w = isDefault(a.width) ? std::min<UINT>(std::bit_ceil(d.width), kDeviceMaxSide) : a.width;
-    const UINT h = isDefault(a.height) ? std::min<UINT>(std::bit_ceil(d.height), kDeviceMaxSide) : a.height;
+    const UINT w =
+        isDefault(a.width) ? std::min<UINT>(std::bit_ceil(d.width), kDeviceMaxSide) : a.width;
+    const UINT h =
+        isDefault(a.height) ? std::min<UINT>(std::bit_ceil(d.height), kDeviceMaxSide) : a.height;
     const UINT chain = static_cast<UINT>(std::bit_width(w > h ? w : h));
-    const UINT levels = isDefault(a.mipLevels) ? chain : (a.mipLevels < chain ? a.mipLevels : chain);
+    const UINT levels =
+        isDefault(a.mipLevels) ? chain : (a.mipLevels < chain ? a.mipLevels : chain);
     require(texture->GetLevelCount() == levels, "level count");
     D3DSURFACE_DESC top{};
     require(SUCCEEDED(texture->GetLevelDesc(0, &top)), "GetLevelDesc");
-    if (a.format == D3DFMT_UNKNOWN) require(top.Format == unknownFormatFor(d, a.colorKey), "format of UNKNOWN");
+    if (a.format == D3DFMT_UNKNOWN)
+        require(top.Format == unknownFormatFor(d, a.colorKey), "format of UNKNOWN");
     for (UINT i = 0; i < levels; ++i) {
         D3DSURFACE_DESC desc{};
         require(SUCCEEDED(texture->GetLevelDesc(i, &desc)), "GetLevelDesc");
-        require(desc.Width == ((w >> i) ? w >> i : 1) && desc.Height == ((h >> i) ? h >> i : 1), "level size");
+        require(desc.Width == ((w >> i) ? w >> i : 1) && desc.Height == ((h >> i) ? h >> i : 1),
+                "level size");
         require(desc.Usage == a.usage && desc.Pool == a.pool, "usage or pool");
     }
 
@@ -258,9 +282,11 @@ void load(const Arguments& a, const d3dx8::DecodeResult decoded, const d3dx8::De
                 const uint8_t* t = image.pixels.at(x, y);
                 const uint32_t want = D3DCOLOR_ARGB(t[3], t[0], t[1], t[2]);
                 uint32_t got;
-                std::memcpy(&got, static_cast<const uint8_t*>(r.pBits) + ptrdiff_t{y} * r.Pitch + x * 4, 4);
+                std::memcpy(
+                    &got, static_cast<const uint8_t*>(r.pBits) + ptrdiff_t{y} * r.Pitch + x * 4, 4);
                 if ((got & mask) != (want & mask)) {
-                    std::fprintf(stderr, "texel (%u, %u): 0x%08x, decoded 0x%08x\n", x, y, got, want);
+                    std::fprintf(stderr, "texel (%u, %u): 0x%08x, decoded 0x%08x\n", x, y, got,
+                                 want);
                     fault("level 0 differs from the decoded picture");
                 }
             }
@@ -291,12 +317,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             image.description = dds.description;
             fileLevels = static_cast<UINT>(dds.levels.size());
         }
-        if (decoded == d3dx8::DecodeResult::Ok && image.pixels.texels.empty()) return 0;  // too big, as below
+        if (decoded == d3dx8::DecodeResult::Ok && image.pixels.texels.empty())
+            return 0;  // too big, as below
     } else {
         decoded = d3dx8::decodeImage(file, image);
     }
     const bool ok = decoded == d3dx8::DecodeResult::Ok;
-    if (ok && uint64_t{image.description.width} * image.description.height > (uint64_t{1} << 22)) return 0;
+    if (ok && uint64_t{image.description.width} * image.description.height > (uint64_t{1} << 22))
+        return 0;
 
     load(kProgram, decoded, image, fileLevels, true, ok);
     // The loader asks for the file's size rounded up to a power of two and kept within the

@@ -15,8 +15,7 @@ INT wrappingSum(INT a, INT b) {
 
 }  // namespace
 
-dxCuadradoTex::dxCuadradoTex(DWORD flags)
-    : dxCuadrado(flags), texVertices_{}, texture_(nullptr) {
+dxCuadradoTex::dxCuadradoTex(DWORD flags) : dxCuadrado(flags), texVertices_{}, texture_(nullptr) {
     lastIndex_ = 3;
 }
 
@@ -32,8 +31,7 @@ HRESULT dxCuadradoTex::SetVertex(float x, float y, float z) {
     return S_OK;
 }
 
-HRESULT dxCuadradoTex::SetTexture(IDirect3DTexture8* texture, INT x, INT y, INT width,
-                                  INT height) {
+HRESULT dxCuadradoTex::SetTexture(IDirect3DTexture8* texture, INT x, INT y, INT width, INT height) {
     if (texture == nullptr) return E_FAIL;
     D3DSURFACE_DESC desc{};
     if (FAILED(texture->GetLevelDesc(0, &desc))) return E_FAIL;

@@ -61,7 +61,8 @@ public:
     Recorder(benchmark::State& state, std::string k) : state_(state), key_(std::move(k)) {}
     void start() { t0_ = std::chrono::steady_clock::now(); }
     double stop() {
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
         const double per = state_.iterations() ? s / static_cast<double>(state_.iterations()) : 0.0;
         if (!state_.error_occurred() && s >= kMinTime) samples()[key_].push_back(per);
         return per;
@@ -74,7 +75,8 @@ private:
 };
 
 // counter = ours / median(reference), when the reference ran earlier in this run.
-inline void setRatio(benchmark::State& state, const char* counter, double ours, const std::string& reference) {
+inline void setRatio(benchmark::State& state, const char* counter, double ours,
+                     const std::string& reference) {
     const double r = ratio(ours, median(reference));
     if (r > 0) state.counters[counter] = r;
 }
@@ -90,7 +92,7 @@ struct Side {
     std::function<std::string()> check;
 };
 
-constexpr double kBlockSeconds = 0.010;    // one side's turn
+constexpr double kBlockSeconds = 0.010;      // one side's turn
 constexpr double kInterleavedMinTime = 0.5;  // seconds per repetition, all sides together
 
 // Draws the sides in turn, a block of frames of about kBlockSeconds each, round after round (one
@@ -99,7 +101,9 @@ constexpr double kInterleavedMinTime = 0.5;  // seconds per repetition, all side
 // other sides pushed out, so each side is timed as a loop of its own frames would be.
 inline void runInterleaved(benchmark::State& state, std::vector<Side>& sides) {
     using Clock = std::chrono::steady_clock;
-    auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+    auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
     const size_t n = sides.size();
     std::vector<int> frames(n, 1);
     std::vector<bool> warm(n, false);
@@ -108,7 +112,8 @@ inline void runInterleaved(benchmark::State& state, std::vector<Side>& sides) {
         const auto t0 = Clock::now();
         for (int k = 0; k < 3; ++k) sides[i].frame();
         const double per = seconds(t0, Clock::now()) / 3;
-        frames[i] = static_cast<int>(std::clamp(kBlockSeconds / std::max(per, 1e-9), 1.0, 100000.0));
+        frames[i] =
+            static_cast<int>(std::clamp(kBlockSeconds / std::max(per, 1e-9), 1.0, 100000.0));
         warm[i] = per < kBlockSeconds / 4;
     }
     std::vector<double> total(n, 0.0);
@@ -135,12 +140,13 @@ inline void runInterleaved(benchmark::State& state, std::vector<Side>& sides) {
     }
     for (size_t i = 0; i < n; ++i) {
         const double per = count[i] ? total[i] / static_cast<double>(count[i]) : 0.0;
-        if (elapsed >= kInterleavedMinTime && !state.error_occurred()) samples()[sides[i].key].push_back(per);
+        if (elapsed >= kInterleavedMinTime && !state.error_occurred())
+            samples()[sides[i].key].push_back(per);
         state.counters[sides[i].counter + "_us"] = per * 1e6;
     }
     if (n == 2 && count[0] && count[1])
-        state.counters[sides[0].counter + "_x_" + sides[1].counter] =
-            ratio(total[0] / static_cast<double>(count[0]), total[1] / static_cast<double>(count[1]));
+        state.counters[sides[0].counter + "_x_" + sides[1].counter] = ratio(
+            total[0] / static_cast<double>(count[0]), total[1] / static_cast<double>(count[1]));
 }
 
 inline benchmark::internal::Benchmark* interleaved(benchmark::internal::Benchmark* b) {
@@ -169,7 +175,8 @@ inline bool printTarget(const char* what, double value, double limit) {
         return false;
     }
     const bool met = value <= limit;
-    std::printf("  %-58s %6.3f  target <= %-5.2f  %s\n", what, value, limit, met ? "MET" : "MISSED");
+    std::printf("  %-58s %6.3f  target <= %-5.2f  %s\n", what, value, limit,
+                met ? "MET" : "MISSED");
     return met;
 }
 

@@ -60,7 +60,8 @@ struct Buffers {
 };
 
 enum Part { kFillColor, kFillDepth, kSquare, kCopy, kParts };
-const char* const kPartNames[kParts] = {"FloorFillColor", "FloorFillDepth", "FloorSquare", "FloorCopy"};
+const char* const kPartNames[kParts] = {"FloorFillColor", "FloorFillDepth", "FloorSquare",
+                                        "FloorCopy"};
 
 template <typename Fn>
 size_t count(const Variant<Fn>* list) {
@@ -101,7 +102,8 @@ uint32_t texelAt(const Buffers& b, int x, int y) {
     return b.texels[v * kTextureSide + u];
 }
 bool inSquare(int x, int y) {
-    return x >= kSquareX && x < kSquareX + kSquareSide && y >= kSquareY && y < kSquareY + kSquareSide;
+    return x >= kSquareX && x < kSquareX + kSquareSide && y >= kSquareY &&
+           y < kSquareY + kSquareSide;
 }
 // Pixels whose depth a check sets to 0 before the square, so the test fails there.
 bool nearer(int x, int y) { return (x + 3 * y) % 7 == 0; }
@@ -119,7 +121,9 @@ void poison(Buffers& b, bool depthForSquare) {
 uint32_t squareColor(const Buffers& b, int x, int y, uint32_t color) {
     return inSquare(x, y) && !nearer(x, y) ? texelAt(b, x, y) : color;
 }
-uint16_t squareDepth(int x, int y) { return nearer(x, y) ? 0 : inSquare(x, y) ? kSquareDepth : 0xFFFF; }
+uint16_t squareDepth(int x, int y) {
+    return nearer(x, y) ? 0 : inSquare(x, y) ? kSquareDepth : 0xFFFF;
+}
 
 std::string checkPart(Part part, size_t i, Buffers& b) {
     poison(b, part == kSquare);
@@ -132,14 +136,15 @@ std::string checkPart(Part part, size_t i, Buffers& b) {
                 case kFillColor: right = b.color[p] == kWhite; break;
                 case kFillDepth: right = b.depth[p] == 0xFFFF; break;
                 case kSquare:
-                    right = b.color[p] == squareColor(b, x, y, kPoisonColor) && b.depth[p] == squareDepth(x, y);
+                    right = b.color[p] == squareColor(b, x, y, kPoisonColor) &&
+                            b.depth[p] == squareDepth(x, y);
                     break;
                 case kCopy: right = b.screen[p] == kPoisonColor; break;
                 case kParts: break;
             }
             if (!right)
-                return std::string(kPartNames[part]) + "/" + formName(part, i) + " is wrong at pixel (" +
-                       std::to_string(x) + ", " + std::to_string(y) + ")";
+                return std::string(kPartNames[part]) + "/" + formName(part, i) +
+                       " is wrong at pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
     return {};
 }
@@ -152,13 +157,17 @@ std::string checkFrame(const std::string& name, Buffers& b, const std::function<
         for (int x = 0; x < kWidth; ++x) {
             const size_t p = static_cast<size_t>(y) * kWidth + x;
             const uint32_t want = inSquare(x, y) ? texelAt(b, x, y) : kWhite;
-            if (b.color[p] != want || b.screen[p] != want || b.depth[p] != (inSquare(x, y) ? kSquareDepth : 0xFFFF))
-                return name + " draws a wrong frame at pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (b.color[p] != want || b.screen[p] != want ||
+                b.depth[p] != (inSquare(x, y) ? kSquareDepth : 0xFFFF))
+                return name + " draws a wrong frame at pixel (" + std::to_string(x) + ", " +
+                       std::to_string(y) + ")";
         }
     return {};
 }
 
-std::string partKey(Part part, size_t i) { return std::string(kPartNames[part]) + "/" + formName(part, i); }
+std::string partKey(Part part, size_t i) {
+    return std::string(kPartNames[part]) + "/" + formName(part, i);
+}
 
 // The fastest form of a part: by this run's medians, or, when the part was filtered out of the
 // run, by the fastest of 30 passes of each form.
@@ -179,7 +188,8 @@ size_t fastestForm(Part part) {
             const auto t0 = std::chrono::steady_clock::now();
             runPart(part, i, b);
             benchmark::ClobberMemory();
-            const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const double t =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (fastest == 0 || t < fastest) fastest = t;
         }
         if (bestTime == 0 || fastest < bestTime) best = i, bestTime = fastest;
@@ -225,15 +235,16 @@ void BM_FloorPart(benchmark::State& state, Part part) {
     std::vector<bench::Side> sides;
     for (size_t i = 0; i < formCount(part); ++i) {
         Buffers* b = &buffers(partKey(part, i));
-        sides.push_back({partKey(part, i), formName(part, i), [part, i, b] { runPart(part, i, *b); },
+        sides.push_back({partKey(part, i), formName(part, i),
+                         [part, i, b] { runPart(part, i, *b); },
                          [part, i, b] { return checkPart(part, i, *b); }});
     }
     bench::runInterleaved(state, sides);
 }
 
 bool available(const Mix& mix) {
-    return !mix.fill ||
-           (formIndex(kFillColor, mix.fill) < formCount(kFillColor) && formIndex(kCopy, mix.copy) < formCount(kCopy));
+    return !mix.fill || (formIndex(kFillColor, mix.fill) < formCount(kFillColor) &&
+                         formIndex(kCopy, mix.copy) < formCount(kCopy));
 }
 
 // The frame's floor in a mix of forms, as a side of an interleaved measurement under key.
@@ -243,8 +254,9 @@ bench::Side mixSide(const Mix& mix, const std::string& key) {
     const size_t square = fastestForm(kSquare);
     const size_t copy = mix.copy ? formIndex(kCopy, mix.copy) : fastestForm(kCopy);
     mixForms()[std::string("Floor/") + mix.name] =
-        std::string("colour ") + formName(kFillColor, fillColor) + ", depth " + formName(kFillDepth, fillDepth) +
-        ", square " + formName(kSquare, square) + ", copy " + formName(kCopy, copy);
+        std::string("colour ") + formName(kFillColor, fillColor) + ", depth " +
+        formName(kFillDepth, fillDepth) + ", square " + formName(kSquare, square) + ", copy " +
+        formName(kCopy, copy);
     Buffers* b = &buffers(key);
     std::function<void()> frame = [=] {
         runPart(kFillColor, fillColor, *b);
@@ -255,7 +267,9 @@ bench::Side mixSide(const Mix& mix, const std::string& key) {
         runPart(kCopy, copy, *b);
         benchmark::ClobberMemory();
     };
-    return {key, mix.name, frame, [b, frame, name = std::string("Floor/") + mix.name] { return checkFrame(name, *b, frame); }};
+    return {key, mix.name, frame, [b, frame, name = std::string("Floor/") + mix.name] {
+                return checkFrame(name, *b, frame);
+            }};
 }
 
 // Every mix in turn.
@@ -285,7 +299,8 @@ const Mix& fastestMix() {
         for (int pass = 0; pass < 35; ++pass) {
             const auto t0 = std::chrono::steady_clock::now();
             side.frame();
-            const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const double t =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (pass >= 5 && (fastest == 0 || t < fastest)) fastest = t;
         }
         if (bestTime == 0 || fastest < bestTime) best = &mix, bestTime = fastest;
@@ -297,8 +312,8 @@ const Mix& fastestMix() {
 
 void registerFloorBenchmarks() {
     for (int p = 0; p < kParts; ++p)
-        bench::interleaved(benchmark::RegisterBenchmark(("BM_" + std::string(kPartNames[p])).c_str(), BM_FloorPart,
-                                                        static_cast<Part>(p)));
+        bench::interleaved(benchmark::RegisterBenchmark(
+            ("BM_" + std::string(kPartNames[p])).c_str(), BM_FloorPart, static_cast<Part>(p)));
     bench::interleaved(benchmark::RegisterBenchmark("BM_Floor", BM_Floor));
 }
 
@@ -312,13 +327,15 @@ std::string floorDescription() {
 }
 
 void printFloorParts() {
-    std::printf("floor, single-threaded, %s build of its loops (forms measured in turn, fastest first):\n",
-                instructionSet());
+    std::printf(
+        "floor, single-threaded, %s build of its loops (forms measured in turn, fastest first):\n",
+        instructionSet());
     for (int p = 0; p < kParts; ++p) {
         const Part part = static_cast<Part>(p);
         std::vector<std::pair<double, std::string>> forms;
         for (size_t i = 0; i < formCount(part); ++i)
-            if (const double t = bench::median(partKey(part, i)); t > 0) forms.emplace_back(t, formName(part, i));
+            if (const double t = bench::median(partKey(part, i)); t > 0)
+                forms.emplace_back(t, formName(part, i));
         if (forms.empty()) continue;
         std::sort(forms.begin(), forms.end());
         std::printf("  %-10s", kPartNames[part] + 5);
@@ -328,10 +345,12 @@ void printFloorParts() {
     std::vector<std::pair<double, std::string>> mixes;
     for (const Mix& mix : kMixes) {
         const std::string key = std::string("Floor/") + mix.name;
-        if (const double t = bench::median(key); t > 0) mixes.emplace_back(t, key + " (" + mixForms()[key] + ")");
+        if (const double t = bench::median(key); t > 0)
+            mixes.emplace_back(t, key + " (" + mixForms()[key] + ")");
     }
     std::sort(mixes.begin(), mixes.end());
-    for (const auto& [t, what] : mixes) std::printf("  in a row %8.1f us  %s\n", t * 1e6, what.c_str());
+    for (const auto& [t, what] : mixes)
+        std::printf("  in a row %8.1f us  %s\n", t * 1e6, what.c_str());
 }
 
 }  // namespace floorbench

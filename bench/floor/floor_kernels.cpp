@@ -96,8 +96,10 @@ void fillAvx2(void* dst, size_t bytes, uint32_t pattern) {
         }
     }
     for (; i < n; ++i) {
-        if constexpr (Stream) _mm256_stream_si256(p + i, v);
-        else _mm256_store_si256(p + i, v);
+        if constexpr (Stream)
+            _mm256_stream_si256(p + i, v);
+        else
+            _mm256_store_si256(p + i, v);
     }
     if constexpr (Stream) _mm_sfence();
     uint32_t* tail = reinterpret_cast<uint32_t*>(p + n);
@@ -126,8 +128,10 @@ void copyAvx2(void* dst, const void* src, size_t bytes) {
         }
     }
     for (; i < n; ++i) {
-        if constexpr (Stream) _mm256_stream_si256(d + i, _mm256_load_si256(s + i));
-        else _mm256_store_si256(d + i, _mm256_load_si256(s + i));
+        if constexpr (Stream)
+            _mm256_stream_si256(d + i, _mm256_load_si256(s + i));
+        else
+            _mm256_store_si256(d + i, _mm256_load_si256(s + i));
     }
     if constexpr (Stream) _mm_sfence();
     std::memcpy(d + n, s + n, bytes % 32);
@@ -136,7 +140,8 @@ void copyAvx2(void* dst, const void* src, size_t bytes) {
 
 // --- the square ----------------------------------------------------------------------------
 
-void squareAutovec(uint32_t* __restrict color, uint16_t* __restrict depth, const uint32_t* __restrict texels) {
+void squareAutovec(uint32_t* __restrict color, uint16_t* __restrict depth,
+                   const uint32_t* __restrict texels) {
     for (int y = 0; y < kSquareSide; ++y) {
         const uint32_t* trow = texelRow(texels, y);
         uint32_t* __restrict crow = color + (kSquareY + y) * kWidth + kSquareX;
@@ -166,7 +171,8 @@ inline void squareEight(uint32_t* crow, uint16_t* zrow, int x, __m128i z, Fetch 
 }
 
 template <bool Gather>
-void squareAvx2(uint32_t* __restrict color, uint16_t* __restrict depth, const uint32_t* __restrict texels) {
+void squareAvx2(uint32_t* __restrict color, uint16_t* __restrict depth,
+                const uint32_t* __restrict texels) {
     const __m128i z = _mm_set1_epi16(static_cast<short>(kSquareDepth));
     const __m256i step = _mm256_set1_epi32(static_cast<int>(8 * kDu));
     const __m256i u0 = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
@@ -181,13 +187,16 @@ void squareAvx2(uint32_t* __restrict color, uint16_t* __restrict depth, const ui
             } else {
                 // index - index[0] is 0..5 (seven steps of 0.66 texel): one load, one permute.
                 const int first = _mm256_cvtsi256_si32(index);
-                const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(trow + first));
-                return _mm256_permutevar8x32_epi32(eight, _mm256_sub_epi32(index, _mm256_set1_epi32(first)));
+                const __m256i eight =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(trow + first));
+                return _mm256_permutevar8x32_epi32(
+                    eight, _mm256_sub_epi32(index, _mm256_set1_epi32(first)));
             }
         };
         __m256i u = u0;
         int x = 0;
-        for (; x + 8 <= kSquareSide; x += 8, u = _mm256_add_epi32(u, step)) squareEight(crow, zrow, x, z, fetch, u);
+        for (; x + 8 <= kSquareSide; x += 8, u = _mm256_add_epi32(u, step))
+            squareEight(crow, zrow, x, z, fetch, u);
         for (; x < kSquareSide; ++x) squarePixel(crow, zrow, trow, x);
     }
 }

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     constexpr const char kPpmFlag[] = "--peer_ppm=";
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], kPpmFlag, sizeof kPpmFlag - 1) == 0) return writePpm(argv[i] + sizeof kPpmFlag - 1);
+        if (std::strncmp(argv[i], kPpmFlag, sizeof kPpmFlag - 1) == 0)
+            return writePpm(argv[i] + sizeof kPpmFlag - 1);
         args.push_back(argv[i]);
     }
     int n = static_cast<int>(args.size());

@@ -74,8 +74,10 @@ bool demoFrameSide(int w, int h, bench::Side& out, std::string& whyNot) {
     out = {bench::key("LlvmpipeDemoFrame", w, h), "llvmpipe", [f] { f->render(); },
            [f, w, h]() -> std::string {
                f->readBack();
-               if (!textured(*f, w / 2, h / 2) || pixel(*f, 0, 0) != 0xFFFFFFu || pixel(*f, w - 1, h - 1) != 0xFFFFFFu)
-                   return "llvmpipe's frame is not the demo frame (centre untextured or a corner not white)";
+               if (!textured(*f, w / 2, h / 2) || pixel(*f, 0, 0) != 0xFFFFFFu ||
+                   pixel(*f, w - 1, h - 1) != 0xFFFFFFu)
+                   return "llvmpipe's frame is not the demo frame (centre untextured or a corner "
+                          "not white)";
                return {};
            }};
     return true;
@@ -86,30 +88,35 @@ bool quadsSide(int count, int size, bench::Side& out, std::string& whyNot) {
     if (!f) return false;
     f->renderQuads(count, size);  // builds the vertex buffer, compiles the shaders
     label() = f->label();
-    out = {bench::key("LlvmpipeQuads", count, size), "llvmpipe", [f, count, size] { f->renderQuads(count, size); },
+    out = {bench::key("LlvmpipeQuads", count, size), "llvmpipe",
+           [f, count, size] { f->renderQuads(count, size); },
            [f, size]() -> std::string {
                f->readBack();
-               return textured(*f, size / 2, size / 2) ? "" : "llvmpipe's first quad is not textured";
+               return textured(*f, size / 2, size / 2) ? ""
+                                                       : "llvmpipe's first quad is not textured";
            }};
     return true;
 }
 
 void registerDemoFrame(int width, int height) {
-    bench::interleaved(benchmark::RegisterBenchmark("BM_LlvmpipeDemoFrame", [width, height](benchmark::State& state) {
-                           bench::Side side;
-                           std::string whyNot;
-                           const bool made = demoFrameSide(width, height, side, whyNot);
-                           runAlone(state, made, std::move(side), whyNot);
-                       })->Args({width, height}));
+    bench::interleaved(
+        benchmark::RegisterBenchmark("BM_LlvmpipeDemoFrame", [width,
+                                                              height](benchmark::State& state) {
+            bench::Side side;
+            std::string whyNot;
+            const bool made = demoFrameSide(width, height, side, whyNot);
+            runAlone(state, made, std::move(side), whyNot);
+        })->Args({width, height}));
 }
 
 void registerQuads(int count, int size) {
-    bench::interleaved(benchmark::RegisterBenchmark("BM_LlvmpipeQuads", [count, size](benchmark::State& state) {
-                           bench::Side side;
-                           std::string whyNot;
-                           const bool made = quadsSide(count, size, side, whyNot);
-                           runAlone(state, made, std::move(side), whyNot);
-                       })->Args({count, size}));
+    bench::interleaved(
+        benchmark::RegisterBenchmark("BM_LlvmpipeQuads", [count, size](benchmark::State& state) {
+            bench::Side side;
+            std::string whyNot;
+            const bool made = quadsSide(count, size, side, whyNot);
+            runAlone(state, made, std::move(side), whyNot);
+        })->Args({count, size}));
 }
 
 std::string peerLabel() { return label(); }

@@ -27,64 +27,64 @@
 namespace peer {
 
 class LlvmpipeFrame {
- public:
-  static constexpr int kDemoWidth = 870;
-  static constexpr int kDemoHeight = 640;
-  static constexpr int kTextureSize = 256;
+public:
+    static constexpr int kDemoWidth = 870;
+    static constexpr int kDemoHeight = 640;
+    static constexpr int kTextureSize = 256;
 
-  // True when this build has OSMesa and a context can be created (tried once per process).
-  static bool available();
+    // True when this build has OSMesa and a context can be created (tried once per process).
+    static bool available();
 
-  // Creates a context rendering into a client-owned width x height BGRA buffer and uploads the
-  // default texture (four coloured quadrants). Check ok() afterwards.
-  explicit LlvmpipeFrame(int width = kDemoWidth, int height = kDemoHeight);
-  ~LlvmpipeFrame();
-  LlvmpipeFrame(const LlvmpipeFrame&) = delete;
-  LlvmpipeFrame& operator=(const LlvmpipeFrame&) = delete;
+    // Creates a context rendering into a client-owned width x height BGRA buffer and uploads the
+    // default texture (four coloured quadrants). Check ok() afterwards.
+    explicit LlvmpipeFrame(int width = kDemoWidth, int height = kDemoHeight);
+    ~LlvmpipeFrame();
+    LlvmpipeFrame(const LlvmpipeFrame&) = delete;
+    LlvmpipeFrame& operator=(const LlvmpipeFrame&) = delete;
 
-  bool ok() const;
-  int width() const { return width_; }
-  int height() const { return height_; }
+    bool ok() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
 
-  // glGetString(GL_RENDERER), e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"; empty when !ok().
-  std::string renderer() const;
-  // llvmpipe's rasterizer thread count as configured: LP_NUM_THREADS when set, else the CPU count.
-  static int threads();
-  // "llvmpipe (...), 16 threads" for benchmark labels.
-  std::string label() const;
+    // glGetString(GL_RENDERER), e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"; empty when !ok().
+    std::string renderer() const;
+    // llvmpipe's rasterizer thread count as configured: LP_NUM_THREADS when set, else the CPU count.
+    static int threads();
+    // "llvmpipe (...), 16 threads" for benchmark labels.
+    std::string label() const;
 
-  // Replaces the texture: 256 x 256 texels, X8R8G8B8 as 32-bit words (B,G,R,X in memory), rows
-  // top to bottom; row 0 is v = 0.
-  void setTexture(const std::uint32_t* texels);
+    // Replaces the texture: 256 x 256 texels, X8R8G8B8 as 32-bit words (B,G,R,X in memory), rows
+    // top to bottom; row 0 is v = 0.
+    void setTexture(const std::uint32_t* texels);
 
-  // The render-only demo frame: clear, draw the textured square, glFinish (the frame is then in
-  // the client buffer); no read-back.
-  void render();
+    // The render-only demo frame: clear, draw the textured square, glFinish (the frame is then in
+    // the client buffer); no read-back.
+    void render();
 
-  // Clear, then `count` textured squares of `size` x `size` pixels, one glDrawArrays each, laid
-  // out in a grid that wraps over the image, then glFinish; no read-back. The vertex buffer for
-  // each (count, size) is built on its first call and kept, so later calls time only the drawing.
-  void renderQuads(int count, int size);
+    // Clear, then `count` textured squares of `size` x `size` pixels, one glDrawArrays each, laid
+    // out in a grid that wraps over the image, then glFinish; no read-back. The vertex buffer for
+    // each (count, size) is built on its first call and kept, so later calls time only the drawing.
+    void renderQuads(int count, int size);
 
-  // glReadPixels of the whole image into image().
-  void readBack();
+    // glReadPixels of the whole image into image().
+    void readBack();
 
-  // render() or renderQuads(), then readBack().
-  void renderFrame();
-  void drawQuads(int count, int size);
+    // render() or renderQuads(), then readBack().
+    void renderFrame();
+    void drawQuads(int count, int size);
 
-  // The last read-back: width x height BGRA words, bottom row first (OpenGL order).
-  const std::vector<std::uint32_t>& image() const { return readback_; }
-  // Writes image() as a binary PPM, top row first. False on I/O failure or when nothing was read.
-  bool writePpm(const std::string& path) const;
+    // The last read-back: width x height BGRA words, bottom row first (OpenGL order).
+    const std::vector<std::uint32_t>& image() const { return readback_; }
+    // Writes image() as a binary PPM, top row first. False on I/O failure or when nothing was read.
+    bool writePpm(const std::string& path) const;
 
- private:
-  struct Gl;
-  int width_;
-  int height_;
-  std::vector<std::uint32_t> colour_;    // the context's client-owned colour buffer
-  std::vector<std::uint32_t> readback_;  // where "present" copies the image
-  std::unique_ptr<Gl> gl_;
+private:
+    struct Gl;
+    int width_;
+    int height_;
+    std::vector<std::uint32_t> colour_;    // the context's client-owned colour buffer
+    std::vector<std::uint32_t> readback_;  // where "present" copies the image
+    std::unique_ptr<Gl> gl_;
 };
 
 }  // namespace peer

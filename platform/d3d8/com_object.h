@@ -58,14 +58,38 @@ HRESULT failGlobal(Err id);
 
 template <class I>
 constexpr const IID& iidOf();
-template <> constexpr const IID& iidOf<IUnknown>() { return IID_IUnknown; }
-template <> constexpr const IID& iidOf<IDirect3D8>() { return IID_IDirect3D8; }
-template <> constexpr const IID& iidOf<IDirect3DDevice8>() { return IID_IDirect3DDevice8; }
-template <> constexpr const IID& iidOf<IDirect3DResource8>() { return IID_IDirect3DResource8; }
-template <> constexpr const IID& iidOf<IDirect3DBaseTexture8>() { return IID_IDirect3DBaseTexture8; }
-template <> constexpr const IID& iidOf<IDirect3DTexture8>() { return IID_IDirect3DTexture8; }
-template <> constexpr const IID& iidOf<IDirect3DSurface8>() { return IID_IDirect3DSurface8; }
-template <> constexpr const IID& iidOf<IDirect3DVertexBuffer8>() { return IID_IDirect3DVertexBuffer8; }
+template <>
+constexpr const IID& iidOf<IUnknown>() {
+    return IID_IUnknown;
+}
+template <>
+constexpr const IID& iidOf<IDirect3D8>() {
+    return IID_IDirect3D8;
+}
+template <>
+constexpr const IID& iidOf<IDirect3DDevice8>() {
+    return IID_IDirect3DDevice8;
+}
+template <>
+constexpr const IID& iidOf<IDirect3DResource8>() {
+    return IID_IDirect3DResource8;
+}
+template <>
+constexpr const IID& iidOf<IDirect3DBaseTexture8>() {
+    return IID_IDirect3DBaseTexture8;
+}
+template <>
+constexpr const IID& iidOf<IDirect3DTexture8>() {
+    return IID_IDirect3DTexture8;
+}
+template <>
+constexpr const IID& iidOf<IDirect3DSurface8>() {
+    return IID_IDirect3DSurface8;
+}
+template <>
+constexpr const IID& iidOf<IDirect3DVertexBuffer8>() {
+    return IID_IDirect3DVertexBuffer8;
+}
 
 // A COM object implementing Interface; Chain lists the interfaces QueryInterface answers for,
 // each a base of Interface (IUnknown first, Interface last).
@@ -76,7 +100,8 @@ public:
         if (!ppvObj) return fail(Err::NullQueryOutput);
         *ppvObj = nullptr;
         Interface* self = this;
-        ((riid == iidOf<Chain>() && !*ppvObj ? void(*ppvObj = static_cast<Chain*>(self)) : void()), ...);
+        ((riid == iidOf<Chain>() && !*ppvObj ? void(*ppvObj = static_cast<Chain*>(self)) : void()),
+         ...);
         if (!*ppvObj) return fail(Err::NoInterface);
         addRef();
         return S_OK;

@@ -38,20 +38,24 @@ HRESULT Device::create(IDirect3D8* d3d, Object& reporter, HWND window,
     return D3D_OK;
 }
 
-Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags)
+Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params,
+               DWORD behaviorFlags)
     : ComObject(d3d), d3d_(d3d), window_(window), params_(params), pool_(tileOptions().threads) {
     const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
     const size_t pixels = static_cast<size_t>(w) * h;  // at most 16384 * 16384
     if (raster::is16Bit(params.BackBufferFormat)) {
         colorBits16_.assign(pixels, 0);
-        color_ = {reinterpret_cast<uint8_t*>(colorBits16_.data()), w, h, w * 2, 2, false, false, false};
+        color_ = {
+            reinterpret_cast<uint8_t*>(colorBits16_.data()), w, h, w * 2, 2, false, false, false};
     } else {
         colorBits_.assign(pixels, 0xff000000u);
-        color_ = {reinterpret_cast<uint8_t*>(colorBits_.data()), w, h, w * 4, 4, false, false, false};
+        color_ = {
+            reinterpret_cast<uint8_t*>(colorBits_.data()), w, h, w * 4, 4, false, false, false};
     }
     if (params.EnableAutoDepthStencil) {
         depthBits_.assign(pixels, 0xffff);
-        depth_ = {reinterpret_cast<uint8_t*>(depthBits_.data()), w, h, w * 2, 2, false, true, false};
+        depth_ = {
+            reinterpret_cast<uint8_t*>(depthBits_.data()), w, h, w * 2, 2, false, true, false};
     }
 
     view_ = projection_ = identity();
@@ -60,7 +64,8 @@ Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params
     viewport_ = {0, 0, w, h, 0.0f, 1.0f};
     defaultRenderStates(renderStates_, params.EnableAutoDepthStencil != FALSE,
                         (behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0);
-    for (DWORD stage = 0; stage < kStageCount; ++stage) defaultStageStates(stageStates_[stage], stage);
+    for (DWORD stage = 0; stage < kStageCount; ++stage)
+        defaultStageStates(stageStates_[stage], stage);
 
     // Locks of the back and depth buffers see the deferred frame drawn.
     color_.pending = this;
@@ -96,7 +101,8 @@ HRESULT Device::GetDeviceCaps(D3DCAPS8* pCaps) {
 
 HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
                               D3DPOOL Pool, IDirect3DTexture8** ppTexture) {
-    const HRESULT hr = Texture::create(this, *this, Width, Height, Levels, Usage, Format, Pool, ppTexture);
+    const HRESULT hr =
+        Texture::create(this, *this, Width, Height, Levels, Usage, Format, Pool, ppTexture);
     if (SUCCEEDED(hr)) static_cast<Texture*>(*ppTexture)->setPendingDraws(this);
     return hr;
 }
@@ -106,7 +112,8 @@ HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL 
     return VertexBuffer::create(this, *this, Length, Usage, FVF, Pool, ppVertexBuffer);
 }
 
-HRESULT Device::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** ppBackBuffer) {
+HRESULT Device::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,
+                              IDirect3DSurface8** ppBackBuffer) {
     if (!ppBackBuffer) return fail(Err::NullPointer);
     *ppBackBuffer = nullptr;
     if (BackBuffer != 0 || Type != D3DBACKBUFFER_TYPE_MONO) return fail(Err::BadBackBuffer);
@@ -142,8 +149,11 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) {
 
 raster::ColorBuffer Device::colorBuffer() {
     const bool sixteen = raster::is16Bit(params_.BackBufferFormat);
-    return {sixteen ? nullptr : colorBits_.data(), static_cast<int>(color_.width), static_cast<int>(color_.height),
-            static_cast<int>(color_.width), sixteen ? colorBits16_.data() : nullptr,
+    return {sixteen ? nullptr : colorBits_.data(),
+            static_cast<int>(color_.width),
+            static_cast<int>(color_.height),
+            static_cast<int>(color_.width),
+            sixteen ? colorBits16_.data() : nullptr,
             sixteen ? params_.BackBufferFormat : D3DFMT_X8R8G8B8};
 }
 

@@ -123,7 +123,8 @@
 
 namespace d3d8 {
 
-class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevice8>, private PendingDraws {
+class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevice8>,
+                     private PendingDraws {
 public:
     // params has been validated and completed (back buffer size and count filled in) by
     // IDirect3D8::CreateDevice; window is the live window the device presents into.
@@ -134,7 +135,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** ppD3D8) override;
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* pCaps) override;
     HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect,
-                                      HWND hDestWindowOverride, const RGNDATA* pDirtyRegion) override;
+                                      HWND hDestWindowOverride,
+                                      const RGNDATA* pDirtyRegion) override;
     HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,
                                             IDirect3DSurface8** ppBackBuffer) override;
     HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
@@ -142,13 +144,16 @@ public:
                                             IDirect3DTexture8** ppTexture) override;
     HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                                  IDirect3DVertexBuffer8** ppVertexBuffer) override;
-    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) override;
+    HRESULT STDMETHODCALLTYPE
+    GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) override;
     HRESULT STDMETHODCALLTYPE BeginScene() override;
     HRESULT STDMETHODCALLTYPE EndScene() override;
     HRESULT STDMETHODCALLTYPE Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color,
                                     float Z, DWORD Stencil) override;
-    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
-    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
+    HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE State,
+                                           const D3DMATRIX* pMatrix) override;
+    HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE State,
+                                           D3DMATRIX* pMatrix) override;
     HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT8* pViewport) override;
     HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT8* pViewport) override;
     HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
@@ -163,9 +168,11 @@ public:
                                             UINT PrimitiveCount) override;
     HRESULT STDMETHODCALLTYPE SetVertexShader(DWORD Handle) override;
     HRESULT STDMETHODCALLTYPE GetVertexShader(DWORD* pHandle) override;
-    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData,
+    HRESULT STDMETHODCALLTYPE SetStreamSource(UINT StreamNumber,
+                                              IDirect3DVertexBuffer8* pStreamData,
                                               UINT Stride) override;
-    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData,
+    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT StreamNumber,
+                                              IDirect3DVertexBuffer8** ppStreamData,
                                               UINT* pStride) override;
 
 private:
@@ -174,9 +181,9 @@ private:
         kDirtyTransforms = 1u << 0,  // world 0, view, projection
         kDirtyViewport = 1u << 1,
         kDirtyRenderStates = 1u << 2,
-        kDirtyStage0 = 1u << 3,      // stage 0 states
-        kDirtyTexture = 1u << 4,     // the texture on stage 0
-        kDirtyTargets = 1u << 5,     // the back and depth buffers (set once)
+        kDirtyStage0 = 1u << 3,   // stage 0 states
+        kDirtyTexture = 1u << 4,  // the texture on stage 0
+        kDirtyTargets = 1u << 5,  // the back and depth buffers (set once)
         kDirtyAll = 0xffffffffu,
     };
 
@@ -186,8 +193,8 @@ private:
     ~Device() override;
 
     D3DMATRIX* transformSlot(D3DTRANSFORMSTATETYPE state);
-    uint32_t updateDerived();  // brings call_ up to date with the marked state; the parts of
-                               // prepared_ that must be rebuilt
+    uint32_t updateDerived();     // brings call_ up to date with the marked state; the parts of
+                                  // prepared_ that must be rebuilt
     void finishDraws() override;  // draws the deferred frame into the back and depth buffers
     bool targetsLocked() const { return color_.locked || depth_.locked; }
     raster::ColorBuffer colorBuffer();
@@ -199,7 +206,8 @@ private:
 
     std::vector<uint32_t, HugePageAllocator<uint32_t>> colorBits_;    // X8R8G8B8 back buffer
     std::vector<uint16_t, HugePageAllocator<uint16_t>> colorBits16_;  // R5G6B5, X1R5G5B5 ones
-    std::vector<uint16_t, HugePageAllocator<uint16_t>> depthBits_;  // empty without an automatic depth buffer
+    std::vector<uint16_t, HugePageAllocator<uint16_t>>
+        depthBits_;  // empty without an automatic depth buffer
     Image color_;
     Image depth_;
     Surface* colorSurface_ = nullptr;  // cached, not owned

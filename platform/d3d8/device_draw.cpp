@@ -15,17 +15,21 @@ namespace {
 // Vertices that count primitives of a type read (count > 0, type a D3DPT_*).
 uint64_t verticesRead(D3DPRIMITIVETYPE type, UINT count) {
     switch (type) {
-    case D3DPT_POINTLIST: return count;
-    case D3DPT_LINELIST: return 2 * uint64_t{count};
-    case D3DPT_LINESTRIP: return uint64_t{count} + 1;
-    case D3DPT_TRIANGLELIST: return 3 * uint64_t{count};
-    default: return uint64_t{count} + 2;  // strips and fans
+        case D3DPT_POINTLIST: return count;
+        case D3DPT_LINELIST: return 2 * uint64_t{count};
+        case D3DPT_LINESTRIP: return uint64_t{count} + 1;
+        case D3DPT_TRIANGLELIST: return 3 * uint64_t{count};
+        default: return uint64_t{count} + 2;  // strips and fans
     }
 }
 
 raster::Viewport toRaster(const D3DVIEWPORT8& v) {
-    return {static_cast<int>(v.X), static_cast<int>(v.Y), static_cast<int>(v.Width),
-            static_cast<int>(v.Height), v.MinZ, v.MaxZ};
+    return {static_cast<int>(v.X),
+            static_cast<int>(v.Y),
+            static_cast<int>(v.Width),
+            static_cast<int>(v.Height),
+            v.MinZ,
+            v.MaxZ};
 }
 
 }  // namespace
@@ -54,8 +58,8 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
     }
     if (targetsLocked()) return fail(Err::TargetLocked);
     // Noted in the deferred frame: each band's thread clears its own rows when it draws.
-    tiles_.addClear((Flags & D3DCLEAR_TARGET) != 0, (Flags & D3DCLEAR_ZBUFFER) != 0, toRaster(viewport_),
-                    Count > 0 ? pRects : nullptr, Count, Color, Z);
+    tiles_.addClear((Flags & D3DCLEAR_TARGET) != 0, (Flags & D3DCLEAR_ZBUFFER) != 0,
+                    toRaster(viewport_), Count > 0 ? pRects : nullptr, Count, Color, Z);
     return D3D_OK;
 }
 
@@ -63,7 +67,8 @@ uint32_t Device::updateDerived() {
     uint32_t parts = 0;
     if (dirty_ & kDirtyTransforms) parts |= raster::kPrepareTransforms;
     if (dirty_ & kDirtyViewport) parts |= raster::kPrepareViewport;
-    if (dirty_ & (kDirtyRenderStates | kDirtyStage0 | kDirtyTexture | kDirtyTargets)) parts |= raster::kPrepareStates;
+    if (dirty_ & (kDirtyRenderStates | kDirtyStage0 | kDirtyTexture | kDirtyTargets))
+        parts |= raster::kPrepareStates;
     if (dirty_ & kDirtyTargets) parts |= raster::kPrepareAll;
     if (dirty_ & kDirtyTransforms) {
         call_.world = world_[0];
@@ -112,7 +117,8 @@ uint32_t Device::updateDerived() {
         s.maxMipLevel = ts[D3DTSS_MAXMIPLEVEL];
         s.texCoordIndex = ts[D3DTSS_TEXCOORDINDEX];
     }
-    if (dirty_ & kDirtyTexture) call_.texture = textures_[0] ? &textures_[0]->rasterTexture() : nullptr;
+    if (dirty_ & kDirtyTexture)
+        call_.texture = textures_[0] ? &textures_[0]->rasterTexture() : nullptr;
     if (dirty_ & kDirtyTargets) {
         call_.color = colorBuffer();
         call_.depth = depthBuffer();
@@ -121,9 +127,11 @@ uint32_t Device::updateDerived() {
     return parts;
 }
 
-HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                              UINT PrimitiveCount) {
     if (!inScene_) return fail(Err::DrawOutsideScene);
-    if (PrimitiveType < D3DPT_POINTLIST || PrimitiveType > D3DPT_TRIANGLEFAN) return fail(Err::BadPrimitiveType);
+    if (PrimitiveType < D3DPT_POINTLIST || PrimitiveType > D3DPT_TRIANGLEFAN)
+        return fail(Err::BadPrimitiveType);
     if (PrimitiveCount == 0) return fail(Err::NoPrimitives);
     if (fvf_ == 0) return fail(Err::NoVertexFormat);
     if (!stream_) return fail(Err::NoStream);
@@ -151,7 +159,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     // once); the texture is read when the frame is drawn, so it is held until then.
     Texture* texture = textures_[0];
     if (texture && prepared_.drawable &&
-        std::find(pendingTextures_.begin(), pendingTextures_.end(), texture) == pendingTextures_.end()) {
+        std::find(pendingTextures_.begin(), pendingTextures_.end(), texture) ==
+            pendingTextures_.end()) {
         texture->bind();
         pendingTextures_.push_back(texture);
     }
@@ -162,8 +171,10 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
 HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                         const RGNDATA* pDirtyRegion) {
     if (pSourceRect || pDestRect || pDirtyRegion) return fail(Err::PresentRectsNeedCopy);
-    window::Window* target = window::Window::fromHandle(hDestWindowOverride ? hDestWindowOverride : window_);
-    if (!target) return fail(hDestWindowOverride ? Err::PresentOverrideNotWindow : Err::PresentWindowGone);
+    window::Window* target =
+        window::Window::fromHandle(hDestWindowOverride ? hDestWindowOverride : window_);
+    if (!target)
+        return fail(hDestWindowOverride ? Err::PresentOverrideNotWindow : Err::PresentWindowGone);
     if (color_.locked) return fail(Err::TargetLocked);
     const window::Size size = target->clientSize();
     if (target->minimized() || size.width <= 0 || size.height <= 0) {
@@ -177,7 +188,8 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     }
     if (frame.pixels && frame.width > 0 && frame.height > 0 && frame.pitch >= frame.width) {
         const raster::ColorBuffer dst{frame.pixels, frame.width, frame.height, frame.pitch};
-        if (frame.width == static_cast<int>(color_.width) && frame.height == static_cast<int>(color_.height)) {
+        if (frame.width == static_cast<int>(color_.width) &&
+            frame.height == static_cast<int>(color_.height)) {
             // Each band's thread draws its rows, then copies them while they are in cache.
             tiles_.render(&dst);
             finishDraws();

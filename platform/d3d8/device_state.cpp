@@ -26,7 +26,8 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatr
     if (!pMatrix) return fail(Err::NullPointer);
     const bool same = std::memcmp(slot, pMatrix, sizeof(D3DMATRIX)) == 0;  // bit for bit
     *slot = *pMatrix;
-    if (!same && (slot == &view_ || slot == &projection_ || slot == &world_[0])) dirty_ |= kDirtyTransforms;
+    if (!same && (slot == &view_ || slot == &projection_ || slot == &world_[0]))
+        dirty_ |= kDirtyTransforms;
     return D3D_OK;
 }
 
@@ -131,7 +132,8 @@ HRESULT Device::GetVertexShader(DWORD* pHandle) {
     return D3D_OK;
 }
 
-HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) {
+HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData,
+                                UINT Stride) {
     if (StreamNumber != 0) return fail(Err::BadStream);
     VertexBuffer* buffer = nullptr;
     if (pStreamData) {
@@ -144,7 +146,8 @@ HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStre
     return D3D_OK;
 }
 
-HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData, UINT* pStride) {
+HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData,
+                                UINT* pStride) {
     if (ppStreamData) *ppStreamData = nullptr;
     if (!ppStreamData || !pStride) return fail(Err::NullPointer);
     if (StreamNumber != 0) return fail(Err::BadStream);

@@ -41,12 +41,12 @@ constexpr DWORD kBehaviorFlags =
 
 D3DFORMAT desktopFormat(int bitsPerPixel) {
     switch (bitsPerPixel) {
-    case 32:
-    case 24: return D3DFMT_X8R8G8B8;
-    case 16: return D3DFMT_R5G6B5;
-    case 15: return D3DFMT_X1R5G5B5;
-    case 8: return D3DFMT_P8;
-    default: return D3DFMT_UNKNOWN;
+        case 32:
+        case 24: return D3DFMT_X8R8G8B8;
+        case 16: return D3DFMT_R5G6B5;
+        case 15: return D3DFMT_X1R5G5B5;
+        case 8: return D3DFMT_P8;
+        default: return D3DFMT_UNKNOWN;
     }
 }
 
@@ -62,7 +62,8 @@ public:
         if (Adapter != D3DADAPTER_DEFAULT) return fail(Err::BadAdapter);
         if (!pMode) return fail(Err::NullPointer);
         const window::DisplayMode mode = window::display().mode();
-        if (mode.width <= 0 || mode.height <= 0 || mode.bitsPerPixel <= 0) return fail(Err::NoDisplay);
+        if (mode.width <= 0 || mode.height <= 0 || mode.bitsPerPixel <= 0)
+            return fail(Err::NoDisplay);
         pMode->Width = clampToUint(mode.width);
         pMode->Height = clampToUint(mode.height);
         pMode->RefreshRate = clampToUint(mode.refreshRate);
@@ -70,22 +71,27 @@ public:
         return D3D_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) override {
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType,
+                                            D3DCAPS8* pCaps) override {
         if (Adapter != D3DADAPTER_DEFAULT) return fail(Err::BadAdapter);
-        if (DeviceType == D3DDEVTYPE_REF || DeviceType == D3DDEVTYPE_SW) return fail(Err::DeviceTypeNotAvailable);
+        if (DeviceType == D3DDEVTYPE_REF || DeviceType == D3DDEVTYPE_SW)
+            return fail(Err::DeviceTypeNotAvailable);
         if (DeviceType != D3DDEVTYPE_HAL) return fail(Err::BadDeviceType);
         if (!pCaps) return fail(Err::NullPointer);
         *pCaps = deviceCaps();
         return D3D_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
-                                                DWORD Usage, D3DRESOURCETYPE RType,
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType,
+                                                D3DFORMAT AdapterFormat, DWORD Usage,
+                                                D3DRESOURCETYPE RType,
                                                 D3DFORMAT CheckFormat) override {
         if (Adapter != D3DADAPTER_DEFAULT) return fail(Err::BadAdapter);
-        if (DeviceType == D3DDEVTYPE_REF || DeviceType == D3DDEVTYPE_SW) return fail(Err::DeviceTypeNotAvailable);
+        if (DeviceType == D3DDEVTYPE_REF || DeviceType == D3DDEVTYPE_SW)
+            return fail(Err::DeviceTypeNotAvailable);
         if (DeviceType != D3DDEVTYPE_HAL) return fail(Err::BadDeviceType);
-        if (!formatSupported(AdapterFormat, Usage, RType, CheckFormat)) return fail(Err::FormatNotAvailable);
+        if (!formatSupported(AdapterFormat, Usage, RType, CheckFormat))
+            return fail(Err::FormatNotAvailable);
         return D3D_OK;
     }
 
@@ -95,7 +101,8 @@ public:
         if (!out) return fail(Err::NullPointer);
         *out = nullptr;
         if (Adapter != D3DADAPTER_DEFAULT) return fail(Err::BadAdapter);
-        if (DeviceType == D3DDEVTYPE_REF || DeviceType == D3DDEVTYPE_SW) return fail(Err::DeviceTypeNotAvailable);
+        if (DeviceType == D3DDEVTYPE_REF || DeviceType == D3DDEVTYPE_SW)
+            return fail(Err::DeviceTypeNotAvailable);
         if (DeviceType != D3DDEVTYPE_HAL) return fail(Err::BadDeviceType);
         if (!pp) return fail(Err::NullPointer);
 
@@ -106,7 +113,8 @@ public:
             return fail(Err::PureDeviceNeedsHardware);
         if (BehaviorFlags & D3DCREATE_MULTITHREADED) return fail(Err::MultithreadedNotAvailable);
 
-        if (hFocusWindow && !window::Window::fromHandle(hFocusWindow)) return fail(Err::BadFocusWindow);
+        if (hFocusWindow && !window::Window::fromHandle(hFocusWindow))
+            return fail(Err::BadFocusWindow);
         const HWND windowHandle = pp->hDeviceWindow ? pp->hDeviceWindow : hFocusWindow;
         window::Window* window = window::Window::fromHandle(windowHandle);
         if (!window) return fail(Err::NoDeviceWindow);
@@ -121,7 +129,8 @@ public:
         if (pp->SwapEffect != D3DSWAPEFFECT_DISCARD) return fail(Err::BadSwapEffect);
         if (pp->EnableAutoDepthStencil && pp->AutoDepthStencilFormat != D3DFMT_D16)
             return fail(Err::BadDepthFormat);
-        if (pp->Flags & ~DWORD{D3DPRESENTFLAG_LOCKABLE_BACKBUFFER}) return fail(Err::BadPresentFlags);
+        if (pp->Flags & ~DWORD{D3DPRESENTFLAG_LOCKABLE_BACKBUFFER})
+            return fail(Err::BadPresentFlags);
         if (pp->FullScreen_RefreshRateInHz != 0) return fail(Err::BadWindowedRefreshRate);
         if (pp->FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT)
             return fail(Err::BadWindowedInterval);
@@ -130,7 +139,8 @@ public:
         const window::Size client = window->clientSize();
         if (params.BackBufferWidth == 0) params.BackBufferWidth = clampToUint(client.width);
         if (params.BackBufferHeight == 0) params.BackBufferHeight = clampToUint(client.height);
-        if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) return fail(Err::EmptyClientArea);
+        if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0)
+            return fail(Err::EmptyClientArea);
         if (params.BackBufferWidth > kMaxBackBuffer || params.BackBufferHeight > kMaxBackBuffer)
             return fail(Err::BackBufferTooLarge);
         params.BackBufferCount = 1;

@@ -23,7 +23,9 @@ namespace huge_pages {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kThreshold = std::size_t{1} << 20;
 
-inline std::size_t rounded(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+inline std::size_t rounded(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 inline void* allocate(std::size_t bytes) {
     if (bytes < kThreshold) return ::operator new(bytes);
@@ -38,8 +40,10 @@ inline void* allocate(std::size_t bytes) {
 }
 
 inline void deallocate(void* p, std::size_t bytes) {
-    if (bytes < kThreshold) ::operator delete(p);
-    else std::free(p);
+    if (bytes < kThreshold)
+        ::operator delete(p);
+    else
+        std::free(p);
 }
 
 }  // namespace huge_pages
@@ -59,7 +63,9 @@ struct HugePageAllocator {
     void deallocate(T* p, std::size_t n) noexcept { huge_pages::deallocate(p, n * sizeof(T)); }
 
     template <class U>
-    bool operator==(const HugePageAllocator<U>&) const noexcept { return true; }
+    bool operator==(const HugePageAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 
 }  // namespace d3d8

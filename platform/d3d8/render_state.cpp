@@ -151,17 +151,14 @@ const Row* find(const Row (&table)[N], DWORD state) {
 
 bool accepts(const Row& row, DWORD value) {
     switch (row.kind) {
-    case Kind::Any:
-        return true;
-    case Kind::Span:
-        return value >= row.lo && value <= row.hi;
-    case Kind::Arg:
-        return (value & ~DWORD{D3DTA_SELECTMASK | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE}) == 0 &&
-               (value & D3DTA_SELECTMASK) <= D3DTA_TEMP;
-    case Kind::TexCoordIndex:
-        return (value & 0xffff) < kStageCount && (value >> 16) <= 3;
-    case Kind::TransformFlags:
-        return (value & ~DWORD{D3DTTFF_PROJECTED}) <= D3DTTFF_COUNT4;
+        case Kind::Any: return true;
+        case Kind::Span: return value >= row.lo && value <= row.hi;
+        case Kind::Arg:
+            return (value & ~DWORD{D3DTA_SELECTMASK | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE}) ==
+                       0 &&
+                   (value & D3DTA_SELECTMASK) <= D3DTA_TEMP;
+        case Kind::TexCoordIndex: return (value & 0xffff) < kStageCount && (value >> 16) <= 3;
+        case Kind::TransformFlags: return (value & ~DWORD{D3DTTFF_PROJECTED}) <= D3DTTFF_COUNT4;
     }
     return false;
 }

@@ -15,7 +15,8 @@ constexpr DWORD kSurfaceLockFlags =
     D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE;
 
 // lockImage with a rectangle, once the lock itself is allowed.
-HRESULT lockPart(Object& reporter, Image& image, D3DLOCKED_RECT* out, const RECT& rect, DWORD flags) {
+HRESULT lockPart(Object& reporter, Image& image, D3DLOCKED_RECT* out, const RECT& rect,
+                 DWORD flags) {
     const int64_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
     if (left < 0 || top < 0 || left >= right || top >= bottom || right > int64_t{image.width} ||
         bottom > int64_t{image.height})
@@ -42,7 +43,8 @@ HRESULT lockImage(Object& reporter, Image& image, D3DLOCKED_RECT* out, const REC
     out->pBits = nullptr;
     if (flags & ~kSurfaceLockFlags) return reporter.fail(Err::BadLockFlags);
     if ((flags & D3DLOCK_DISCARD) && !image.dynamic) return reporter.fail(Err::DiscardNeedsDynamic);
-    if (image.readOnly && !(flags & D3DLOCK_READONLY)) return reporter.fail(Err::DepthLockNeedsReadOnly);
+    if (image.readOnly && !(flags & D3DLOCK_READONLY))
+        return reporter.fail(Err::DepthLockNeedsReadOnly);
     if (image.locked) return reporter.fail(Err::AlreadyLocked);
     if (image.pending) image.pending->finishDraws();
     if (rect) return lockPart(reporter, image, out, *rect, flags);

@@ -57,9 +57,9 @@ struct Image {
     bool dynamic = false;    // D3DLOCK_DISCARD allowed
     bool readOnly = false;   // locks must say D3DLOCK_READONLY (the D16 depth buffer)
     bool locked = false;
-    UINT blockSize = 1;      // texels per side of a storage block: 4 for DXT, else 1
-    RECT lockRect{};         // what the current lock covers, in texels
-    bool lockWrites = false;  // the current lock was taken without D3DLOCK_READONLY
+    UINT blockSize = 1;                 // texels per side of a storage block: 4 for DXT, else 1
+    RECT lockRect{};                    // what the current lock covers, in texels
+    bool lockWrites = false;            // the current lock was taken without D3DLOCK_READONLY
     ImageObserver* observer = nullptr;  // told at the end of a lock that may have written
     PendingDraws* pending = nullptr;    // finished before a lock is granted; may be null
 };
@@ -73,9 +73,8 @@ class Surface final : public ComObject<IDirect3DSurface8, IUnknown, IDirect3DSur
 public:
     // The cached surface of an image, AddRef'd, or a new one stored into cache. container owns
     // image and is referenced while the surface is held; device answers GetDevice.
-    static HRESULT get(Surface*& cache, IUnknown* container, IDirect3DDevice8* device,
-                       Image* image, const D3DSURFACE_DESC& desc, Object& reporter,
-                       IDirect3DSurface8** out);
+    static HRESULT get(Surface*& cache, IUnknown* container, IDirect3DDevice8* device, Image* image,
+                       const D3DSURFACE_DESC& desc, Object& reporter, IDirect3DSurface8** out);
 
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** ppDevice) override;
     HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* pDesc) override;

@@ -16,13 +16,15 @@ namespace {
 constexpr UINT kMaxTextureSize = 4096;
 
 constexpr D3DFORMAT kTextureFormats[] = {
-    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
-    D3DFMT_A8,       D3DFMT_L8,       D3DFMT_A8L8,   D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,
-    D3DFMT_DXT4,     D3DFMT_DXT5,
+    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+    D3DFMT_A4R4G4B4, D3DFMT_A8,       D3DFMT_L8,     D3DFMT_A8L8,     D3DFMT_DXT1,
+    D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,   D3DFMT_DXT5,
 };
 
 // The formats the rasterizer samples as they are stored.
-bool sampledAsStored(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
+bool sampledAsStored(D3DFORMAT format) {
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
 
 }  // namespace
 
@@ -55,10 +57,12 @@ HRESULT Texture::create(IDirect3DDevice8* device, Object& reporter, UINT width, 
     if (usage != 0 && usage != D3DUSAGE_DYNAMIC) return reporter.fail(Err::BadTextureUsage);
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
         return reporter.fail(Err::BadPool);
-    if (usage == D3DUSAGE_DYNAMIC && pool != D3DPOOL_DEFAULT) return reporter.fail(Err::DynamicNeedsDefaultPool);
+    if (usage == D3DUSAGE_DYNAMIC && pool != D3DPOOL_DEFAULT)
+        return reporter.fail(Err::DynamicNeedsDefaultPool);
     Texture* texture = nullptr;
     try {
-        texture = new Texture(device, width, height, levels == 0 ? chain : levels, usage, format, pool);
+        texture =
+            new Texture(device, width, height, levels == 0 ? chain : levels, usage, format, pool);
     } catch (const std::bad_alloc&) {
         return reporter.fail(Err::OutOfMemory);  // the half-made object has released its device
     }
@@ -68,8 +72,13 @@ HRESULT Texture::create(IDirect3DDevice8* device, Object& reporter, UINT width, 
 
 Texture::Texture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, DWORD usage,
                  D3DFORMAT format, D3DPOOL pool)
-    : ComObject(device), device_(device), usage_(usage), format_(format), pool_(pool),
-      levels_(levels), rasterLevels_(levels) {
+    : ComObject(device),
+      device_(device),
+      usage_(usage),
+      format_(format),
+      pool_(pool),
+      levels_(levels),
+      rasterLevels_(levels) {
     const formats::FormatInfo& info = *formats::describe(format);
     const bool asStored = sampledAsStored(format);
     for (UINT i = 0; i < levels; ++i) {
@@ -78,7 +87,8 @@ Texture::Texture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels,
         // Rows of texels, or of 4 x 4 blocks; at most 4096 x 4096 texels of 4 bytes, so every
         // size fits in 32 bits.
         const UINT pitch = (w + info.blockSize - 1) / info.blockSize * info.bytesPerUnit;
-        const size_t bytes = static_cast<size_t>(pitch) * ((h + info.blockSize - 1) / info.blockSize);
+        const size_t bytes =
+            static_cast<size_t>(pitch) * ((h + info.blockSize - 1) / info.blockSize);
         Level& level = levels_[i];
         level.texels.assign((bytes + 3) / 4, 0);
         level.image.bits = reinterpret_cast<uint8_t*>(level.texels.data());

@@ -54,15 +54,17 @@ public:
     DWORD STDMETHODCALLTYPE GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
     // IDirect3DTexture8
     HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
-    HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLevel) override;
+    HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT Level,
+                                              IDirect3DSurface8** ppSurfaceLevel) override;
     HRESULT STDMETHODCALLTYPE LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
                                        DWORD Flags) override;
     HRESULT STDMETHODCALLTYPE UnlockRect(UINT Level) override;
 
 private:
     struct Level {
-        std::vector<uint32_t> texels;   // the level in the texture's format (32-bit words)
-        std::vector<uint32_t> sampled;  // formats other than A8R8G8B8 / X8R8G8B8: the texels as ARGB
+        std::vector<uint32_t> texels;  // the level in the texture's format (32-bit words)
+        std::vector<uint32_t>
+            sampled;  // formats other than A8R8G8B8 / X8R8G8B8: the texels as ARGB
         Image image;
         Surface* surface = nullptr;  // cached, not owned: the surface clears it when freed
     };

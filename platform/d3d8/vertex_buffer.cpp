@@ -32,7 +32,8 @@ HRESULT VertexBuffer::create(IDirect3DDevice8* device, Object& reporter, UINT le
     if (usage & ~kUsages) return reporter.fail(Err::BadVertexBufferUsage);
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
         return reporter.fail(Err::BadPool);
-    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return reporter.fail(Err::DynamicManaged);
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
+        return reporter.fail(Err::DynamicManaged);
     if (length > kMaxLength) return reporter.fail(Err::VertexBufferTooLarge);
     VertexBuffer* buffer = nullptr;
     try {
@@ -44,7 +45,8 @@ HRESULT VertexBuffer::create(IDirect3DDevice8* device, Object& reporter, UINT le
     return D3D_OK;
 }
 
-VertexBuffer::VertexBuffer(IDirect3DDevice8* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+VertexBuffer::VertexBuffer(IDirect3DDevice8* device, UINT length, DWORD usage, DWORD fvf,
+                           D3DPOOL pool)
     : ComObject(device), device_(device), usage_(usage), fvf_(fvf), pool_(pool), data_(length, 0) {}
 
 HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** ppDevice) {

@@ -17,9 +17,12 @@ UINT fvfSize(DWORD fvf) {
     UINT size = 0;
     const DWORD position = fvf & D3DFVF_POSITION_MASK;
     if (position == 0) return 0;
-    if (position == D3DFVF_XYZ) size = 12;
-    else if (position == D3DFVF_XYZRHW) size = 16;
-    else size = 12 + 4 * ((position - D3DFVF_XYZRHW) / 2);  // XYZB1 (0x6) .. XYZB5 (0xe)
+    if (position == D3DFVF_XYZ)
+        size = 12;
+    else if (position == D3DFVF_XYZRHW)
+        size = 16;
+    else
+        size = 12 + 4 * ((position - D3DFVF_XYZRHW) / 2);  // XYZB1 (0x6) .. XYZB5 (0xe)
     const bool blended = position >= D3DFVF_XYZB1;
     if ((fvf & kLastBetaUByte4) && !blended) return 0;
     if (fvf & D3DFVF_NORMAL) size += 12;

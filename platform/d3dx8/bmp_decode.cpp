@@ -103,16 +103,18 @@ using Palette = std::array<std::array<uint8_t, 4>, 256>;
 
 // Run-length pixel data (everything from the pixel offset to the file's end) of a bottom-up
 // image; `image` is filled with index 0 first, so pixels never drawn keep it.
-DecodeResult decodeRle(std::span<const uint8_t> data, bool rle4, const Palette& palette, uint32_t paletteSize,
-                       RgbaImage& image) {
+DecodeResult decodeRle(std::span<const uint8_t> data, bool rle4, const Palette& palette,
+                       uint32_t paletteSize, RgbaImage& image) {
     const uint32_t width = image.width, height = image.height;
-    for (size_t i = 0; i < image.texels.size(); i += 4) std::copy_n(palette[0].data(), 4, &image.texels[i]);
+    for (size_t i = 0; i < image.texels.size(); i += 4)
+        std::copy_n(palette[0].data(), 4, &image.texels[i]);
     uint64_t x = 0, row = 0;  // row counts up from the picture's bottom
     size_t pos = 0;
     // Draws one pixel at the position and moves right; false outside the image or the palette.
     const auto draw = [&](uint32_t index) {
         if (x >= width || row >= height || index >= paletteSize) return false;
-        std::copy_n(palette[index].data(), 4, image.at(static_cast<uint32_t>(x), height - 1 - static_cast<uint32_t>(row)));
+        std::copy_n(palette[index].data(), 4,
+                    image.at(static_cast<uint32_t>(x), height - 1 - static_cast<uint32_t>(row)));
         ++x;
         return true;
     };
@@ -123,7 +125,8 @@ DecodeResult decodeRle(std::span<const uint8_t> data, bool rle4, const Palette& 
         if (count > 0) {
             if (x + count > width || row >= height) return DecodeResult::Corrupt;
             for (uint32_t i = 0; i < count; ++i)
-                if (!draw(rle4 ? (i % 2 ? value & 15 : value >> 4) : value)) return DecodeResult::Corrupt;
+                if (!draw(rle4 ? (i % 2 ? value & 15 : value >> 4) : value))
+                    return DecodeResult::Corrupt;
             continue;
         }
         switch (value) {
@@ -166,11 +169,16 @@ DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out) {
     const uint32_t dataOffset = read32(p + 10);
     const uint32_t headerSize = read32(p + 14);
     switch (headerSize) {
-        case 12: case 40: case 52: case 56: case 108: case 124: break;
+        case 12:
+        case 40:
+        case 52:
+        case 56:
+        case 108:
+        case 124: break;
         default:
             // OS/2 2.x headers are 16 to 64 bytes long.
             return headerSize >= 16 && headerSize <= 64 ? DecodeResult::Unsupported
-                                                       : DecodeResult::Corrupt;
+                                                        : DecodeResult::Corrupt;
     }
     if (size < kFileHeaderSize + headerSize) return DecodeResult::Corrupt;
     const uint8_t* const h = p + kFileHeaderSize;
@@ -196,8 +204,15 @@ DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out) {
     if (DecodeResult r = checkImageSize(width, height); r != DecodeResult::Ok) return r;
 
     switch (bitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        case 0: case 2: case 64: return DecodeResult::Unsupported;
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32: break;
+        case 0:
+        case 2:
+        case 64: return DecodeResult::Unsupported;
         default: return DecodeResult::Corrupt;
     }
     switch (compression) {
@@ -208,9 +223,11 @@ DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out) {
             break;
         case kRle8:
         case kRle4:
-            if (bitCount != (compression == kRle8 ? 8u : 4u) || topDown) return DecodeResult::Corrupt;
+            if (bitCount != (compression == kRle8 ? 8u : 4u) || topDown)
+                return DecodeResult::Corrupt;
             break;
-        case kJpeg: case kPng: return DecodeResult::Unsupported;
+        case kJpeg:
+        case kPng: return DecodeResult::Unsupported;
         default: return DecodeResult::Corrupt;
     }
 
@@ -261,7 +278,8 @@ DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out) {
     if (compression == kRle8 || compression == kRle4) {
         if (dataOffset > size) return DecodeResult::Corrupt;
         RgbaImage image(w, hgt);
-        if (DecodeResult r = decodeRle(file.subspan(dataOffset), compression == kRle4, palette, paletteSize, image);
+        if (DecodeResult r = decodeRle(file.subspan(dataOffset), compression == kRle4, palette,
+                                       paletteSize, image);
             r != DecodeResult::Ok)
             return r;
         DecodedImage result;
@@ -284,11 +302,16 @@ DecodeResult decodeBmp(std::span<const uint8_t> file, DecodedImage& out) {
         uint8_t* dst = image.at(0, y);
         for (uint32_t x = 0; x < w; ++x, dst += 4) {
             switch (bitCount) {
-                case 1: case 4: case 8: {
+                case 1:
+                case 4:
+                case 8: {
                     uint32_t index;
-                    if (bitCount == 1) index = (row[x >> 3] >> (7 - (x & 7))) & 1;
-                    else if (bitCount == 4) index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
-                    else index = row[x];
+                    if (bitCount == 1)
+                        index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+                    else if (bitCount == 4)
+                        index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+                    else
+                        index = row[x];
                     if (index >= paletteSize) return DecodeResult::Corrupt;
                     std::copy_n(palette[index].data(), 4, dst);
                     break;

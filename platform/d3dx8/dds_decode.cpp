@@ -29,8 +29,8 @@ constexpr size_t kDataOffset = kMagicSize + kHeaderSize;
 constexpr size_t kSize = 0, kFlags = 4, kHeight = 8, kWidth = 12, kDepth = 20, kMipMapCount = 24;
 constexpr size_t kPixelFormat = 72, kCaps = 104, kCaps2 = 108;
 // DDS_PIXELFORMAT fields, from its start.
-constexpr size_t kPfSize = 0, kPfFlags = 4, kPfFourCC = 8, kPfBitCount = 12, kPfRMask = 16, kPfGMask = 20,
-                 kPfBMask = 24, kPfAMask = 28;
+constexpr size_t kPfSize = 0, kPfFlags = 4, kPfFourCC = 8, kPfBitCount = 12, kPfRMask = 16,
+                 kPfGMask = 20, kPfBMask = 24, kPfAMask = 28;
 
 constexpr uint32_t DDSD_MIPMAPCOUNT = 0x20000;
 constexpr uint32_t DDSD_DEPTH = 0x800000;
@@ -44,7 +44,8 @@ constexpr uint32_t DDSCAPS2_CUBEMAP = 0x200;
 constexpr uint32_t DDSCAPS2_VOLUME = 0x200000;
 
 constexpr uint32_t fourCC(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
 }
 
 uint32_t read32(const uint8_t* p) {
@@ -82,8 +83,8 @@ D3DFORMAT formatOf(const DdsLayout& l, bool& exact) {
         {K::Alpha, 8, 0, 0, 0, 0xFF, D3DFMT_A8},
     };
     for (const Row& row : kRows)
-        if (row.kind == l.kind && row.bits == l.bitCount && row.r == l.red && row.g == l.green && row.b == l.blue &&
-            row.a == l.alpha) {
+        if (row.kind == l.kind && row.bits == l.bitCount && row.r == l.red && row.g == l.green &&
+            row.b == l.blue && row.a == l.alpha) {
             exact = true;
             return row.format;
         }
@@ -104,7 +105,8 @@ bool dxt1HasTransparentTexel(const uint8_t* bits, const DdsLevel& level) {
         if ((b[0] | b[1] << 8) > (b[2] | b[3] << 8)) continue;
         const uint32_t indices = read32(b + 4);
         // Texels of the block beyond the level's edge do not count.
-        const uint32_t bx = static_cast<uint32_t>(i % blocksWide), by = static_cast<uint32_t>(i / blocksWide);
+        const uint32_t bx = static_cast<uint32_t>(i % blocksWide),
+                       by = static_cast<uint32_t>(i / blocksWide);
         for (uint32_t t = 0; t < 16; ++t) {
             const uint32_t x = bx * 4 + t % 4, y = by * 4 + t / 4;
             if (x < level.width && y < level.height && ((indices >> (2 * t)) & 3) == 3) return true;
@@ -121,7 +123,9 @@ uint32_t channel(uint32_t value, uint32_t mask, uint32_t missing) {
     return formats::expandBits((value & mask) >> shift, bits);
 }
 
-uint8_t divided(uint32_t c, uint32_t a) { return static_cast<uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); }
+uint8_t divided(uint32_t c, uint32_t a) {
+    return static_cast<uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0);
+}
 
 }  // namespace
 
@@ -133,10 +137,12 @@ DecodeResult decodeDds(std::span<const uint8_t> file, DdsImage& out) {
     if (!isDdsFile(file) || file.size() < kDataOffset) return DecodeResult::Corrupt;
     const uint8_t* h = file.data() + kMagicSize;
     const uint8_t* pf = h + kPixelFormat;
-    if (read32(h + kSize) != kHeaderSize || read32(pf + kPfSize) != 32) return DecodeResult::Corrupt;
+    if (read32(h + kSize) != kHeaderSize || read32(pf + kPfSize) != 32)
+        return DecodeResult::Corrupt;
     const uint32_t flags = read32(h + kFlags), caps = read32(h + kCaps), caps2 = read32(h + kCaps2);
     const uint32_t pfFlags = read32(pf + kPfFlags), code = read32(pf + kPfFourCC);
-    if ((pfFlags & DDPF_FOURCC) && code == fourCC('D', 'X', '1', '0')) return DecodeResult::Unsupported;
+    if ((pfFlags & DDPF_FOURCC) && code == fourCC('D', 'X', '1', '0'))
+        return DecodeResult::Unsupported;
     if (caps2 & (DDSCAPS2_CUBEMAP | DDSCAPS2_VOLUME)) return DecodeResult::Unsupported;
     if ((flags & DDSD_DEPTH) && read32(h + kDepth) > 1) return DecodeResult::Unsupported;
 
@@ -193,7 +199,8 @@ DecodeResult decodeDds(std::span<const uint8_t> file, DdsImage& out) {
     if (DecodeResult r = checkImageSize(width, height); r != DecodeResult::Ok) return r;
     const uint32_t fullChain = static_cast<uint32_t>(std::bit_width(std::max(width, height)));
     uint32_t levels = 1;
-    if ((flags & DDSD_MIPMAPCOUNT) || (caps & DDSCAPS_MIPMAP)) levels = std::max(1u, read32(h + kMipMapCount));
+    if ((flags & DDSD_MIPMAPCOUNT) || (caps & DDSCAPS_MIPMAP))
+        levels = std::max(1u, read32(h + kMipMapCount));
     if (levels > fullChain) return DecodeResult::Corrupt;
 
     uint64_t offset = kDataOffset;
@@ -231,12 +238,14 @@ DecodeResult decodeDds(std::span<const uint8_t> file, DdsImage& out) {
     return DecodeResult::Ok;
 }
 
-std::span<const uint8_t> ddsLevelBytes(std::span<const uint8_t> file, const DdsImage& image, uint32_t level) {
+std::span<const uint8_t> ddsLevelBytes(std::span<const uint8_t> file, const DdsImage& image,
+                                       uint32_t level) {
     const DdsLevel& l = image.levels.at(level);
     return file.subspan(static_cast<size_t>(l.offset), static_cast<size_t>(l.bytes()));
 }
 
-DecodeResult ddsLevelPixels(std::span<const uint8_t> file, const DdsImage& image, uint32_t level, RgbaImage& out) {
+DecodeResult ddsLevelPixels(std::span<const uint8_t> file, const DdsImage& image, uint32_t level,
+                            RgbaImage& out) {
     if (level >= image.levels.size()) return DecodeResult::Corrupt;
     const DdsLevel& l = image.levels[level];
     if (l.offset + l.bytes() > file.size()) return DecodeResult::Corrupt;
@@ -250,7 +259,8 @@ DecodeResult ddsLevelPixels(std::span<const uint8_t> file, const DdsImage& image
         uint32_t block[16];
         for (uint32_t by = 0; by < l.rows; ++by)
             for (uint32_t bx = 0; bx * 4 < l.width; ++bx) {
-                formats::decodeBlock(format, bits + by * l.pitch + uint64_t{bx} * blockBytes, block);
+                formats::decodeBlock(format, bits + by * l.pitch + uint64_t{bx} * blockBytes,
+                                     block);
                 for (uint32_t i = 0; i < 16; ++i) {
                     const uint32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
                     if (x >= l.width || y >= l.height) continue;

@@ -61,7 +61,7 @@ namespace d3dx8 {
 struct DdsLayout {
     enum class Kind { Blocks, Rgb, Luminance, Alpha };
     Kind kind = Kind::Rgb;
-    uint32_t bitCount = 0;  // bits per texel; 0 for blocks
+    uint32_t bitCount = 0;                             // bits per texel; 0 for blocks
     uint32_t red = 0, green = 0, blue = 0, alpha = 0;  // masks; alpha 0: none
 };
 
@@ -88,9 +88,11 @@ bool isDdsFile(std::span<const uint8_t> file);
 DecodeResult decodeDds(std::span<const uint8_t> file, DdsImage& out);
 
 // Level `level` of an image decodeDds made from `file`, as RGBA texels.
-DecodeResult ddsLevelPixels(std::span<const uint8_t> file, const DdsImage& image, uint32_t level, RgbaImage& out);
+DecodeResult ddsLevelPixels(std::span<const uint8_t> file, const DdsImage& image, uint32_t level,
+                            RgbaImage& out);
 
 // The stored bytes of a level (rows of image.levels[level].pitch bytes).
-std::span<const uint8_t> ddsLevelBytes(std::span<const uint8_t> file, const DdsImage& image, uint32_t level);
+std::span<const uint8_t> ddsLevelBytes(std::span<const uint8_t> file, const DdsImage& image,
+                                       uint32_t level);
 
 }  // namespace d3dx8

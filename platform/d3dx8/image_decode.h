@@ -53,10 +53,10 @@ namespace d3dx8 {
 // kMaxTextureBytes as RGBA texels is not filled (the device is asked first, and refuses sizes
 // beyond its own limit). No single decoder allocation may exceed kMaxDecoderAllocation (16-bit
 // channels and intermediate rows need up to about three times the final size).
-inline constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;         // 256 MiB
-inline constexpr uint64_t kMaxImageBytes = uint64_t{256} << 20;        // 256 MiB = 64 Mi texels
-inline constexpr uint32_t kMaxImageDimension = kMaxImageBytes / 4;     // 2^26 texels
-inline constexpr uint64_t kMaxTextureBytes = uint64_t{256} << 20;      // 256 MiB = 8192 x 8192
+inline constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;        // 256 MiB
+inline constexpr uint64_t kMaxImageBytes = uint64_t{256} << 20;       // 256 MiB = 64 Mi texels
+inline constexpr uint32_t kMaxImageDimension = kMaxImageBytes / 4;    // 2^26 texels
+inline constexpr uint64_t kMaxTextureBytes = uint64_t{256} << 20;     // 256 MiB = 8192 x 8192
 inline constexpr uint64_t kMaxDecoderAllocation = uint64_t{1} << 30;  // 1 GiB
 
 enum class DecodeResult {

@@ -22,8 +22,8 @@
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace d3dx8 {
 namespace {
@@ -83,7 +83,8 @@ bool readPixels(JpegRun* run, uint8_t* texels) {
     const bool cmyk = d->jpeg_color_space == JCS_CMYK || d->jpeg_color_space == JCS_YCCK;
     d->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(d);
-    if (d->output_width != d->image_width || d->output_height != d->image_height || d->output_components != 4)
+    if (d->output_width != d->image_width || d->output_height != d->image_height ||
+        d->output_components != 4)
         return false;
     const size_t stride = size_t{d->output_width} * 4;
     while (d->output_scanline < d->output_height) {
@@ -116,10 +117,15 @@ DecodeResult decodeJpeg(std::span<const uint8_t> file, DecodedImage& out) {
     if (!readHeader(&run, file.data(), file.size()))
         return run.outOfMemory ? DecodeResult::ImageTooLarge : DecodeResult::Corrupt;
     const jpeg_decompress_struct& d = run.decoder;
-    if (DecodeResult r = checkImageSize(d.image_width, d.image_height); r != DecodeResult::Ok) return r;
+    if (DecodeResult r = checkImageSize(d.image_width, d.image_height); r != DecodeResult::Ok)
+        return r;
     const bool grey = d.jpeg_color_space == JCS_GRAYSCALE;
     switch (d.jpeg_color_space) {
-        case JCS_GRAYSCALE: case JCS_YCbCr: case JCS_RGB: case JCS_CMYK: case JCS_YCCK: break;
+        case JCS_GRAYSCALE:
+        case JCS_YCbCr:
+        case JCS_RGB:
+        case JCS_CMYK:
+        case JCS_YCCK: break;
         default: return DecodeResult::Unsupported;
     }
 

@@ -57,10 +57,9 @@ D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* pOut, const D3DXVECTOR3* pEye, const 
     const D3DXVECTOR3 zAxis = normalize(*pAt - eye);
     const D3DXVECTOR3 xAxis = normalize(cross(*pUp, zAxis));
     const D3DXVECTOR3 yAxis = cross(zAxis, xAxis);
-    *pOut = D3DXMATRIX(xAxis.x, yAxis.x, zAxis.x, 0.0f,
-                       xAxis.y, yAxis.y, zAxis.y, 0.0f,
-                       xAxis.z, yAxis.z, zAxis.z, 0.0f,
-                       -dot(xAxis, eye), -dot(yAxis, eye), -dot(zAxis, eye), 1.0f);
+    *pOut = D3DXMATRIX(xAxis.x, yAxis.x, zAxis.x, 0.0f, xAxis.y, yAxis.y, zAxis.y, 0.0f, xAxis.z,
+                       yAxis.z, zAxis.z, 0.0f, -dot(xAxis, eye), -dot(yAxis, eye), -dot(zAxis, eye),
+                       1.0f);
     return pOut;
 }
 
@@ -69,9 +68,7 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* pOut, float fovy, float Aspec
     const float yScale = 1.0f / std::tan(fovy / 2.0f);
     const float xScale = yScale / Aspect;
     const float zScale = zf / (zf - zn);
-    *pOut = D3DXMATRIX(xScale, 0.0f, 0.0f, 0.0f,
-                       0.0f, yScale, 0.0f, 0.0f,
-                       0.0f, 0.0f, zScale, 1.0f,
+    *pOut = D3DXMATRIX(xScale, 0.0f, 0.0f, 0.0f, 0.0f, yScale, 0.0f, 0.0f, 0.0f, 0.0f, zScale, 1.0f,
                        0.0f, 0.0f, -zn * zScale, 0.0f);
     return pOut;
 }

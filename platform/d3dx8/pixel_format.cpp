@@ -27,7 +27,8 @@ uint32_t argbOf(const uint8_t* t) {
 uint32_t premultiplied(uint32_t argb) {
     const uint32_t a = argb >> 24;
     uint32_t out = a << 24;
-    for (int shift = 0; shift < 24; shift += 8) out |= ((((argb >> shift) & 0xFF) * a + 127) / 255) << shift;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((argb >> shift) & 0xFF) * a + 127) / 255) << shift;
     return out;
 }
 
@@ -55,12 +56,14 @@ void writeRow(D3DFORMAT format, const uint8_t* rgba, uint32_t count, uint8_t* ds
     // (four to eight texels per step); a byte at a time this was a tenth of the texture's load
     // at start-up.
     if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
-        static_assert(std::endian::native == std::endian::little, "texels are read as little-endian words");
+        static_assert(std::endian::native == std::endian::little,
+                      "texels are read as little-endian words");
         const uint32_t alpha = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t v;  // bytes R G B A
             std::memcpy(&v, rgba + 4 * size_t{i}, 4);
-            const uint32_t out = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16) | alpha;
+            const uint32_t out =
+                (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16) | alpha;
             std::memcpy(dst + 4 * size_t{i}, &out, 4);  // bytes B G R A
         }
         return;

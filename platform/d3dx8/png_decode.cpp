@@ -32,14 +32,29 @@
 namespace d3dx8 {
 namespace {
 
-constexpr png_uint_32 kPngMaxSide = 0x7FFFFFFF;   // the format's own limit per side
+constexpr png_uint_32 kPngMaxSide = 0x7FFFFFFF;        // the format's own limit per side
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;  // one ancillary chunk, decompressed
 constexpr png_uint_32 kMaxCachedChunks = 128;
 
 // Ancillary chunks whose content does not change the decoded texels.
-constexpr png_byte kSkippedChunks[] = "bKGD" "cHRM" "eXIf" "gAMA" "hIST" "iCCP" "iTXt" "oFFs"
-                                      "pCAL" "pHYs" "sBIT" "sCAL" "sPLT" "sRGB" "tEXt" "tIME"
-                                      "zTXt";
+constexpr png_byte kSkippedChunks[] =
+    "bKGD"
+    "cHRM"
+    "eXIf"
+    "gAMA"
+    "hIST"
+    "iCCP"
+    "iTXt"
+    "oFFs"
+    "pCAL"
+    "pHYs"
+    "sBIT"
+    "sCAL"
+    "sPLT"
+    "sRGB"
+    "tEXt"
+    "tIME"
+    "zTXt";
 
 // Everything the decode keeps while libpng may longjmp: plain data only.
 struct PngRun {
@@ -53,7 +68,7 @@ struct PngRun {
     // From the header.
     png_uint_32 width, height;
     int bitDepth, colorType;
-    bool transparency;  // a tRNS chunk
+    bool transparency;      // a tRNS chunk
     uint8_t table[256][4];  // palette images: R G B A of every index
 };
 
@@ -104,7 +119,8 @@ bool readHeader(PngRun* run) {
     if (run->colorType == PNG_COLOR_TYPE_PALETTE) {
         png_colorp colors = nullptr;
         int colorCount = 0;
-        if (!png_get_PLTE(run->png, run->info, &colors, &colorCount)) png_error(run->png, "no palette");
+        if (!png_get_PLTE(run->png, run->info, &colors, &colorCount))
+            png_error(run->png, "no palette");
         png_bytep alpha = nullptr;
         int alphaCount = 0;
         if (run->transparency) png_get_tRNS(run->png, run->info, &alpha, &alphaCount, nullptr);
@@ -129,7 +145,8 @@ bool readPixels(PngRun* run, uint8_t* texels) {
         if (run->bitDepth < 8) png_set_packing(png);  // one index per byte
     } else {
         if (run->bitDepth == 16) png_set_strip_16(png);
-        if (run->colorType == PNG_COLOR_TYPE_GRAY && run->bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+        if (run->colorType == PNG_COLOR_TYPE_GRAY && run->bitDepth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
         if (run->transparency) png_set_tRNS_to_alpha(png);
         if (!(run->colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
         if (!(run->colorType & PNG_COLOR_MASK_ALPHA) && !run->transparency)
@@ -143,7 +160,8 @@ bool readPixels(PngRun* run, uint8_t* texels) {
 
     // Every pass visits every row; libpng fills in the pixels of the pass.
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < run->height; ++y) png_read_row(png, texels + y * stride, nullptr);
+        for (png_uint_32 y = 0; y < run->height; ++y)
+            png_read_row(png, texels + y * stride, nullptr);
     png_read_end(png, nullptr);
 
     if (palette) {
@@ -176,7 +194,8 @@ DecodeResult decodePng(std::span<const uint8_t> file, DecodedImage& out) {
     // a size beyond the limits is refused from it before libpng reads anything else.
     if (file.size() >= 24 && std::memcmp(file.data() + 12, "IHDR", 4) == 0) {
         const auto be32 = [&](size_t at) {
-            return uint32_t{file[at]} << 24 | uint32_t{file[at + 1]} << 16 | uint32_t{file[at + 2]} << 8 | file[at + 3];
+            return uint32_t{file[at]} << 24 | uint32_t{file[at + 1]} << 16 |
+                   uint32_t{file[at + 2]} << 8 | file[at + 3];
         };
         const uint32_t width = be32(16), height = be32(20);
         if (width && height && checkImageSize(width, height) == DecodeResult::ImageTooLarge)
@@ -186,7 +205,8 @@ DecodeResult decodePng(std::span<const uint8_t> file, DecodedImage& out) {
     run.data = file.data();
     run.size = file.size();
     const PngRunOwner owner{run};
-    run.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &run, onError, onWarning, &run, allocate, release);
+    run.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &run, onError, onWarning, &run,
+                                       allocate, release);
     if (!run.png) return DecodeResult::OutOfMemory;
     run.info = png_create_info_struct(run.png);
     if (!run.info) return DecodeResult::OutOfMemory;
@@ -208,9 +228,12 @@ DecodeResult decodePng(std::span<const uint8_t> file, DecodedImage& out) {
     d.height = run.height;
     d.fileFormat = D3DXIFF_PNG;
     d.hasAlpha = hasAlpha;
-    if (run.colorType == PNG_COLOR_TYPE_PALETTE) d.format = D3DFMT_P8;
-    else if (!(run.colorType & PNG_COLOR_MASK_COLOR)) d.format = alphaChannel ? D3DFMT_A8L8 : D3DFMT_L8;
-    else d.format = alphaChannel ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8;
+    if (run.colorType == PNG_COLOR_TYPE_PALETTE)
+        d.format = D3DFMT_P8;
+    else if (!(run.colorType & PNG_COLOR_MASK_COLOR))
+        d.format = alphaChannel ? D3DFMT_A8L8 : D3DFMT_L8;
+    else
+        d.format = alphaChannel ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8;
     out = std::move(result);
     return DecodeResult::Ok;
 }

@@ -69,8 +69,7 @@ DecodeResult decodePnm(std::span<const uint8_t> file, DecodedImage& out) {
     const uint64_t channels = color ? 3 : 1;
     const uint64_t sampleBytes = maximum > 255 ? 2 : 1;
     const uint64_t start = header.position();
-    if (start + width * height * channels * sampleBytes > file.size())
-        return DecodeResult::Corrupt;
+    if (start + width * height * channels * sampleBytes > file.size()) return DecodeResult::Corrupt;
 
     RgbaImage image(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     const uint8_t* in = file.data() + start;

@@ -46,7 +46,9 @@ struct Axis {
 
     // The weights of a destination texel that has taps sum to this.
     uint64_t total() const {
-        return filter == ResampleFilter::Area ? src : filter == ResampleFilter::Linear ? 2 * dst : 1;
+        return filter == ResampleFilter::Area     ? src
+               : filter == ResampleFilter::Linear ? 2 * dst
+                                                  : 1;
     }
 
     // Calls tap(source index, weight) for each tap of destination texel j, sources in order.
@@ -60,7 +62,8 @@ struct Axis {
                 tap(static_cast<uint32_t>((2 * j + 1) * src / (2 * dst)), uint64_t{1});
                 return;
             case ResampleFilter::Linear: {
-                const int64_t num = static_cast<int64_t>((2 * j + 1) * src) - static_cast<int64_t>(dst);
+                const int64_t num =
+                    static_cast<int64_t>((2 * j + 1) * src) - static_cast<int64_t>(dst);
                 const int64_t den = static_cast<int64_t>(2 * dst);
                 const int64_t i0 = floorDiv(num, den);
                 const uint64_t frac = static_cast<uint64_t>(num - i0 * den);
@@ -71,7 +74,8 @@ struct Axis {
             case ResampleFilter::Area: {
                 const uint64_t begin = j * src, end = (j + 1) * src;  // in units of 1 / (src * dst)
                 for (uint64_t i = begin / dst; i * dst < end; ++i)
-                    tap(static_cast<uint32_t>(i), std::min(end, (i + 1) * dst) - std::max(begin, i * dst));
+                    tap(static_cast<uint32_t>(i),
+                        std::min(end, (i + 1) * dst) - std::max(begin, i * dst));
                 return;
             }
         }
@@ -95,7 +99,8 @@ void filterAcross(const Axis& columns, const Value* values, uint64_t* out) {
 // source rows in order (the wrapped first row of Linear aside), so a few entries suffice.
 class FilteredRows {
 public:
-    FilteredRows(const RgbaImage& source, const Axis& columns) : source_(source), columns_(columns) {
+    FilteredRows(const RgbaImage& source, const Axis& columns)
+        : source_(source), columns_(columns) {
         for (Entry& e : entries_) e.values.resize(size_t{columns.dst} * 4);
     }
 
@@ -139,7 +144,8 @@ RgbaImage resample(const RgbaImage& source, uint32_t width, uint32_t height,
             uint8_t* dst = out.at(0, y);
             for (uint32_t i = 0; i < width * 4; ++i) {
                 const uint32_t x = (i & ~3u) * 2 + (i & 3u);  // channel i & 3 of column 2 (i / 4)
-                dst[i] = static_cast<uint8_t>((top[x] + top[x + 4] + bottom[x] + bottom[x + 4] + 2u) >> 2);
+                dst[i] = static_cast<uint8_t>(
+                    (top[x] + top[x + 4] + bottom[x] + bottom[x + 4] + 2u) >> 2);
             }
         }
         return out;

@@ -149,14 +149,17 @@ public:
     // Whether the file has a level `level` of exactly this size.
     bool hasLevel(uint32_t level, uint32_t width, uint32_t height) const {
         if (level >= levels_) return false;
-        return std::max(1u, description_.width >> level) == width && std::max(1u, description_.height >> level) == height;
+        return std::max(1u, description_.width >> level) == width &&
+               std::max(1u, description_.height >> level) == height;
     }
 
     // The stored bytes of a DDS level when they are `format`'s own and no colour key changes them.
     bool storedAs(D3DFORMAT format) const {
         return isDds() && dds_.exactFormat && dds_.description.format == format && colorKey_ == 0;
     }
-    std::span<const uint8_t> storedBytes(uint32_t level) const { return ddsLevelBytes(bytes_, dds_, level); }
+    std::span<const uint8_t> storedBytes(uint32_t level) const {
+        return ddsLevelBytes(bytes_, dds_, level);
+    }
     const DdsLevel& storedLevel(uint32_t level) const { return dds_.levels[level]; }
 
     // The texels of the file's level `level`, colour key applied. Level 0 of a file decodeImage
@@ -166,7 +169,8 @@ public:
             out = std::move(top_);
             return DecodeResult::Ok;
         }
-        if (DecodeResult r = ddsLevelPixels(bytes_, dds_, level, out); r != DecodeResult::Ok) return r;
+        if (DecodeResult r = ddsLevelPixels(bytes_, dds_, level, out); r != DecodeResult::Ok)
+            return r;
         if (colorKey_ != 0) applyColorKey(out, colorKey_);
         return DecodeResult::Ok;
     }
@@ -184,10 +188,22 @@ private:
 // lacks the alpha a colour key needs.
 D3DFORMAT formatFromFile(const ImageDescription& d, D3DCOLOR colorKey) {
     switch (d.format) {
-        case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4: case D3DFMT_R3G3B2: case D3DFMT_A8R3G3B2: case D3DFMT_A8: case D3DFMT_L8:
-        case D3DFMT_A8L8: case D3DFMT_A4L4: case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3:
-        case D3DFMT_DXT4: case D3DFMT_DXT5:
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_X4R4G4B4:
+        case D3DFMT_R3G3B2:
+        case D3DFMT_A8R3G3B2:
+        case D3DFMT_A8:
+        case D3DFMT_L8:
+        case D3DFMT_A8L8:
+        case D3DFMT_A4L4:
+        case D3DFMT_DXT1:
+        case D3DFMT_DXT2:
+        case D3DFMT_DXT3:
+        case D3DFMT_DXT4:
+        case D3DFMT_DXT5:
             if (colorKey == 0 || formatHasAlpha(d.format)) return d.format;
             break;
         default: break;
@@ -196,9 +212,11 @@ D3DFORMAT formatFromFile(const ImageDescription& d, D3DCOLOR colorKey) {
 }
 
 // Locks a level and checks its pitch holds a row of `rowLength` bytes.
-HRESULT lockLevel(IDirect3DTexture8* texture, UINT level, uint64_t rowLength, D3DLOCKED_RECT& locked) {
+HRESULT lockLevel(IDirect3DTexture8* texture, UINT level, uint64_t rowLength,
+                  D3DLOCKED_RECT& locked) {
     if (HRESULT hr = texture->LockRect(level, &locked, nullptr, 0); FAILED(hr)) return hr;
-    const uint64_t pitch = static_cast<uint64_t>(locked.Pitch < 0 ? -int64_t{locked.Pitch} : int64_t{locked.Pitch});
+    const uint64_t pitch =
+        static_cast<uint64_t>(locked.Pitch < 0 ? -int64_t{locked.Pitch} : int64_t{locked.Pitch});
     if (!locked.pBits || pitch < rowLength) {
         texture->UnlockRect(level);
         return D3DERR_INVALIDCALL;
@@ -206,25 +224,30 @@ HRESULT lockLevel(IDirect3DTexture8* texture, UINT level, uint64_t rowLength, D3
     return D3D_OK;
 }
 
-HRESULT fillLevel(IDirect3DTexture8* texture, UINT level, D3DFORMAT format, const RgbaImage& image) {
+HRESULT fillLevel(IDirect3DTexture8* texture, UINT level, D3DFORMAT format,
+                  const RgbaImage& image) {
     D3DLOCKED_RECT locked{};
-    if (HRESULT hr = lockLevel(texture, level, rowBytes(format, image.width), locked); FAILED(hr)) return hr;
+    if (HRESULT hr = lockLevel(texture, level, rowBytes(format, image.width), locked); FAILED(hr))
+        return hr;
     const bool blocks = bytesPerTexel(format) == 0;
     for (uint32_t y = 0, rows = rowCount(format, image.height); y < rows; ++y) {
         uint8_t* row = static_cast<uint8_t*>(locked.pBits) + ptrdiff_t{y} * locked.Pitch;
-        if (blocks) writeBlockRow(format, image, y, row);
-        else writeRow(format, image.at(0, y), image.width, row);
+        if (blocks)
+            writeBlockRow(format, image, y, row);
+        else
+            writeRow(format, image.at(0, y), image.width, row);
     }
     return texture->UnlockRect(level);
 }
 
 // Copies a level's stored rows into a texture level of the same format and size.
-HRESULT copyLevel(IDirect3DTexture8* texture, UINT level, std::span<const uint8_t> bytes, const DdsLevel& stored) {
+HRESULT copyLevel(IDirect3DTexture8* texture, UINT level, std::span<const uint8_t> bytes,
+                  const DdsLevel& stored) {
     D3DLOCKED_RECT locked{};
     if (HRESULT hr = lockLevel(texture, level, stored.pitch, locked); FAILED(hr)) return hr;
     for (uint32_t y = 0; y < stored.rows; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + ptrdiff_t{y} * locked.Pitch, bytes.data() + y * stored.pitch,
-                    static_cast<size_t>(stored.pitch));
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + ptrdiff_t{y} * locked.Pitch,
+                    bytes.data() + y * stored.pitch, static_cast<size_t>(stored.pitch));
     return texture->UnlockRect(level);
 }
 
@@ -241,24 +264,28 @@ HRESULT createTexture(IDirect3DDevice8* device, LPCSTR file, UINT width, UINT he
     std::vector<uint8_t> bytes;
     if (DecodeResult r = readImageFile(file, bytes); r != DecodeResult::Ok) return resultOf(r);
     Source source;
-    if (DecodeResult r = source.read(std::move(bytes), colorKey); r != DecodeResult::Ok) return resultOf(r);
+    if (DecodeResult r = source.read(std::move(bytes), colorKey); r != DecodeResult::Ok)
+        return resultOf(r);
 
     const ImageDescription& described = source.description();
     D3DCAPS8 caps{};
     if (FAILED(device->GetDeviceCaps(&caps))) caps = {};
     const UINT w = isDefault(width) ? defaultSize(described.width, caps.MaxTextureWidth) : width;
-    const UINT h = isDefault(height) ? defaultSize(described.height, caps.MaxTextureHeight) : height;
+    const UINT h =
+        isDefault(height) ? defaultSize(described.height, caps.MaxTextureHeight) : height;
     const UINT fullChain = static_cast<UINT>(std::bit_width(std::max(w, h)));
     const UINT levels = isDefault(mipLevels) ? fullChain : std::min(mipLevels, fullChain);
-    const D3DFORMAT wanted = format != D3DFMT_UNKNOWN ? format : formatFromFile(described, colorKey);
+    const D3DFORMAT wanted =
+        format != D3DFMT_UNKNOWN ? format : formatFromFile(described, colorKey);
 
     TextureHolder texture;
     HRESULT hr = device->CreateTexture(w, h, levels, usage, wanted, pool, texture.out());
     if (FAILED(hr) && wanted != D3DFMT_A8R8G8B8 && wanted != D3DFMT_X8R8G8B8) {
         *texture.out() = nullptr;
-        const bool alpha = format != D3DFMT_UNKNOWN ? formatHasAlpha(wanted) : described.hasAlpha || colorKey != 0;
-        hr = device->CreateTexture(w, h, levels, usage, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, pool,
-                                   texture.out());
+        const bool alpha =
+            format != D3DFMT_UNKNOWN ? formatHasAlpha(wanted) : described.hasAlpha || colorKey != 0;
+        hr = device->CreateTexture(w, h, levels, usage, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                                   pool, texture.out());
     }
     if (FAILED(hr)) {
         *texture.out() = nullptr;  // a device may have written something there
@@ -267,26 +294,32 @@ HRESULT createTexture(IDirect3DDevice8* device, LPCSTR file, UINT width, UINT he
     if (!texture.get()) return D3DERR_INVALIDCALL;
 
     RgbaImage previous;
-    bool previousMade = false;  // false after a level copied from the file: previous is not its texels
+    bool previousMade =
+        false;  // false after a level copied from the file: previous is not its texels
     const DWORD levelCount = texture.get()->GetLevelCount();
     for (DWORD level = 0; level < levelCount; ++level) {
         D3DSURFACE_DESC desc{};
         if (hr = texture.get()->GetLevelDesc(level, &desc); FAILED(hr)) return hr;
-        if (!canWrite(desc.Format) || desc.Width == 0 || desc.Height == 0) return D3DERR_INVALIDCALL;
+        if (!canWrite(desc.Format) || desc.Width == 0 || desc.Height == 0)
+            return D3DERR_INVALIDCALL;
         if (uint64_t{desc.Width} * desc.Height * 4 > kMaxTextureBytes) return E_OUTOFMEMORY;
         const bool fromFile = source.hasLevel(level, desc.Width, desc.Height);
         if (fromFile && source.storedAs(desc.Format)) {
-            if (hr = copyLevel(texture.get(), level, source.storedBytes(level), source.storedLevel(level)); FAILED(hr))
+            if (hr = copyLevel(texture.get(), level, source.storedBytes(level),
+                               source.storedLevel(level));
+                FAILED(hr))
                 return hr;
             previousMade = false;
             continue;
         }
         RgbaImage current;
         if (fromFile) {
-            if (DecodeResult r = source.pixels(level, current); r != DecodeResult::Ok) return resultOf(r);
+            if (DecodeResult r = source.pixels(level, current); r != DecodeResult::Ok)
+                return resultOf(r);
         } else if (level > 0) {
             if (!previousMade) {  // the level above was copied: its texels are the file's
-                if (DecodeResult r = source.pixels(level - 1, previous); r != DecodeResult::Ok) return resultOf(r);
+                if (DecodeResult r = source.pixels(level - 1, previous); r != DecodeResult::Ok)
+                    return resultOf(r);
             }
             current = resample(previous, desc.Width, desc.Height, mipOptions);
         } else {

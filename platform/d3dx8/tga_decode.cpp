@@ -24,8 +24,8 @@
 #include "d3dx8/tga_decode.h"
 
 #include <algorithm>
-#include <vector>
 #include <initializer_list>
+#include <vector>
 
 namespace d3dx8 {
 namespace {
@@ -58,9 +58,7 @@ void toRgba(const uint8_t* p, uint32_t bits, bool grey, bool alphaBit, uint8_t* 
             out[3] = alphaBit && bits == 16 ? (v & 0x8000 ? 255 : 0) : 255;
             return;
         }
-        case 24:
-            out[0] = p[2], out[1] = p[1], out[2] = p[0], out[3] = 255;
-            return;
+        case 24: out[0] = p[2], out[1] = p[1], out[2] = p[0], out[3] = 255; return;
         default:  // 32
             out[0] = p[2], out[1] = p[1], out[2] = p[0], out[3] = p[3];
             return;
@@ -77,9 +75,12 @@ bool isTgaHeader(std::span<const uint8_t> file) {
     if (mapType == 1 && !oneOf(entryBits, {15, 16, 24, 32})) return false;
     if (read16(p + 12) == 0 || read16(p + 14) == 0) return false;
     switch (type) {
-        case 1: case 9: return mapType == 1 && oneOf(bits, {8, 16});
-        case 2: case 10: return oneOf(bits, {15, 16, 24, 32});
-        case 3: case 11: return oneOf(bits, {8, 16});
+        case 1:
+        case 9: return mapType == 1 && oneOf(bits, {8, 16});
+        case 2:
+        case 10: return oneOf(bits, {15, 16, 24, 32});
+        case 3:
+        case 11: return oneOf(bits, {8, 16});
         default: return false;
     }
 }
@@ -107,7 +108,8 @@ DecodeResult decodeTga(std::span<const uint8_t> file, DecodedImage& out) {
             if (entryCount == 0) return DecodeResult::Corrupt;
             map.resize(size_t{entryCount} * 4);
             for (uint32_t i = 0; i < entryCount; ++i)
-                toRgba(p + pos + uint64_t{i} * entryBytes, entryBits, false, alphaBit, &map[size_t{i} * 4]);
+                toRgba(p + pos + uint64_t{i} * entryBytes, entryBits, false, alphaBit,
+                       &map[size_t{i} * 4]);
         }
         pos += uint64_t{entryCount} * entryBytes;
     }
@@ -147,8 +149,10 @@ DecodeResult decodeTga(std::span<const uint8_t> file, DecodedImage& out) {
     // Stored pixel k lies on stored row k / width, column k % width.
     uint64_t row = 0, column = 0;
     const auto place = [&]() {
-        const uint32_t y = topDown ? static_cast<uint32_t>(row) : height - 1 - static_cast<uint32_t>(row);
-        const uint32_t x = rightToLeft ? width - 1 - static_cast<uint32_t>(column) : static_cast<uint32_t>(column);
+        const uint32_t y =
+            topDown ? static_cast<uint32_t>(row) : height - 1 - static_cast<uint32_t>(row);
+        const uint32_t x =
+            rightToLeft ? width - 1 - static_cast<uint32_t>(column) : static_cast<uint32_t>(column);
         if (++column == width) column = 0, ++row;
         return image.at(x, y);
     };
@@ -190,11 +194,16 @@ DecodeResult decodeTga(std::span<const uint8_t> file, DecodedImage& out) {
     d.height = height;
     d.fileFormat = D3DXIFF_TGA;
     d.hasAlpha = hasAlpha;
-    if (type == 1) d.format = D3DFMT_P8;
-    else if (grey) d.format = hasAlpha ? D3DFMT_A8L8 : D3DFMT_L8;
-    else if (bits == 15 || bits == 16) d.format = hasAlpha ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
-    else if (bits == 24) d.format = D3DFMT_R8G8B8;
-    else d.format = hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    if (type == 1)
+        d.format = D3DFMT_P8;
+    else if (grey)
+        d.format = hasAlpha ? D3DFMT_A8L8 : D3DFMT_L8;
+    else if (bits == 15 || bits == 16)
+        d.format = hasAlpha ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
+    else if (bits == 24)
+        d.format = D3DFMT_R8G8B8;
+    else
+        d.format = hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     result.pixels = std::move(image);
     out = std::move(result);
     return DecodeResult::Ok;

@@ -14,7 +14,9 @@ uint32_t read32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 // Texels from a colour block; alpha bytes of DXT1 as decoded, of the other formats 255 (the
 // caller replaces them).
@@ -57,9 +59,11 @@ void alphaPalette(uint8_t a0, uint8_t a1, uint8_t palette[8]) {
     palette[0] = a0;
     palette[1] = a1;
     if (a0 > a1) {
-        for (uint32_t i = 1; i <= 6; ++i) palette[i + 1] = static_cast<uint8_t>(mixRounded(a0, 7 - i, a1, i));
+        for (uint32_t i = 1; i <= 6; ++i)
+            palette[i + 1] = static_cast<uint8_t>(mixRounded(a0, 7 - i, a1, i));
     } else {
-        for (uint32_t i = 1; i <= 4; ++i) palette[i + 1] = static_cast<uint8_t>(mixRounded(a0, 5 - i, a1, i));
+        for (uint32_t i = 1; i <= 4; ++i)
+            palette[i + 1] = static_cast<uint8_t>(mixRounded(a0, 5 - i, a1, i));
         palette[6] = 0;
         palette[7] = 255;
     }
@@ -67,9 +71,7 @@ void alphaPalette(uint8_t a0, uint8_t a1, uint8_t palette[8]) {
 
 void decodeBlock(D3DFORMAT format, const uint8_t* block, uint32_t texels[16]) {
     switch (format) {
-        case D3DFMT_DXT1:
-            decodeColors(block, true, texels);
-            return;
+        case D3DFMT_DXT1: decodeColors(block, true, texels); return;
         case D3DFMT_DXT2:
         case D3DFMT_DXT3: {
             decodeColors(block + 8, false, texels);

@@ -33,7 +33,8 @@ uint8_t clampByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp
 
 uint16_t to565(int r, int g, int b) {
     return static_cast<uint16_t>(quantize(static_cast<uint32_t>(r), 5) << 11 |
-                                 quantize(static_cast<uint32_t>(g), 6) << 5 | quantize(static_cast<uint32_t>(b), 5));
+                                 quantize(static_cast<uint32_t>(g), 6) << 5 |
+                                 quantize(static_cast<uint32_t>(b), 5));
 }
 uint16_t to565(uint32_t c) { return to565(red(c), green(c), blue(c)); }
 uint16_t to565(const Rgb& c) { return to565(clampByte(c.r), clampByte(c.g), clampByte(c.b)); }
@@ -52,8 +53,8 @@ struct ColorFit {
 
 // The block's palette for endpoints e0, e1 (in either order), the indices of the texels, and the
 // error. threeColours: DXT1 with transparent texels, which need c0 <= c1 and index 3.
-ColorFit fit(const uint32_t texels[16], const bool transparent[16], uint16_t e0, uint16_t e1, bool dxt1,
-             bool threeColours) {
+ColorFit fit(const uint32_t texels[16], const bool transparent[16], uint16_t e0, uint16_t e1,
+             bool dxt1, bool threeColours) {
     ColorFit f;
     if (threeColours) {
         f.c0 = std::min(e0, e1);
@@ -99,7 +100,8 @@ void principalExtremes(const ColorSet& s, uint32_t& lo, uint32_t& hi) {
     mean.b /= s.count;
     double c[3][3] = {};
     for (int i = 0; i < s.count; ++i) {
-        const double d[3] = {red(s.colors[i]) - mean.r, green(s.colors[i]) - mean.g, blue(s.colors[i]) - mean.b};
+        const double d[3] = {red(s.colors[i]) - mean.r, green(s.colors[i]) - mean.g,
+                             blue(s.colors[i]) - mean.b};
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k) c[j][k] += d[j] * d[k];
     }
@@ -114,14 +116,16 @@ void principalExtremes(const ColorSet& s, uint32_t& lo, uint32_t& hi) {
         const double next[3] = {c[0][0] * axis[0] + c[0][1] * axis[1] + c[0][2] * axis[2],
                                 c[1][0] * axis[0] + c[1][1] * axis[1] + c[1][2] * axis[2],
                                 c[2][0] * axis[0] + c[2][1] * axis[1] + c[2][2] * axis[2]};
-        const double length = std::max({std::fabs(next[0]), std::fabs(next[1]), std::fabs(next[2])});
+        const double length =
+            std::max({std::fabs(next[0]), std::fabs(next[1]), std::fabs(next[2])});
         if (length == 0) break;
         for (int j = 0; j < 3; ++j) axis[j] = next[j] / length;
     }
     double loProjection = INFINITY, hiProjection = -INFINITY;
     lo = hi = s.colors[0];
     for (int i = 0; i < s.count; ++i) {
-        const double p = red(s.colors[i]) * axis[0] + green(s.colors[i]) * axis[1] + blue(s.colors[i]) * axis[2];
+        const double p =
+            red(s.colors[i]) * axis[0] + green(s.colors[i]) * axis[1] + blue(s.colors[i]) * axis[2];
         if (p < loProjection) {
             loProjection = p;
             lo = s.colors[i];
@@ -135,8 +139,8 @@ void principalExtremes(const ColorSet& s, uint32_t& lo, uint32_t& hi) {
 
 // The endpoints that minimise the squared error for the indices of `f` (least squares), or
 // false when the indices do not determine them (every texel on one weight).
-bool refit(const uint32_t texels[16], const bool transparent[16], const ColorFit& f, bool fourColours, Rgb& e0,
-           Rgb& e1) {
+bool refit(const uint32_t texels[16], const bool transparent[16], const ColorFit& f,
+           bool fourColours, Rgb& e0, Rgb& e1) {
     static constexpr double kFour[4] = {1.0, 0.0, 2.0 / 3.0, 1.0 / 3.0};
     static constexpr double kThree[4] = {1.0, 0.0, 0.5, 0.0};
     double a = 0, b = 0, c = 0;
@@ -181,13 +185,15 @@ void encodeColors(const uint32_t texels[16], bool dxt1, uint8_t* block) {
         anyTransparent |= transparent[i];
         if (transparent[i]) continue;
         const uint32_t rgb = texels[i] & 0x00FFFFFFu;
-        if (std::find(set.colors, set.colors + set.count, rgb) == set.colors + set.count) set.colors[set.count++] = rgb;
+        if (std::find(set.colors, set.colors + set.count, rgb) == set.colors + set.count)
+            set.colors[set.count++] = rgb;
     }
     ColorFit best;
     if (set.count == 0) {
         best = fit(texels, transparent, 0, 0, dxt1, true);  // every texel index 3
     } else if (set.count <= 2) {
-        best = fit(texels, transparent, to565(set.colors[0]), to565(set.colors[set.count - 1]), dxt1, anyTransparent);
+        best = fit(texels, transparent, to565(set.colors[0]), to565(set.colors[set.count - 1]),
+                   dxt1, anyTransparent);
     } else {
         uint32_t lo = 0, hi = 0;
         principalExtremes(set, lo, hi);
@@ -201,12 +207,14 @@ void encodeColors(const uint32_t texels[16], bool dxt1, uint8_t* block) {
             g1 = std::max(g1, green(set.colors[i]));
             b1 = std::max(b1, blue(set.colors[i]));
         }
-        const ColorFit box = fit(texels, transparent, to565(r0, g0, b0), to565(r1, g1, b1), dxt1, anyTransparent);
+        const ColorFit box =
+            fit(texels, transparent, to565(r0, g0, b0), to565(r1, g1, b1), dxt1, anyTransparent);
         if (box.error < best.error) best = box;
         Rgb e0, e1;
         const bool fourColours = !dxt1 || best.c0 > best.c1;
         if (refit(texels, transparent, best, fourColours, e0, e1)) {
-            const ColorFit refined = fit(texels, transparent, to565(e0), to565(e1), dxt1, anyTransparent);
+            const ColorFit refined =
+                fit(texels, transparent, to565(e0), to565(e1), dxt1, anyTransparent);
             if (refined.error < best.error) best = refined;
         }
     }
@@ -261,16 +269,15 @@ void encodeInterpolatedAlpha(const uint32_t texels[16], uint8_t* block) {
 
 void encodeExplicitAlpha(const uint32_t texels[16], uint8_t* block) {
     for (int k = 0; k < 8; ++k) block[k] = 0;
-    for (int i = 0; i < 16; ++i) block[i / 2] |= static_cast<uint8_t>(quantize(texels[i] >> 24, 4) << (4 * (i % 2)));
+    for (int i = 0; i < 16; ++i)
+        block[i / 2] |= static_cast<uint8_t>(quantize(texels[i] >> 24, 4) << (4 * (i % 2)));
 }
 
 }  // namespace
 
 void encodeBlock(D3DFORMAT format, const uint32_t texels[16], uint8_t* block) {
     switch (format) {
-        case D3DFMT_DXT1:
-            encodeColors(texels, true, block);
-            return;
+        case D3DFMT_DXT1: encodeColors(texels, true, block); return;
         case D3DFMT_DXT2:
         case D3DFMT_DXT3:
             encodeExplicitAlpha(texels, block);
@@ -281,8 +288,7 @@ void encodeBlock(D3DFORMAT format, const uint32_t texels[16], uint8_t* block) {
             encodeInterpolatedAlpha(texels, block);
             encodeColors(texels, false, block + 8);
             return;
-        default:
-            return;
+        default: return;
     }
 }
 

@@ -14,7 +14,8 @@ constexpr Channel ch(uint8_t shift, uint8_t bits) { return {shift, bits}; }
 const FormatInfo kFormats[] = {
     //  format            name        block bytes alpha  lum    alpha      red         green      blue       unused
     {D3DFMT_A8R8G8B8, "A8R8G8B8", 1, 4, true, false, ch(24, 8), ch(16, 8), ch(8, 8), ch(0, 8), 0},
-    {D3DFMT_X8R8G8B8, "X8R8G8B8", 1, 4, false, false, none, ch(16, 8), ch(8, 8), ch(0, 8), 0xFF000000u},
+    {D3DFMT_X8R8G8B8, "X8R8G8B8", 1, 4, false, false, none, ch(16, 8), ch(8, 8), ch(0, 8),
+     0xFF000000u},
     {D3DFMT_R8G8B8, "R8G8B8", 1, 3, false, false, none, ch(16, 8), ch(8, 8), ch(0, 8), 0},
     {D3DFMT_R5G6B5, "R5G6B5", 1, 2, false, false, none, ch(11, 5), ch(5, 6), ch(0, 5), 0},
     {D3DFMT_X1R5G5B5, "X1R5G5B5", 1, 2, false, false, none, ch(10, 5), ch(5, 5), ch(0, 5), 0x8000u},

@@ -35,12 +35,12 @@ struct Channel {
 struct FormatInfo {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     const char* name = "";
-    uint8_t blockSize = 1;      // texels per side of a storage unit: 1, or 4 for DXT
-    uint8_t bytesPerUnit = 0;   // bytes per texel, or per 4 x 4 block for DXT
-    bool hasAlpha = false;      // the format stores alpha (DXT1: its transparent texels)
-    bool luminance = false;     // `red` holds luminance, shown as grey
+    uint8_t blockSize = 1;     // texels per side of a storage unit: 1, or 4 for DXT
+    uint8_t bytesPerUnit = 0;  // bytes per texel, or per 4 x 4 block for DXT
+    bool hasAlpha = false;     // the format stores alpha (DXT1: its transparent texels)
+    bool luminance = false;    // `red` holds luminance, shown as grey
     Channel alpha, red, green, blue;
-    uint32_t unusedBits = 0;    // X bits: written as ones, ignored when read
+    uint32_t unusedBits = 0;  // X bits: written as ones, ignored when read
 };
 
 // The row of a format in the table above, or null for any other value.

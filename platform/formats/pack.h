@@ -25,7 +25,9 @@ constexpr uint32_t quantize(uint32_t v, int bits) { return (v * ((1u << bits) - 
 
 // The luminance of an 0xAARRGGBB colour, 0..255.
 constexpr uint32_t luminance(uint32_t argb) {
-    return (77u * ((argb >> 16) & 0xFF) + 150u * ((argb >> 8) & 0xFF) + 29u * (argb & 0xFF) + 128) >> 8;
+    return (77u * ((argb >> 16) & 0xFF) + 150u * ((argb >> 8) & 0xFF) + 29u * (argb & 0xFF) +
+            128) >>
+           8;
 }
 
 // Whether packTexel / packRow can write the format (every texel-by-texel format).

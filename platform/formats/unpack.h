@@ -23,7 +23,8 @@ namespace formats {
 constexpr uint32_t expandBits(uint32_t v, int bits) {
     if (bits >= 8) return v >> (bits - 8);
     uint32_t out = 0;
-    for (int shift = 8 - bits; shift > -bits; shift -= bits) out |= shift >= 0 ? v << shift : v >> -shift;
+    for (int shift = 8 - bits; shift > -bits; shift -= bits)
+        out |= shift >= 0 ? v << shift : v >> -shift;
     return out & 0xFF;
 }
 
@@ -40,7 +41,8 @@ void unpackRow(D3DFORMAT format, const uint8_t* src, uint32_t count, uint32_t* a
 // `bits` (rows `pitch` bytes apart; for DXT, rows of blocks) into dst, where texel (x, y) goes to
 // dst[y * dstPitch + x]. For DXT the rectangle is widened to whole blocks, and texels of a block
 // beyond the level's edge are not written. The rectangle must lie inside the level.
-void unpackRect(D3DFORMAT format, const uint8_t* bits, uint64_t pitch, uint32_t width, uint32_t height,
-                uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t* dst, uint64_t dstPitch);
+void unpackRect(D3DFORMAT format, const uint8_t* bits, uint64_t pitch, uint32_t width,
+                uint32_t height, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t* dst,
+                uint64_t dstPitch);
 
 }  // namespace formats

@@ -26,9 +26,9 @@
 //   object frees itself and what it owns when its count reaches zero.
 #pragma once
 
-#include "windows.h"
 #include "d3d8caps.h"
 #include "d3d8types.h"
+#include "windows.h"
 
 #define D3D_SDK_VERSION 220
 
@@ -80,19 +80,22 @@ typedef IDirect3DVertexBuffer8* LPDIRECT3DVERTEXBUFFER8;
 
 struct IDirect3D8 : IUnknown {
     virtual UINT STDMETHODCALLTYPE GetAdapterCount() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType,
-                                                   HWND hFocusWindow, DWORD BehaviorFlags,
-                                                   D3DPRESENT_PARAMETERS* pPresentationParameters,
-                                                   IDirect3DDevice8** ppReturnedDeviceInterface) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT Adapter,
+                                                            D3DDISPLAYMODE* pMode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                 D3DPRESENT_PARAMETERS* pPresentationParameters,
+                 IDirect3DDevice8** ppReturnedDeviceInterface) = 0;
     // What a device of this type on this adapter can do.
-    virtual HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType,
+                                                    D3DCAPS8* pCaps) = 0;
     // D3D_OK when a resource of RType in CheckFormat with Usage (0, D3DUSAGE_RENDERTARGET or
     // D3DUSAGE_DEPTHSTENCIL) can be made on a display in AdapterFormat; D3DERR_NOTAVAILABLE
     // when it cannot.
     virtual HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType,
                                                         D3DFORMAT AdapterFormat, DWORD Usage,
-                                                        D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) = 0;
+                                                        D3DRESOURCETYPE RType,
+                                                        D3DFORMAT CheckFormat) = 0;
 
 protected:
     ~IDirect3D8() = default;
@@ -109,10 +112,11 @@ struct IDirect3DDevice8 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels,
                                                     DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                                     IDirect3DTexture8** ppTexture) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateVertexBuffer(
-        UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
-        IDirect3DVertexBuffer8** ppVertexBuffer) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                       IDirect3DVertexBuffer8** ppVertexBuffer) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) = 0;
     virtual HRESULT STDMETHODCALLTYPE BeginScene() = 0;
     virtual HRESULT STDMETHODCALLTYPE EndScene() = 0;
     virtual HRESULT STDMETHODCALLTYPE Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags,
@@ -125,7 +129,8 @@ struct IDirect3DDevice8 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT8* pViewport) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTexture(DWORD Stage,
+                                                 IDirect3DBaseTexture8** ppTexture) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage,
                                                            D3DTEXTURESTAGESTATETYPE Type,
@@ -199,13 +204,20 @@ protected:
 // Interface identifiers, for QueryInterface. IUnknown's is the system-wide one; the others
 // identify the interfaces of this layer to each other.
 inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xc0, 0, 0, 0, 0, 0, 0, 0x46}};
-inline constexpr IID IID_IDirect3D8 = {0x1dd9e8da, 0x1c77, 0x4d40, {0xb0, 0xcf, 0x98, 0xfe, 0xfd, 0xff, 0x95, 0x12}};
-inline constexpr IID IID_IDirect3DDevice8 = {0x7385e5df, 0x8fe8, 0x41d5, {0x86, 0xb6, 0xd7, 0xb4, 0x85, 0x47, 0xb6, 0xcf}};
-inline constexpr IID IID_IDirect3DResource8 = {0x1b36bb7b, 0x09b7, 0x410a, {0xb4, 0x45, 0x7d, 0x14, 0x30, 0xd7, 0xb3, 0x3f}};
-inline constexpr IID IID_IDirect3DBaseTexture8 = {0xb4211cfa, 0x51b9, 0x4a9f, {0xab, 0x78, 0xdb, 0x99, 0xb2, 0xbb, 0x67, 0x8e}};
-inline constexpr IID IID_IDirect3DTexture8 = {0xe4cdd575, 0x2866, 0x4f01, {0xb1, 0x2e, 0x7e, 0xec, 0xe1, 0xec, 0x93, 0x58}};
-inline constexpr IID IID_IDirect3DSurface8 = {0xb96eebca, 0xb326, 0x4ea5, {0x88, 0x2f, 0x2f, 0xf5, 0xba, 0xe0, 0x21, 0xdd}};
-inline constexpr IID IID_IDirect3DVertexBuffer8 = {0x8aeeeac7, 0x05f9, 0x44d4, {0xb5, 0x91, 0x00, 0x0b, 0x0d, 0xf1, 0xcb, 0x95}};
+inline constexpr IID IID_IDirect3D8 = {
+    0x1dd9e8da, 0x1c77, 0x4d40, {0xb0, 0xcf, 0x98, 0xfe, 0xfd, 0xff, 0x95, 0x12}};
+inline constexpr IID IID_IDirect3DDevice8 = {
+    0x7385e5df, 0x8fe8, 0x41d5, {0x86, 0xb6, 0xd7, 0xb4, 0x85, 0x47, 0xb6, 0xcf}};
+inline constexpr IID IID_IDirect3DResource8 = {
+    0x1b36bb7b, 0x09b7, 0x410a, {0xb4, 0x45, 0x7d, 0x14, 0x30, 0xd7, 0xb3, 0x3f}};
+inline constexpr IID IID_IDirect3DBaseTexture8 = {
+    0xb4211cfa, 0x51b9, 0x4a9f, {0xab, 0x78, 0xdb, 0x99, 0xb2, 0xbb, 0x67, 0x8e}};
+inline constexpr IID IID_IDirect3DTexture8 = {
+    0xe4cdd575, 0x2866, 0x4f01, {0xb1, 0x2e, 0x7e, 0xec, 0xe1, 0xec, 0x93, 0x58}};
+inline constexpr IID IID_IDirect3DSurface8 = {
+    0xb96eebca, 0xb326, 0x4ea5, {0x88, 0x2f, 0x2f, 0xf5, 0xba, 0xe0, 0x21, 0xdd}};
+inline constexpr IID IID_IDirect3DVertexBuffer8 = {
+    0x8aeeeac7, 0x05f9, 0x44d4, {0xb5, 0x91, 0x00, 0x0b, 0x0d, 0xf1, 0xcb, 0x95}};
 
 // Creates the Direct3D object. Returns null unless SDKVersion is D3D_SDK_VERSION (220).
 // The caller owns the one reference of the new object.

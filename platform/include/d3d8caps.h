@@ -15,21 +15,21 @@ typedef struct _D3DCAPS8 {
     DWORD Caps3;                  // D3DCAPS3_*
     DWORD PresentationIntervals;  // D3DPRESENT_INTERVAL_*
     DWORD CursorCaps;
-    DWORD DevCaps;                // D3DDEVCAPS_*
-    DWORD PrimitiveMiscCaps;      // D3DPMISCCAPS_*
-    DWORD RasterCaps;             // D3DPRASTERCAPS_*
-    DWORD ZCmpCaps;               // D3DPCMPCAPS_*
-    DWORD SrcBlendCaps;           // D3DPBLENDCAPS_*
-    DWORD DestBlendCaps;          // D3DPBLENDCAPS_*
-    DWORD AlphaCmpCaps;           // D3DPCMPCAPS_*
-    DWORD ShadeCaps;              // D3DPSHADECAPS_*
-    DWORD TextureCaps;            // D3DPTEXTURECAPS_*
-    DWORD TextureFilterCaps;      // D3DPTFILTERCAPS_*
+    DWORD DevCaps;            // D3DDEVCAPS_*
+    DWORD PrimitiveMiscCaps;  // D3DPMISCCAPS_*
+    DWORD RasterCaps;         // D3DPRASTERCAPS_*
+    DWORD ZCmpCaps;           // D3DPCMPCAPS_*
+    DWORD SrcBlendCaps;       // D3DPBLENDCAPS_*
+    DWORD DestBlendCaps;      // D3DPBLENDCAPS_*
+    DWORD AlphaCmpCaps;       // D3DPCMPCAPS_*
+    DWORD ShadeCaps;          // D3DPSHADECAPS_*
+    DWORD TextureCaps;        // D3DPTEXTURECAPS_*
+    DWORD TextureFilterCaps;  // D3DPTFILTERCAPS_*
     DWORD CubeTextureFilterCaps;
     DWORD VolumeTextureFilterCaps;
-    DWORD TextureAddressCaps;     // D3DPTADDRESSCAPS_*
+    DWORD TextureAddressCaps;  // D3DPTADDRESSCAPS_*
     DWORD VolumeTextureAddressCaps;
-    DWORD LineCaps;               // D3DLINECAPS_*
+    DWORD LineCaps;  // D3DLINECAPS_*
     DWORD MaxTextureWidth;
     DWORD MaxTextureHeight;
     DWORD MaxVolumeExtent;
@@ -42,12 +42,12 @@ typedef struct _D3DCAPS8 {
     float GuardBandRight;
     float GuardBandBottom;
     float ExtentsAdjust;
-    DWORD StencilCaps;            // D3DSTENCILCAPS_*
-    DWORD FVFCaps;                // D3DFVFCAPS_*
-    DWORD TextureOpCaps;          // D3DTEXOPCAPS_*
+    DWORD StencilCaps;    // D3DSTENCILCAPS_*
+    DWORD FVFCaps;        // D3DFVFCAPS_*
+    DWORD TextureOpCaps;  // D3DTEXOPCAPS_*
     DWORD MaxTextureBlendStages;
     DWORD MaxSimultaneousTextures;
-    DWORD VertexProcessingCaps;   // D3DVTXPCAPS_*
+    DWORD VertexProcessingCaps;  // D3DVTXPCAPS_*
     DWORD MaxActiveLights;
     DWORD MaxUserClipPlanes;
     DWORD MaxVertexBlendMatrices;

@@ -193,7 +193,9 @@ public:
         s_ += other.s_;
         return *this;
     }
-    friend AnsiString operator+(const AnsiString& a, const AnsiString& b) { return AnsiString(a.s_ + b.s_); }
+    friend AnsiString operator+(const AnsiString& a, const AnsiString& b) {
+        return AnsiString(a.s_ + b.s_);
+    }
     friend bool operator==(const AnsiString& a, const AnsiString& b) { return a.s_ == b.s_; }
     friend bool operator!=(const AnsiString& a, const AnsiString& b) { return a.s_ != b.s_; }
     friend bool operator<(const AnsiString& a, const AnsiString& b) { return a.s_ < b.s_; }
@@ -264,11 +266,7 @@ public:
     ReadOnlyProperty& operator=(const ReadOnlyProperty&) = delete;
     operator T() const { return (owner_->*Get)(); }
     // Pointer-valued properties (MainForm, Owner, Font) are used with ->.
-    T operator->() const
-        requires std::is_pointer_v<T>
-    {
-        return (owner_->*Get)();
-    }
+    T operator->() const requires std::is_pointer_v<T> { return (owner_->*Get)(); }
 
 private:
     C* owner_;
@@ -301,8 +299,7 @@ public:
     TNotifyEvent() = default;
     TNotifyEvent(TObject* object, TNotifyMethod method) : object_(object), method_(method) {}
     template <class T>
-        requires std::is_base_of_v<TObject, T>
-    TNotifyEvent(T* object, void (T::*method)(TObject*))
+    requires std::is_base_of_v<TObject, T> TNotifyEvent(T* object, void (T::*method)(TObject*))
         : object_(object), method_(static_cast<TNotifyMethod>(method)) {}
 
     explicit operator bool() const { return object_ && method_; }
@@ -561,7 +558,9 @@ TMetaClass* takeConstruction();
 void endConstruction();
 
 struct MethodRegistrar {
-    MethodRegistrar(TMetaClass& meta, const char* name, TNotifyMethod method) { meta.addMethod(name, method); }
+    MethodRegistrar(TMetaClass& meta, const char* name, TNotifyMethod method) {
+        meta.addMethod(name, method);
+    }
 };
 
 // Stored descriptions by file name; the class is the one the text's first object names.
@@ -584,8 +583,8 @@ void finalizeUnits();
 
 #define __classid(T) (::vcl::classRef<T>(#T))
 // Registers a published method of a form class so the form reader can bind it by name.
-#define PUBLISHED_METHOD(Class, Method)                                                      \
-    static const ::vcl::MethodRegistrar vcl_published_##Class##_##Method(                    \
+#define PUBLISHED_METHOD(Class, Method)                                   \
+    static const ::vcl::MethodRegistrar vcl_published_##Class##_##Method( \
         ::vcl::metaClassOf<Class>(#Class), #Method, static_cast<::TNotifyMethod>(&Class::Method));
 #define VCL_UNIT(Name, Initialization, Finalization) \
     static const ::vcl::UnitRegistrar vcl_unit_##Name(#Name, Initialization, Finalization);
@@ -604,7 +603,7 @@ public:
     // the stored description) and fires OnCreate. The first form becomes the main form. When
     // any of it raises, the form is destroyed, *Reference set to null, and the exception goes on.
     template <class T, class V>
-        requires std::is_base_of_v<V, T>
+    requires std::is_base_of_v<V, T>
     void CreateForm(vcl::ClassRef<T> InstanceClass, V** Reference) {
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned form class");
         // Zeroed, as the VCL's instances are: with OldCreateOrder, OnCreate runs before the

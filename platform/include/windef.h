@@ -88,9 +88,11 @@ constexpr bool operator==(const GUID& a, const GUID& b) {
 }
 
 // A four-character code packed little-endian: 'D', 'X', 'T', '1' reads "DXT1" in memory.
-#define MAKEFOURCC(c0, c1, c2, c3)                                                           \
-    (static_cast<DWORD>(static_cast<BYTE>(c0)) | (static_cast<DWORD>(static_cast<BYTE>(c1)) << 8) | \
-     (static_cast<DWORD>(static_cast<BYTE>(c2)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(c3)) << 24))
+#define MAKEFOURCC(c0, c1, c2, c3)                       \
+    (static_cast<DWORD>(static_cast<BYTE>(c0)) |         \
+     (static_cast<DWORD>(static_cast<BYTE>(c1)) << 8) |  \
+     (static_cast<DWORD>(static_cast<BYTE>(c2)) << 16) | \
+     (static_cast<DWORD>(static_cast<BYTE>(c3)) << 24))
 
 // Result codes: negative means failure.
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)

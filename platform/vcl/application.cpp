@@ -102,7 +102,8 @@ void TApplication::paintWaiting() {
         } catch (...) {
             HandleException(form);
         }
-        if (form == mainForm_) vcl::startupStepOnce(firstFrame, "first paint: end (frame presented)");
+        if (form == mainForm_)
+            vcl::startupStepOnce(firstFrame, "first paint: end (frame presented)");
         if (form == mainForm_ && exitAfterFirstPaint_) terminated_ = true;
     }
 }

@@ -32,8 +32,8 @@ namespace vcl {
 
 struct WindowRequest {
     AnsiString caption;
-    int clientX = 0, clientY = 0;             // screen position of the client area
-    int clientWidth = 1, clientHeight = 1;    // >= 1
+    int clientX = 0, clientY = 0;           // screen position of the client area
+    int clientWidth = 1, clientHeight = 1;  // >= 1
 };
 
 class FormWindow {
@@ -47,7 +47,7 @@ public:
     virtual void setCaption(const AnsiString& caption) = 0;
     virtual void setClientPosition(int x, int y) = 0;
     virtual void setClientSize(int width, int height) = 0;  // each >= 1
-    virtual Borders borders() = 0;                           // zeros when not known
+    virtual Borders borders() = 0;                          // zeros when not known
 
     // The form's background colour, 0xRRGGBB, before OnPaint runs; endPaint after it.
     virtual void eraseBackground(uint32_t rgb) = 0;
@@ -56,15 +56,15 @@ public:
 
 struct Event {
     enum class Type {
-        Paint,      // part of the window must be drawn again (an expose)
-        Shown,      // the window is on screen
+        Paint,  // part of the window must be drawn again (an expose)
+        Shown,  // the window is on screen
         Hidden,
-        Resized,    // the client area is now x by y pixels
-        Moved,      // the client area's top left is now at (x, y)
+        Resized,  // the client area is now x by y pixels
+        Moved,    // the client area's top left is now at (x, y)
         Minimized,
         Restored,
-        Close,      // the user asks to close the window
-        Quit,       // the application is asked to end
+        Close,  // the user asks to close the window
+        Quit,   // the application is asked to end
     };
     Type type = Type::Paint;
     HWND window = nullptr;  // null for Quit
@@ -73,8 +73,8 @@ struct Event {
 
 // Shown, Paint, Resized and Restored ask for OnPaint.
 constexpr bool asksForPaint(Event::Type type) {
-    return type == Event::Type::Paint || type == Event::Type::Shown || type == Event::Type::Resized ||
-           type == Event::Type::Restored;
+    return type == Event::Type::Paint || type == Event::Type::Shown ||
+           type == Event::Type::Resized || type == Event::Type::Restored;
 }
 
 class Backend {

@@ -35,7 +35,8 @@ std::vector<TForm*>& forms() {
 // position + border, held inside int: a stored Left or Top near the end of the range (a form
 // description may say Left = 2147483647) puts the client area at that end, not past it.
 int clientPosition(int position, int border) {
-    return static_cast<int>(std::clamp<int64_t>(int64_t{position} + border, std::numeric_limits<int>::min(),
+    return static_cast<int>(std::clamp<int64_t>(int64_t{position} + border,
+                                                std::numeric_limits<int>::min(),
                                                 std::numeric_limits<int>::max()));
 }
 
@@ -55,8 +56,9 @@ const std::vector<TForm*>& liveForms() { return forms(); }
 __fastcall TForm::TForm(TComponent* AOwner) : TForm(AOwner, 0) {
     TMetaClass* meta = vcl::takeConstruction();
     if (!meta || !meta->InheritsFromForm())
-        throw Exception("a form with a stored description is made with Application->CreateForm "
-                        "(TForm(Owner, 0) makes one without)");
+        throw Exception(
+            "a form with a stored description is made with Application->CreateForm "
+            "(TForm(Owner, 0) makes one without)");
     if (!vcl::sameName(meta->ClassName().str(), "TForm")) {
         vcl::startupStep("form: reading its description");
         const vcl::FormDescription description = vcl::findFormDescription(meta->ClassName().str());
@@ -137,7 +139,8 @@ void TForm::updateBorders() {
 
 void TForm::applyBounds() {
     if (!window_) return;
-    window_->setClientPosition(vcl::clientPosition(left_, borders_.left), vcl::clientPosition(top_, borders_.top));
+    window_->setClientPosition(vcl::clientPosition(left_, borders_.left),
+                               vcl::clientPosition(top_, borders_.top));
     window_->setClientSize(std::max(1, width_ - borders_.left - borders_.right),
                            std::max(1, height_ - borders_.top - borders_.bottom));
 }
@@ -180,8 +183,10 @@ void TForm::setCaption(AnsiString v) {
 }
 
 void TForm::setVisible(bool v) {
-    if (v) Show();
-    else Hide();
+    if (v)
+        Show();
+    else
+        Hide();
 }
 
 void TForm::Show() {
@@ -214,7 +219,8 @@ void TForm::paintNow() {
     // told that the paint is over.
     auto finish = [this, w] {
         const auto& live = vcl::liveForms();
-        if (w && std::find(live.begin(), live.end(), this) != live.end() && window_ == w) w->endPaint();
+        if (w && std::find(live.begin(), live.end(), this) != live.end() && window_ == w)
+            w->endPaint();
     };
     try {
         Paint();

@@ -17,7 +17,9 @@ public:
     static void paint(TForm& form) { form.paintNow(); }
     static void cancelPaint(TForm& form) { form.cancelPaint(); }
     static void shown(TForm& form) { form.windowShown(); }
-    static void resized(TForm& form, int clientWidth, int clientHeight) { form.windowResized(clientWidth, clientHeight); }
+    static void resized(TForm& form, int clientWidth, int clientHeight) {
+        form.windowResized(clientWidth, clientHeight);
+    }
     static void moved(TForm& form, int clientX, int clientY) { form.windowMoved(clientX, clientY); }
     static void minimized(TForm& form) { form.windowMinimized(); }
     static void restored(TForm& form) { form.windowRestored(); }

@@ -80,7 +80,8 @@ Token Lexer::scan() {
         return t;
     }
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x21 && byte < 0x7F) throw ReadError(line_, std::string("unexpected character '") + c + "'");
+    if (byte >= 0x21 && byte < 0x7F)
+        throw ReadError(line_, std::string("unexpected character '") + c + "'");
     static const char* hex = "0123456789ABCDEF";
     throw ReadError(line_, std::string("unexpected byte 0x") + hex[byte >> 4] + hex[byte & 15]);
 }
@@ -120,7 +121,8 @@ Token Lexer::scanNumber(Token& t) {
             ++pos_;
             while (isDigit(at(pos_))) ++pos_;
             if ((at(pos_) == 'e' || at(pos_) == 'E') &&
-                (isDigit(at(pos_ + 1)) || ((at(pos_ + 1) == '-' || at(pos_ + 1) == '+') && isDigit(at(pos_ + 2))))) {
+                (isDigit(at(pos_ + 1)) ||
+                 ((at(pos_ + 1) == '-' || at(pos_ + 1) == '+') && isDigit(at(pos_ + 2))))) {
                 pos_ += 2;
                 while (isDigit(at(pos_))) ++pos_;
             }
@@ -130,11 +132,13 @@ Token Lexer::scanNumber(Token& t) {
         }
     }
     if (isLetter(at(pos_)))
-        throw ReadError(line_, "unexpected '" + std::string(text_.substr(start, pos_ + 1 - start)) + "'");
+        throw ReadError(line_,
+                        "unexpected '" + std::string(text_.substr(start, pos_ + 1 - start)) + "'");
     t.kind = Token::Kind::Integer;
     t.text = std::string(text_.substr(start, pos_ - start));
     t.tooBig = tooBig || value > uint64_t{INT64_MAX};
-    t.integer = t.tooBig ? 0 : (negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+    t.integer =
+        t.tooBig ? 0 : (negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
     return t;
 }
 
@@ -177,7 +181,8 @@ Token Lexer::scanString(Token& t) {
                 }
             }
             if (!any) throw ReadError(line_, "'#' without a character code");
-            if (code >= 0xD800 && code <= 0xDFFF) throw ReadError(line_, "character code out of range");
+            if (code >= 0xD800 && code <= 0xDFFF)
+                throw ReadError(line_, "character code out of range");
             appendUtf8(t.text, code);
         } else {
             return t;

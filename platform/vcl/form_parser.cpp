@@ -7,9 +7,15 @@
 namespace vcl::dfm {
 namespace {
 
-bool isKeyword(const Token& t, std::string_view word) { return t.kind == Token::Kind::Name && sameName(t.text, word); }
-bool isSymbol(const Token& t, char c) { return t.kind == Token::Kind::Symbol && t.text.size() == 1 && t.text[0] == c; }
-bool isPlainName(const Token& t) { return t.kind == Token::Kind::Name && t.text.find('.') == std::string::npos; }
+bool isKeyword(const Token& t, std::string_view word) {
+    return t.kind == Token::Kind::Name && sameName(t.text, word);
+}
+bool isSymbol(const Token& t, char c) {
+    return t.kind == Token::Kind::Symbol && t.text.size() == 1 && t.text[0] == c;
+}
+bool isPlainName(const Token& t) {
+    return t.kind == Token::Kind::Name && t.text.find('.') == std::string::npos;
+}
 
 Value parseValue(Lexer& lexer, const std::string& property, int line) {
     const Token first = lexer.take();
@@ -38,7 +44,8 @@ Value parseValue(Lexer& lexer, const std::string& property, int line) {
                 const Token plus = lexer.take();
                 const Token piece = lexer.take();
                 if (piece.kind != Token::Kind::String)
-                    throw ReadError(plus.line, "expected a string after '+', not " + describe(piece));
+                    throw ReadError(plus.line,
+                                    "expected a string after '+', not " + describe(piece));
                 v.text += piece.text;
             }
             return v;
@@ -52,24 +59,27 @@ Value parseValue(Lexer& lexer, const std::string& property, int line) {
                 while (true) {
                     const Token member = lexer.take();
                     if (!isPlainName(member))
-                        throw ReadError(member.kind == Token::Kind::End ? lexer.lastLine() : member.line,
-                                        "expected a set member, not " + describe(member));
+                        throw ReadError(
+                            member.kind == Token::Kind::End ? lexer.lastLine() : member.line,
+                            "expected a set member, not " + describe(member));
                     v.members.push_back(member.text);
                     const Token after = lexer.take();
                     if (isSymbol(after, ']')) return v;
                     if (!isSymbol(after, ','))
-                        throw ReadError(after.kind == Token::Kind::End ? lexer.lastLine() : after.line,
-                                        "expected ',' or ']' in the set, not " + describe(after));
+                        throw ReadError(
+                            after.kind == Token::Kind::End ? lexer.lastLine() : after.line,
+                            "expected ',' or ']' in the set, not " + describe(after));
                 }
             }
             if (isSymbol(first, '(') || isSymbol(first, '{') || isSymbol(first, '<'))
-                throw ReadError(line, "lists, binary data and collections are not supported (property '" +
-                                          property + "')");
+                throw ReadError(line,
+                                "lists, binary data and collections are not supported (property '" +
+                                    property + "')");
             break;
-        case Token::Kind::End:
-            break;
+        case Token::Kind::End: break;
     }
-    throw ReadError(line, "unexpected " + describe(first) + " as the value of property '" + property + "'");
+    throw ReadError(
+        line, "unexpected " + describe(first) + " as the value of property '" + property + "'");
 }
 
 }  // namespace
@@ -78,7 +88,8 @@ void parseHeader(Lexer& lexer, Object& object) {
     const Token word = lexer.take();
     if (isKeyword(word, "inherited") || isKeyword(word, "inline"))
         throw ReadError(word.line, "'" + word.text + "' objects are not supported");
-    if (!isKeyword(word, "object")) throw ReadError(word.line, "expected 'object', not " + describe(word));
+    if (!isKeyword(word, "object"))
+        throw ReadError(word.line, "expected 'object', not " + describe(word));
     object.line = word.line;
     const Token name = lexer.take();
     if (!isPlainName(name) || name.line != word.line)
@@ -100,22 +111,26 @@ void parseBody(Lexer& lexer, Object& object, int depth) {
     while (true) {
         const Token& next = lexer.peek();
         if (next.kind == Token::Kind::End)
-            throw ReadError(lexer.lastLine(), "missing 'end' of object '" + object.name + "' (begun on line " +
-                                              std::to_string(object.line) + ")");
+            throw ReadError(lexer.lastLine(), "missing 'end' of object '" + object.name +
+                                                  "' (begun on line " +
+                                                  std::to_string(object.line) + ")");
         if (isKeyword(next, "end")) {
             lexer.take();
             return;
         }
-        if (isKeyword(next, "object") || isKeyword(next, "inherited") || isKeyword(next, "inline")) {
+        if (isKeyword(next, "object") || isKeyword(next, "inherited") ||
+            isKeyword(next, "inline")) {
             if (depth + 1 > kMaxNesting)
-                throw ReadError(next.line, "objects nested more than " + std::to_string(kMaxNesting) + " deep");
+                throw ReadError(
+                    next.line, "objects nested more than " + std::to_string(kMaxNesting) + " deep");
             auto child = std::make_unique<Object>();
             parseHeader(lexer, *child);
             parseBody(lexer, *child, depth + 1);
             object.children.push_back(std::move(child));
             continue;
         }
-        if (next.kind != Token::Kind::Name) throw ReadError(next.line, "unexpected " + describe(next));
+        if (next.kind != Token::Kind::Name)
+            throw ReadError(next.line, "unexpected " + describe(next));
         const Token name = lexer.take();
         const Token equals = lexer.take();
         if (!isSymbol(equals, '=') || equals.line != name.line)
@@ -132,13 +147,15 @@ void parseBody(Lexer& lexer, Object& object, int depth) {
 
 std::unique_ptr<Object> parse(std::string_view text) {
     Lexer lexer(text);
-    if (lexer.peek().kind == Token::Kind::End) throw ReadError(lexer.line(), "no object in the description");
+    if (lexer.peek().kind == Token::Kind::End)
+        throw ReadError(lexer.line(), "no object in the description");
     auto top = std::make_unique<Object>();
     parseHeader(lexer, *top);
     parseBody(lexer, *top, 0);
     const Token& after = lexer.peek();
     if (after.kind != Token::Kind::End)
-        throw ReadError(after.line, "unexpected " + describe(after) + " after the end of object '" + top->name + "'");
+        throw ReadError(after.line, "unexpected " + describe(after) + " after the end of object '" +
+                                        top->name + "'");
     return top;
 }
 

@@ -120,16 +120,25 @@ const Rule kRules[] = {
     {"Font.Charset", Kind::Charset,
      [](TForm& f, const Converted& v) { f.Font->Charset = static_cast<TFontCharset>(v.integer); }},
     {"Font.Color", Kind::Color, [](TForm& f, const Converted& v) { f.Font->Color = v.integer; }},
-    {"Font.Height", Kind::Integer, [](TForm& f, const Converted& v) { f.Font->Height = v.integer; }},
-    {"Font.Name", Kind::String, [](TForm& f, const Converted& v) { f.Font->Name = AnsiString(v.text); }},
-    {"Font.Style", Kind::FontStyles, [](TForm& f, const Converted& v) { f.Font->Style = v.styles; }},
-    {"OldCreateOrder", Kind::Boolean, [](TForm& f, const Converted& v) { f.OldCreateOrder = v.integer != 0; }},
-    {"PixelsPerInch", Kind::Integer, [](TForm& f, const Converted& v) { f.PixelsPerInch = v.integer; }},
+    {"Font.Height", Kind::Integer,
+     [](TForm& f, const Converted& v) { f.Font->Height = v.integer; }},
+    {"Font.Name", Kind::String,
+     [](TForm& f, const Converted& v) { f.Font->Name = AnsiString(v.text); }},
+    {"Font.Style", Kind::FontStyles,
+     [](TForm& f, const Converted& v) { f.Font->Style = v.styles; }},
+    {"OldCreateOrder", Kind::Boolean,
+     [](TForm& f, const Converted& v) { f.OldCreateOrder = v.integer != 0; }},
+    {"PixelsPerInch", Kind::Integer,
+     [](TForm& f, const Converted& v) { f.PixelsPerInch = v.integer; }},
     {"TextHeight", Kind::Integer, [](TForm& f, const Converted& v) { f.TextHeight = v.integer; }},
-    {"OnCreate", Kind::Event, [](TForm& f, const Converted& v) { f.OnCreate = TNotifyEvent(&f, v.method); }},
-    {"OnDestroy", Kind::Event, [](TForm& f, const Converted& v) { f.OnDestroy = TNotifyEvent(&f, v.method); }},
-    {"OnPaint", Kind::Event, [](TForm& f, const Converted& v) { f.OnPaint = TNotifyEvent(&f, v.method); }},
-    {"OnResize", Kind::Event, [](TForm& f, const Converted& v) { f.OnResize = TNotifyEvent(&f, v.method); }},
+    {"OnCreate", Kind::Event,
+     [](TForm& f, const Converted& v) { f.OnCreate = TNotifyEvent(&f, v.method); }},
+    {"OnDestroy", Kind::Event,
+     [](TForm& f, const Converted& v) { f.OnDestroy = TNotifyEvent(&f, v.method); }},
+    {"OnPaint", Kind::Event,
+     [](TForm& f, const Converted& v) { f.OnPaint = TNotifyEvent(&f, v.method); }},
+    {"OnResize", Kind::Event,
+     [](TForm& f, const Converted& v) { f.OnResize = TNotifyEvent(&f, v.method); }},
 };
 
 std::string shown(const Value& v) {
@@ -153,38 +162,42 @@ Converted convert(const Rule& rule, const PropertyLine& p, const TMetaClass& for
     auto integer = [&](int64_t low, int64_t high, const char* wanted) {
         if (v.kind != Value::Kind::Integer) throw wrongKind(wanted);
         if (v.tooBig || v.integer < low || v.integer > high)
-            throw ReadError(p.line, "value " + v.text + " out of range for property '" + p.name + "'");
+            throw ReadError(p.line,
+                            "value " + v.text + " out of range for property '" + p.name + "'");
         return static_cast<int>(v.integer);
     };
     switch (rule.kind) {
-        case Kind::Integer:
-            out.integer = integer(INT32_MIN, INT32_MAX, "an integer");
-            break;
-        case Kind::Size:
-            out.integer = integer(0, 65535, "an integer");
-            break;
+        case Kind::Integer: out.integer = integer(INT32_MIN, INT32_MAX, "an integer"); break;
+        case Kind::Size: out.integer = integer(0, 65535, "an integer"); break;
         case Kind::String:
             if (v.kind != Value::Kind::String) throw wrongKind("a string");
             out.text = v.text;
             break;
         case Kind::Boolean:
             if (v.kind != Value::Kind::Name) throw wrongKind("True or False");
-            if (const Named* b = lookUp(kBooleans, v.text)) out.integer = b->value;
-            else throw unknownValue(v.text);
+            if (const Named* b = lookUp(kBooleans, v.text))
+                out.integer = b->value;
+            else
+                throw unknownValue(v.text);
             break;
         case Kind::Color:
             if (v.kind == Value::Kind::Name) {
-                if (const Named* c = lookUp(kColors, v.text)) out.integer = c->value;
-                else throw unknownValue(v.text);
+                if (const Named* c = lookUp(kColors, v.text))
+                    out.integer = c->value;
+                else
+                    throw unknownValue(v.text);
             } else {
                 // A colour written as a number: 0x00BBGGRR or a system colour 0x800000nn.
-                out.integer = static_cast<int>(static_cast<uint32_t>(integer(INT32_MIN, UINT32_MAX, "a colour")));
+                out.integer = static_cast<int>(
+                    static_cast<uint32_t>(integer(INT32_MIN, UINT32_MAX, "a colour")));
             }
             break;
         case Kind::Charset:
             if (v.kind == Value::Kind::Name) {
-                if (const Named* c = lookUp(kCharsets, v.text)) out.integer = c->value;
-                else throw unknownValue(v.text);
+                if (const Named* c = lookUp(kCharsets, v.text))
+                    out.integer = c->value;
+                else
+                    throw unknownValue(v.text);
             } else {
                 out.integer = integer(0, 255, "a charset");
             }
@@ -198,11 +211,13 @@ Converted convert(const Rule& rule, const PropertyLine& p, const TMetaClass& for
             }
             break;
         case Kind::Event:
-            if (v.kind != Value::Kind::Name || v.text.find('.') != std::string::npos) throw wrongKind("a method name");
+            if (v.kind != Value::Kind::Name || v.text.find('.') != std::string::npos)
+                throw wrongKind("a method name");
             out.method = formClass.MethodAddress(v.text);
             if (!out.method)
-                throw ReadError(p.line, "unknown method '" + v.text + "' for " + rule.name + " (class " +
-                                            formClass.ClassName().str() + " publishes no method of that name)");
+                throw ReadError(p.line, "unknown method '" + v.text + "' for " + rule.name +
+                                            " (class " + formClass.ClassName().str() +
+                                            " publishes no method of that name)");
             break;
     }
     return out;
@@ -212,10 +227,12 @@ void checkClass(const Object& object, const TMetaClass& formClass, bool top) {
     if (top) {
         if (sameName(object.className, formClass.ClassName().str())) return;
         if (findMetaClass(object.className))
-            throw ReadError(object.line, "object of class '" + object.className + "', but the form being made is a " +
+            throw ReadError(object.line, "object of class '" + object.className +
+                                             "', but the form being made is a " +
                                              formClass.ClassName().str());
     } else if (findMetaClass(object.className)) {
-        throw ReadError(object.line, "child objects are not supported (" + object.name + ": " + object.className + ")");
+        throw ReadError(object.line, "child objects are not supported (" + object.name + ": " +
+                                         object.className + ")");
     }
     throw ReadError(object.line, "unknown class '" + object.className + "'");
 }

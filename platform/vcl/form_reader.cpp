@@ -24,7 +24,8 @@ void readFormDescription(TForm& form, const TMetaClass& formClass, std::string_v
     }
 }
 
-bool describedClass(std::string_view text, std::string_view fileName, std::string& className, std::string& error) {
+bool describedClass(std::string_view text, std::string_view fileName, std::string& className,
+                    std::string& error) {
     try {
         dfm::Lexer lexer(text);
         dfm::Object object;

@@ -53,7 +53,9 @@ void MemoryFormWindow::eraseBackground(uint32_t rgb) {
     memory_.showBackground(rgb);
 }
 
-Borders MemoryFormWindow::borders() { return bordersWhenShown_ && !everShown_ ? Borders{} : borders_; }
+Borders MemoryFormWindow::borders() {
+    return bordersWhenShown_ && !everShown_ ? Borders{} : borders_;
+}
 
 void MemoryFormWindow::deliver(const Event& e) {
     switch (e.type) {

@@ -82,7 +82,9 @@ public:
     void postResize(HWND w, int clientWidth, int clientHeight) {
         post({Event::Type::Resized, w, clientWidth, clientHeight});
     }
-    void postMove(HWND w, int clientX, int clientY) { post({Event::Type::Moved, w, clientX, clientY}); }
+    void postMove(HWND w, int clientX, int clientY) {
+        post({Event::Type::Moved, w, clientX, clientY});
+    }
     void postMinimize(HWND w) { post({Event::Type::Minimized, w}); }
     void postRestore(HWND w) { post({Event::Type::Restored, w}); }
     void postClose(HWND w) { post({Event::Type::Close, w}); }

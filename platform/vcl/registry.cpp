@@ -62,7 +62,8 @@ const TMetaClass* findMetaClass(std::string_view name) {
     return nullptr;
 }
 
-FormDescriptionRegistrar::FormDescriptionRegistrar(const char* fileName, const char* text, size_t length) {
+FormDescriptionRegistrar::FormDescriptionRegistrar(const char* fileName, const char* text,
+                                                   size_t length) {
     descriptions().push_back({fileName, std::string(text, length)});
 }
 
@@ -86,8 +87,8 @@ FormDescription findFormDescription(std::string_view className) {
         }
         if (!sameName(described, className)) continue;
         if (found.text)
-            throw Exception("two stored descriptions of class '" + std::string(className) + "': " +
-                            found.fileName + " and " + stored.fileName);
+            throw Exception("two stored descriptions of class '" + std::string(className) +
+                            "': " + found.fileName + " and " + stored.fileName);
         found.fileName = stored.fileName;
         found.text = &stored.text;
     }

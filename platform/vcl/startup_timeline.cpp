@@ -48,9 +48,11 @@ void startupStep(const char* step) {
     const int64_t now = nowNs();
     if (t.origin < 0) t.origin = now;
     char line[256];
-    const int n = std::snprintf(line, sizeof line, "vcl startup: %9.3f ms %s\n", static_cast<double>(now - t.origin) / 1e6,
-                                step);
-    if (n > 0) (void)!write(2, line, static_cast<size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));
+    const int n = std::snprintf(line, sizeof line, "vcl startup: %9.3f ms %s\n",
+                                static_cast<double>(now - t.origin) / 1e6, step);
+    if (n > 0)
+        (void)!write(2, line,
+                     static_cast<size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));
 }
 
 void startupStepOnce(bool& taken, const char* step) {
@@ -63,7 +65,9 @@ namespace {
 
 // Runs before the other static initialisers of the program (priority 101 is the earliest a
 // program may use); the libraries' own initialisers have run by then.
-__attribute__((constructor(101))) void librariesLoaded() { startupStep("libraries loaded and relocated"); }
+__attribute__((constructor(101))) void librariesLoaded() {
+    startupStep("libraries loaded and relocated");
+}
 
 }  // namespace
 

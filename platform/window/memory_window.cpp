@@ -16,7 +16,9 @@ void MemoryWindow::setClientSize(int width, int height) {
     frameBegun_ = false;
 }
 
-void MemoryWindow::showBackground(uint32_t rgb) { std::fill(shown_.begin(), shown_.end(), rgb & 0xFFFFFF); }
+void MemoryWindow::showBackground(uint32_t rgb) {
+    std::fill(shown_.begin(), shown_.end(), rgb & 0xFFFFFF);
+}
 
 bool MemoryWindow::beginFrame(Surface& out) {
     if (minimized_ || size_.width <= 0 || size_.height <= 0) return false;

@@ -78,7 +78,8 @@ TEST_F(Entry, WithoutADisplayWritesTheReasonToStandardErrorAndReturnsZero) {
     memory_.failWindowCreation("no display (test)");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "demo: cannot open a window: no display (test)\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "demo: cannot open a window: no display (test)\n");
     EXPECT_EQ(Form1, nullptr);
 }
 

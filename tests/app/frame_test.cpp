@@ -57,8 +57,8 @@ TEST_F(Frame, WhiteEverywhereOutsideTheSquareAndCoveredAlongItsEdges) {
 
 struct Spot {
     const char* name;
-    int tx, ty;    // texel of the picture (0, 0 = its top left), well inside a patch
-    int r, g, b;   // the colour the picture's generator paints there
+    int tx, ty;   // texel of the picture (0, 0 = its top left), well inside a patch
+    int r, g, b;  // the colour the picture's generator paints there
 };
 void PrintTo(const Spot& s, std::ostream* os) { *os << s.name; }
 

@@ -109,7 +109,8 @@ TEST_F(Scene, ViewOnTheDeviceLooksFromZMinus4AtTheOrigin) {
     ASSERT_EQ(Device->GetDevice()->GetTransform(D3DTS_VIEW, &view), D3D_OK);
     const float expected[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 4, 1}};
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(view.m[r][c], expected[r][c], 1e-6) << r << "," << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(view.m[r][c], expected[r][c], 1e-6) << r << "," << c;
 }
 
 TEST_F(Scene, ProjectionOnTheDeviceHasTheOuterAspectRatio) {

@@ -139,15 +139,15 @@ TEST_F(ContextTest, CreateDevicePassesTheWindowedPresentationFieldByField) {
     IDirect3DDevice8** out = nullptr;
     IDirect3DDevice8* outOnEntry = reinterpret_cast<IDirect3DDevice8*>(uintptr_t{1});
     EXPECT_CALL(d3d, CreateDevice(0u, D3DDEVTYPE_HAL, kWindow, 0x20u, _, _))
-        .WillOnce([&](UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS* p,
-                      IDirect3DDevice8** o) {
-            passed = *p;
-            passedAddress = p;
-            out = o;
-            outOnEntry = *o;
-            *o = &device;
-            return D3D_OK;
-        });
+        .WillOnce(
+            [&](UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS* p, IDirect3DDevice8** o) {
+                passed = *p;
+                passedAddress = p;
+                out = o;
+                outOnEntry = *o;
+                *o = &device;
+                return D3D_OK;
+            });
     dxDevice8* made = nullptr;
     ASSERT_EQ(main.CreateDevice(kWindow, true, &made), S_OK);
     ASSERT_NE(made, nullptr);

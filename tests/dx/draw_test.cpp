@@ -163,24 +163,38 @@ INSTANTIATE_TEST_SUITE_P(
         PrimitiveCase{"PlainTriangle", 0x00, 0, kSolid, {kNone}, false, false, kList, 1},
         PrimitiveCase{"WireframeQuad", 0x03, 0, kWire, {kNone}, false, false, kStrip, 2},
         PrimitiveCase{"CullClockwise", 0x04, 0, kSolid, {kNone, kCw}, false, false, kList, 1},
-        PrimitiveCase{"CullCounterClockwise", 0x08, 0, kSolid, {kNone, kCcw}, false, false,
-                      kList, 1},
+        PrimitiveCase{
+            "CullCounterClockwise", 0x08, 0, kSolid, {kNone, kCcw}, false, false, kList, 1},
         // Both bits: counter-clockwise culling is set last and holds.
-        PrimitiveCase{"BothCullsEndCounterClockwise", 0x0C, 0, kSolid, {kNone, kCw, kCcw},
-                      false, false, kList, 1},
+        PrimitiveCase{"BothCullsEndCounterClockwise",
+                      0x0C,
+                      0,
+                      kSolid,
+                      {kNone, kCw, kCcw},
+                      false,
+                      false,
+                      kList,
+                      1},
         PrimitiveCase{"EveryBit", 0x1F, 0, kWire, {kNone, kCw, kCcw}, true, false, kStrip, 2},
         PrimitiveCase{"ModeOneFollowsFlags", 0x11, 1, kSolid, {kNone}, true, false, kStrip, 2},
-        PrimitiveCase{"NegativeModeFollowsFlags", 0x11, -2, kSolid, {kNone}, true, false,
-                      kStrip, 2},
+        PrimitiveCase{
+            "NegativeModeFollowsFlags", 0x11, -2, kSolid, {kNone}, true, false, kStrip, 2},
         // DRAW_WIRE: no texture and wireframe after the primitive's own choice; culling kept.
-        PrimitiveCase{"DrawWireTexturedQuad", 0x11, DRAW_WIRE, kSolid, {kNone}, true, true,
-                      kStrip, 2},
-        PrimitiveCase{"DrawWireKeepsCulling", 0x15, DRAW_WIRE, kSolid, {kNone, kCw}, true,
-                      true, kStrip, 2},
-        PrimitiveCase{"DrawWireUntexturedTriangle", 0x00, DRAW_WIRE, kSolid, {kNone}, false,
-                      true, kList, 1},
-        PrimitiveCase{"DrawWireAlreadyWireframe", 0x1A, DRAW_WIRE, kWire, {kNone, kCcw}, true,
-                      true, kList, 1}),
+        PrimitiveCase{
+            "DrawWireTexturedQuad", 0x11, DRAW_WIRE, kSolid, {kNone}, true, true, kStrip, 2},
+        PrimitiveCase{
+            "DrawWireKeepsCulling", 0x15, DRAW_WIRE, kSolid, {kNone, kCw}, true, true, kStrip, 2},
+        PrimitiveCase{
+            "DrawWireUntexturedTriangle", 0x00, DRAW_WIRE, kSolid, {kNone}, false, true, kList, 1},
+        PrimitiveCase{"DrawWireAlreadyWireframe",
+                      0x1A,
+                      DRAW_WIRE,
+                      kWire,
+                      {kNone, kCcw},
+                      true,
+                      true,
+                      kList,
+                      1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -217,8 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"TriangleThenQuad", {0x10, 0x11}, {{kList, 0, 1}, {kStrip, 3, 2}}},
         LayoutCase{"Mixed",
                    {0x00, 0x02, 0x01, 0x0D, 0x10},
-                   {{kList, 0, 1}, {kList, 3, 1}, {kStrip, 6, 2}, {kStrip, 10, 2},
-                    {kList, 14, 1}}},
+                   {{kList, 0, 1}, {kList, 3, 1}, {kStrip, 6, 2}, {kStrip, 10, 2}, {kList, 14, 1}}},
         LayoutCase{"NoPrimitives", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -294,9 +307,7 @@ TEST_P(EndSceneTest, OnlyEndSceneDecidesOnceTheSceneHasBegun) {
     ON_CALL(device, SetTexture(_, _)).WillByDefault(Return(D3DERR_INVALIDCALL));
     ON_CALL(device, SetTextureStageState(_, _, _)).WillByDefault(Return(D3DERR_INVALIDCALL));
     ON_CALL(device, SetTransform(_, _)).WillByDefault(Return(D3DERR_INVALIDCALL));
-    EXPECT_CALL(device, DrawPrimitive(_, _, _))
-        .Times(2)
-        .WillRepeatedly(Return(D3DERR_INVALIDCALL));
+    EXPECT_CALL(device, DrawPrimitive(_, _, _)).Times(2).WillRepeatedly(Return(D3DERR_INVALIDCALL));
     EXPECT_CALL(device, EndScene()).WillOnce(Return(GetParam().endScene));
     EXPECT_EQ(dx.Draw(&batch, 0), GetParam().expected);
 }

@@ -56,10 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         Operation{"CreateBuffer", [](dxDevice8& d, auto& b) { return d.CreateBuffer(&b); }},
         Operation{"Draw", [](dxDevice8& d, auto& b) { return d.Draw(&b, 0); }},
         Operation{"DrawWire", [](dxDevice8& d, auto& b) { return d.Draw(&b, DRAW_WIRE); }},
-        Operation{"LoadTexture",
-                  [](dxDevice8& d, auto&) {
-                      return d.LoadTexture("j.bmp") == nullptr ? E_FAIL : S_OK;
-                  }}),
+        Operation{
+            "LoadTexture",
+            [](dxDevice8& d, auto&) { return d.LoadTexture("j.bmp") == nullptr ? E_FAIL : S_OK; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NoDevice, SetClearColorStillStoresTheColour) {

@@ -83,14 +83,13 @@ TEST_P(ClearTest, ClearsTheWholeTargetWithThePackedColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, ClearTest,
-    ::testing::Values(
-        ClearCase{"DefaultIsOpaqueBlack", false, 0, 0, 0, true, 3, 0xFF000000u},
-        ClearCase{"White", true, 255, 255, 255, true, 3, 0xFFFFFFFFu},
-        // 256 keeps its low 8 bits (0), -1 becomes 255: opaque green.
-        ClearCase{"LowBitsOnly", true, 256, -1, 0, true, 3, 0xFF00FF00u},
-        ClearCase{"TargetOnly", true, 0x12, 0x34, 0x56, false, 1, 0xFF123456u},
-        // 0x1234 -> 0x34, 511 -> 0xFF, -256 -> 0x00.
-        ClearCase{"WideValues", true, 0x1234, 511, -256, false, 1, 0xFF34FF00u}),
+    ::testing::Values(ClearCase{"DefaultIsOpaqueBlack", false, 0, 0, 0, true, 3, 0xFF000000u},
+                      ClearCase{"White", true, 255, 255, 255, true, 3, 0xFFFFFFFFu},
+                      // 256 keeps its low 8 bits (0), -1 becomes 255: opaque green.
+                      ClearCase{"LowBitsOnly", true, 256, -1, 0, true, 3, 0xFF00FF00u},
+                      ClearCase{"TargetOnly", true, 0x12, 0x34, 0x56, false, 1, 0xFF123456u},
+                      // 0x1234 -> 0x34, 511 -> 0xFF, -256 -> 0x00.
+                      ClearCase{"WideValues", true, 0x1234, 511, -256, false, 1, 0xFF34FF00u}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -110,15 +109,15 @@ TEST_P(PresentTest, MapsTheDeviceResult) {
     EXPECT_EQ(dx.Present(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Results, PresentTest,
-    ::testing::Values(PresentCase{"Ok", D3D_OK, S_OK},
-                      PresentCase{"PositiveUnchanged", S_FALSE, S_FALSE},
-                      PresentCase{"LargestPositiveUnchanged", 0x7FFFFFFF, 0x7FFFFFFF},
-                      PresentCase{"DeviceLost", D3DERR_DEVICELOST, E_FAIL},
-                      PresentCase{"InvalidCall", D3DERR_INVALIDCALL, E_FAIL},
-                      PresentCase{"OutOfMemory", E_OUTOFMEMORY, E_FAIL}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Results, PresentTest,
+                         ::testing::Values(PresentCase{"Ok", D3D_OK, S_OK},
+                                           PresentCase{"PositiveUnchanged", S_FALSE, S_FALSE},
+                                           PresentCase{"LargestPositiveUnchanged", 0x7FFFFFFF,
+                                                       0x7FFFFFFF},
+                                           PresentCase{"DeviceLost", D3DERR_DEVICELOST, E_FAIL},
+                                           PresentCase{"InvalidCall", D3DERR_INVALIDCALL, E_FAIL},
+                                           PresentCase{"OutOfMemory", E_OUTOFMEMORY, E_FAIL}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // SetProjection(near, far, aspect, fovY) = PerspectiveFovLH(fovY, aspect, near, far):
@@ -148,15 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Four different values, so any swap of arguments shows: fovY pi/2 -> cot(pi/4) = 1,
         // aspect 2 -> xScale 0.5, near 0.5, far 10 -> 10/9.5 = 1.05263158 and
         // -0.5*10/9.5 = -0.526315789.
-        ProjectionCase{"DistinctValues", 0.5f, 10.0f, 2.0f, 1.57079633f,
-                       D3DXMATRIX(0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.05263158f, 1, 0, 0,
-                                  -0.526315789f, 0)},
+        ProjectionCase{
+            "DistinctValues", 0.5f, 10.0f, 2.0f, 1.57079633f,
+            D3DXMATRIX(0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.05263158f, 1, 0, 0, -0.526315789f, 0)},
         // The demo: near 0.1, far 1000, aspect 870/640 = 1.359375, fovY pi/4:
         // cot(pi/8) = 1 + sqrt(2) = 2.41421356, / 1.359375 = 1.77597320,
         // 1000/999.9 = 1.00010001, -100/999.9 = -0.100010001.
         ProjectionCase{"DemoScene", 0.1f, 1000.0f, 1.359375f, 0.785398185f,
-                       D3DXMATRIX(1.77597320f, 0, 0, 0, 0, 2.41421356f, 0, 0, 0, 0,
-                                  1.00010001f, 1, 0, 0, -0.100010001f, 0)}),
+                       D3DXMATRIX(1.77597320f, 0, 0, 0, 0, 2.41421356f, 0, 0, 0, 0, 1.00010001f, 1,
+                                  0, 0, -0.100010001f, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

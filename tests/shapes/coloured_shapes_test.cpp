@@ -113,7 +113,7 @@ TYPED_TEST(ColouredShapeTest, SetVertexDoesNotMoveOnAndTheLastPositionCounts) {
     const dxVerticeColor* v = colorRecords(shape);
     expectRecord(v[0], 4, 5, 6, 0xFF000000u);
     EXPECT_EQ(verticesLeft(shape), this->kVertices - 1);  // vertex count 1
-    EXPECT_EQ(v[1].x, 0.0f);  // the next vertex is untouched
+    EXPECT_EQ(v[1].x, 0.0f);                              // the next vertex is untouched
     EXPECT_EQ(v[1].color, 0u);
 }
 

@@ -65,8 +65,7 @@ TYPED_TEST(TexturedShapeTest, SetVertexAloneFinishesEachVertex) {
     std::memcpy(before, shape.GetVertices(), this->kVertices * sizeof(dxVerticeTex));
     EXPECT_EQ(shape.SetVertex(9, 9, 9), E_FAIL);
     EXPECT_EQ(shape.SetColor(9, 9, 9), E_FAIL);
-    EXPECT_EQ(std::memcmp(before, shape.GetVertices(), this->kVertices * sizeof(dxVerticeTex)),
-              0);
+    EXPECT_EQ(std::memcmp(before, shape.GetVertices(), this->kVertices * sizeof(dxVerticeTex)), 0);
     EXPECT_EQ(shape.IsComplete(), S_OK);
 }
 
@@ -141,27 +140,51 @@ INSTANTIATE_TEST_SUITE_P(
     Rectangles, TextureMappingTest,
     ::testing::Values(
         // The demo scene: the whole 256 x 256 texture.
-        MappingCase{"WholeTexture", 256, 256, 0, 0, 256, 256,
-                    {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        MappingCase{"WholeTexture", 256, 256, 0, 0, 256, 256, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
         // 64/256, 32/128 and (64+128)/256, (32+64)/128.
-        MappingCase{"InnerRectangle", 256, 128, 64, 32, 128, 64,
+        MappingCase{"InnerRectangle",
+                    256,
+                    128,
+                    64,
+                    32,
+                    128,
+                    64,
                     {{0.25f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.25f}, {0.75f, 0.75f}}},
         // Beyond the texture: 512/256 = 2, not clamped.
-        MappingCase{"BeyondTheTexture", 256, 256, 0, 0, 512, 512,
-                    {{0, 0}, {0, 2}, {2, 0}, {2, 2}}},
+        MappingCase{"BeyondTheTexture", 256, 256, 0, 0, 512, 512, {{0, 0}, {0, 2}, {2, 0}, {2, 2}}},
         // Negative corner: -128/256, -64/256; the far corner is (0, 0).
-        MappingCase{"NegativeCorner", 256, 256, -128, -64, 128, 64,
+        MappingCase{"NegativeCorner",
+                    256,
+                    256,
+                    -128,
+                    -64,
+                    128,
+                    64,
                     {{-0.5f, -0.25f}, {-0.5f, 0}, {0, -0.25f}, {0, 0}}},
         // Floating-point, not integer, division: 1/3 and 2/3 rather than 0.
-        MappingCase{"ThirdsOfASmallTexture", 3, 3, 1, 1, 1, 1,
-                    {{1.0f / 3, 1.0f / 3}, {1.0f / 3, 2.0f / 3}, {2.0f / 3, 1.0f / 3},
+        MappingCase{"ThirdsOfASmallTexture",
+                    3,
+                    3,
+                    1,
+                    1,
+                    1,
+                    1,
+                    {{1.0f / 3, 1.0f / 3},
+                     {1.0f / 3, 2.0f / 3},
+                     {2.0f / 3, 1.0f / 3},
                      {2.0f / 3, 2.0f / 3}}},
         // Width and height divide separately: 256/512 = 0.5 across, 256/256 = 1 down.
-        MappingCase{"WideTexture", 512, 256, 0, 0, 256, 256,
-                    {{0, 0}, {0, 1}, {0.5f, 0}, {0.5f, 1}}},
+        MappingCase{
+            "WideTexture", 512, 256, 0, 0, 256, 256, {{0, 0}, {0, 1}, {0.5f, 0}, {0.5f, 1}}},
         // INT_MAX + 1 wraps to INT_MIN in 32-bit arithmetic: -2^31 / 256 = -2^23; INT_MAX
         // itself becomes the float 2^31, so 2^31 / 256 = 2^23.
-        MappingCase{"SumWrapsAt32Bits", 256, 256, INT_MAX, 0, 1, 256,
+        MappingCase{"SumWrapsAt32Bits",
+                    256,
+                    256,
+                    INT_MAX,
+                    0,
+                    1,
+                    256,
                     {{8388608.0f, 0}, {8388608.0f, 1}, {-8388608.0f, 0}, {-8388608.0f, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -13,8 +13,8 @@ namespace {
 template <class Shape>
 class ShapeVirtualSlotsTest : public ::testing::Test {};
 
-using AllShapes = ::testing::Types<dxPoligono, dxTriangulo, dxCuadrado, dxTrianguloTex,
-                                   dxCuadradoTex>;
+using AllShapes =
+    ::testing::Types<dxPoligono, dxTriangulo, dxCuadrado, dxTrianguloTex, dxCuadradoTex>;
 TYPED_TEST_SUITE(ShapeVirtualSlotsTest, AllShapes);
 
 TYPED_TEST(ShapeVirtualSlotsTest, OperationsOccupyTheFirstFourSlotsInOrder) {

@@ -44,7 +44,7 @@ constexpr int floorOf(double v) {
 
 }  // namespace detail
 
-constexpr double kEyeDistance = 4.0;                         // the eye at (0, 0, -4), w of the square
+constexpr double kEyeDistance = 4.0;  // the eye at (0, 0, -4), w of the square
 constexpr double kNear = 0.1, kFar = 1000.0;
 constexpr double kYScale = 1.0 + detail::squareRoot(2.0);  // cot(pi / 8)
 constexpr double kXScale = kYScale * kClientHeight / kClientWidth;
@@ -53,14 +53,17 @@ constexpr double kXScale = kYScale * kClientHeight / kClientWidth;
 struct Edges {
     double left, right, top, bottom;
 };
-constexpr Edges kSquareEdges{
-    kClientWidth / 2.0 * (1 - kXScale / kEyeDistance), kClientWidth / 2.0 * (1 + kXScale / kEyeDistance),
-    kClientHeight / 2.0 * (1 - kYScale / kEyeDistance), kClientHeight / 2.0 * (1 + kYScale / kEyeDistance)};
+constexpr Edges kSquareEdges{kClientWidth / 2.0 * (1 - kXScale / kEyeDistance),
+                             kClientWidth / 2.0 * (1 + kXScale / kEyeDistance),
+                             kClientHeight / 2.0 * (1 - kYScale / kEyeDistance),
+                             kClientHeight / 2.0 * (1 + kYScale / kEyeDistance)};
 
 // The pixels whose centres lie inside the square: first and last column and row, inclusive.
 struct Covered {
     int left, right, top, bottom;
-    constexpr bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    constexpr bool contains(int x, int y) const {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
     constexpr int width() const { return right - left + 1; }
     constexpr int height() const { return bottom - top + 1; }
 };
@@ -73,7 +76,8 @@ constexpr double texelCentreX(int tx) { return kSquareEdges.left + (tx + 0.5) * 
 constexpr double texelCentreY(int ty) { return kSquareEdges.bottom - (ty + 0.5) * kTexelPixels; }
 
 // The square's depth (it lies in z = 0, at w = 4) and what a 16-bit depth buffer holds of it.
-constexpr double kDepth = (kEyeDistance * kFar / (kFar - kNear) - kNear * kFar / (kFar - kNear)) / kEyeDistance;
+constexpr double kDepth =
+    (kEyeDistance * kFar / (kFar - kNear) - kNear * kFar / (kFar - kNear)) / kEyeDistance;
 constexpr int kDepth16 = static_cast<int>(kDepth * 65535 + 0.5);
 
 // The hand-worked numbers of the comment above, held against the computation.

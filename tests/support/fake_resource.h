@@ -20,8 +20,12 @@ public:
         if (out) *out = nullptr;
         return E_NOTIMPL;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(1 + ++addRefs_ - releases_); }
-    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(1 + addRefs_ - ++releases_); }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        return static_cast<ULONG>(1 + ++addRefs_ - releases_);
+    }
+    ULONG STDMETHODCALLTYPE Release() override {
+        return static_cast<ULONG>(1 + addRefs_ - ++releases_);
+    }
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** out) override {
         if (out) *out = nullptr;
         return E_NOTIMPL;

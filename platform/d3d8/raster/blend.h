@@ -73,7 +73,8 @@ inline uint32_t blendChannel(uint32_t op, uint32_t s, uint32_t d) {
     }
 }
 
-inline uint32_t blendPixel(uint32_t op, uint32_t srcMode, uint32_t dstMode, uint32_t src, uint32_t dstStored) {
+inline uint32_t blendPixel(uint32_t op, uint32_t srcMode, uint32_t dstMode, uint32_t src,
+                           uint32_t dstStored) {
     const uint32_t dst = dstStored | 0xff000000u;  // no destination alpha
     if (srcMode == D3DBLEND_BOTHSRCALPHA) {
         srcMode = D3DBLEND_SRCALPHA;

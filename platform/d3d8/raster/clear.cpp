@@ -41,8 +41,10 @@ template <typename T>
 void fillRun(T* p, size_t n, T value) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(RASTER_ASAN)
     if (n >= 256) {
-        if constexpr (sizeof(T) == 4) asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(value) : "memory");
-        else asm volatile("rep stosw" : "+D"(p), "+c"(n) : "a"(value) : "memory");
+        if constexpr (sizeof(T) == 4)
+            asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(value) : "memory");
+        else
+            asm volatile("rep stosw" : "+D"(p), "+c"(n) : "a"(value) : "memory");
         return;
     }
 #endif
@@ -53,28 +55,36 @@ template <typename T>
 void fill(T* base, int pitch, int width, Box box, T value) {
     static_assert(sizeof(T) == 2 || sizeof(T) == 4);
     if (box.x0 == 0 && box.x1 == width && pitch == width) {  // one contiguous run
-        fillRun(base + static_cast<ptrdiff_t>(box.y0) * pitch, static_cast<size_t>(box.y1 - box.y0) * pitch, value);
+        fillRun(base + static_cast<ptrdiff_t>(box.y0) * pitch,
+                static_cast<size_t>(box.y1 - box.y0) * pitch, value);
         return;
     }
     for (int y = box.y0; y < box.y1; ++y)
-        fillRun(base + static_cast<ptrdiff_t>(y) * pitch + box.x0, static_cast<size_t>(box.x1 - box.x0), value);
+        fillRun(base + static_cast<ptrdiff_t>(y) * pitch + box.x0,
+                static_cast<size_t>(box.x1 - box.x0), value);
 }
 
 }  // namespace
 
 void clear(ColorBuffer* color, DepthBuffer* depth, const Viewport& viewport, const D3DRECT* rects,
            uint32_t rectCount, uint32_t argb, float z) {
-    const Box view{viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height};
-    const uint16_t d16 = quantiseDepth(std::isnan(z) ? 1.0 : std::clamp(static_cast<double>(z), 0.0, 1.0));
+    const Box view{viewport.x, viewport.y, viewport.x + viewport.width,
+                   viewport.y + viewport.height};
+    const uint16_t d16 =
+        quantiseDepth(std::isnan(z) ? 1.0 : std::clamp(static_cast<double>(z), 0.0, 1.0));
     const uint32_t count = rectCount == 0 ? 1 : rectCount;
     for (uint32_t i = 0; i < count; ++i) {
         Box box = view;
-        if (rectCount != 0) box = intersect(box, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+        if (rectCount != 0)
+            box = intersect(box, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
         if (color && !color->empty()) {
             const Box b = intersect(box, {0, 0, color->width, color->height});
             if (b.x0 < b.x1 && b.y0 < b.y1) {
-                if (is16Bit(color->format)) fill(color->pixels16, color->pitch, color->width, b, to16Bit(color->format, argb));
-                else fill(color->pixels, color->pitch, color->width, b, argb);
+                if (is16Bit(color->format))
+                    fill(color->pixels16, color->pitch, color->width, b,
+                         to16Bit(color->format, argb));
+                else
+                    fill(color->pixels, color->pitch, color->width, b, argb);
             }
         }
         if (depth && depth->values) {

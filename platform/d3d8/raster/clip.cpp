@@ -122,8 +122,10 @@ bool clipLine(ClipVertex& a, ClipVertex& b, const ClipVolume& volume) {
         if (!((ca | cb) & (1u << p))) continue;
         const double da = distance(a, p, volume), db = distance(b, p, volume);
         if (da < 0 && db < 0) return false;
-        if (da < 0) a = intersect(b, db, a, da);
-        else if (db < 0) b = intersect(a, da, b, db);
+        if (da < 0)
+            a = intersect(b, db, a, da);
+        else if (db < 0)
+            b = intersect(a, da, b, db);
     }
     return true;
 }

@@ -29,14 +29,18 @@ struct Analysis {
         return combineArgument(arg, in);  // never TEXTURE: varies() is true for it
     }
     // mask: the channels that matter (0x00FFFFFF colour, 0xFF000000 alpha).
-    bool white(uint32_t arg, uint32_t mask) const { return !varies(arg) && (constant(arg) & mask) == mask; }
+    bool white(uint32_t arg, uint32_t mask) const {
+        return !varies(arg) && (constant(arg) & mask) == mask;
+    }
 
     // Does the operation read anything that changes across the triangle?
     bool opVaries(uint32_t op, uint32_t a1, uint32_t a2) const {
         if (op == D3DTOP_SELECTARG1) return varies(a1);
         if (op == D3DTOP_SELECTARG2) return varies(a2);
-        if ((op == D3DTOP_BLENDDIFFUSEALPHA || op == D3DTOP_BLENDCURRENTALPHA) && !diffuseConstant) return true;
-        if ((op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) && hasTexture) return true;
+        if ((op == D3DTOP_BLENDDIFFUSEALPHA || op == D3DTOP_BLENDCURRENTALPHA) && !diffuseConstant)
+            return true;
+        if ((op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) && hasTexture)
+            return true;
         return varies(a1) || varies(a2);
     }
 
@@ -48,7 +52,8 @@ struct Analysis {
         };
         if (op == D3DTOP_SELECTARG1) return is(a1);
         if (op == D3DTOP_SELECTARG2) return is(a2);
-        if (op == D3DTOP_MODULATE) return (is(a1) && white(a2, mask)) || (is(a2) && white(a1, mask));
+        if (op == D3DTOP_MODULATE)
+            return (is(a1) && white(a2, mask)) || (is(a2) && white(a1, mask));
         return false;
     }
 };
@@ -69,8 +74,10 @@ bool readsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
 StageState resolveStage(const StageState& stage, bool hasTexture) {
     StageState s = stage;
     if (hasTexture || s.colorOp == D3DTOP_DISABLE) return s;
-    if (readsTexture(s.colorOp, s.colorArg1, s.colorArg2)) s.colorOp = D3DTOP_DISABLE;
-    else if (readsTexture(s.alphaOp, s.alphaArg1, s.alphaArg2)) s.alphaOp = D3DTOP_DISABLE;
+    if (readsTexture(s.colorOp, s.colorArg1, s.colorArg2))
+        s.colorOp = D3DTOP_DISABLE;
+    else if (readsTexture(s.alphaOp, s.alphaArg1, s.alphaArg2))
+        s.alphaOp = D3DTOP_DISABLE;
     return s;
 }
 
@@ -79,8 +86,10 @@ CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture,
     const Analysis an{st, tfactor, hasTexture, diffuseConstant, diffuse};
     const bool colorOff = st.colorOp == D3DTOP_DISABLE;
     const bool alphaOff = colorOff || st.alphaOp == D3DTOP_DISABLE;
-    const bool colorVaries = colorOff ? !diffuseConstant : an.opVaries(st.colorOp, st.colorArg1, st.colorArg2);
-    const bool alphaVaries = alphaOff ? !diffuseConstant : an.opVaries(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    const bool colorVaries =
+        colorOff ? !diffuseConstant : an.opVaries(st.colorOp, st.colorArg1, st.colorArg2);
+    const bool alphaVaries =
+        alphaOff ? !diffuseConstant : an.opVaries(st.alphaOp, st.alphaArg1, st.alphaArg2);
 
     CombinePlan plan;
     if (!colorVaries && !alphaVaries) {
@@ -108,8 +117,10 @@ CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture,
             return plan;
         }
     }
-    const bool colorDiffuse = colorOff || an.passes(st.colorOp, st.colorArg1, st.colorArg2, 0x00ffffffu, false);
-    const bool alphaDiffuse = alphaOff || an.passes(st.alphaOp, st.alphaArg1, st.alphaArg2, 0xff000000u, false);
+    const bool colorDiffuse =
+        colorOff || an.passes(st.colorOp, st.colorArg1, st.colorArg2, 0x00ffffffu, false);
+    const bool alphaDiffuse =
+        alphaOff || an.passes(st.alphaOp, st.alphaArg1, st.alphaArg2, 0xff000000u, false);
     if (colorDiffuse && alphaDiffuse) plan.kind = CombineKind::Gouraud;
     return plan;
 }

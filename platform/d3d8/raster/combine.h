@@ -34,7 +34,7 @@ namespace raster {
 
 struct CombineInputs {
     uint32_t diffuse = 0xffffffffu;  // the interpolated vertex colour, 0xAARRGGBB
-    uint32_t texel = 0xffffffffu;    // the sampled texel (never read without a texture: resolveStage)
+    uint32_t texel = 0xffffffffu;  // the sampled texel (never read without a texture: resolveStage)
     uint32_t tfactor = 0xffffffffu;  // D3DRS_TEXTUREFACTOR
 };
 
@@ -62,8 +62,8 @@ inline uint32_t combineArgument(uint32_t arg, const CombineInputs& in) {
 
 // One channel of an operation; x, y are the two arguments' channel, the full colours are given
 // for the operations that read alphas.
-inline uint32_t combineChannel(uint32_t op, uint32_t x, uint32_t y, uint32_t arg1, const CombineInputs& in,
-                               bool alphaChannel) {
+inline uint32_t combineChannel(uint32_t op, uint32_t x, uint32_t y, uint32_t arg1,
+                               const CombineInputs& in, bool alphaChannel) {
     auto blend = [&](uint32_t f) { return (x * f + y * (255 - f) + 127) / 255; };  // rounded once
     const int sx = static_cast<int>(x), sy = static_cast<int>(y);
     switch (op) {
@@ -73,14 +73,16 @@ inline uint32_t combineChannel(uint32_t op, uint32_t x, uint32_t y, uint32_t arg
         case D3DTOP_MODULATE4X: return std::min<uint32_t>(255, (x * y * 4 + 127) / 255);
         case D3DTOP_ADD: return std::min<uint32_t>(255, x + y);
         case D3DTOP_ADDSIGNED: return static_cast<uint32_t>(std::clamp(sx + sy - 128, 0, 255));
-        case D3DTOP_ADDSIGNED2X: return static_cast<uint32_t>(std::clamp(2 * (sx + sy - 128), 0, 255));
+        case D3DTOP_ADDSIGNED2X:
+            return static_cast<uint32_t>(std::clamp(2 * (sx + sy - 128), 0, 255));
         case D3DTOP_SUBTRACT: return static_cast<uint32_t>(std::max(sx - sy, 0));
         case D3DTOP_ADDSMOOTH: return std::min<uint32_t>(255, x + mul255(y, 255 - x));
         case D3DTOP_BLENDDIFFUSEALPHA: return std::min<uint32_t>(255, blend(in.diffuse >> 24));
         case D3DTOP_BLENDTEXTUREALPHA: return std::min<uint32_t>(255, blend(in.texel >> 24));
         case D3DTOP_BLENDFACTORALPHA: return std::min<uint32_t>(255, blend(in.tfactor >> 24));
         case D3DTOP_BLENDCURRENTALPHA: return std::min<uint32_t>(255, blend(in.diffuse >> 24));
-        case D3DTOP_BLENDTEXTUREALPHAPM: return std::min<uint32_t>(255, x + mul255(y, 255 - (in.texel >> 24)));
+        case D3DTOP_BLENDTEXTUREALPHAPM:
+            return std::min<uint32_t>(255, x + mul255(y, 255 - (in.texel >> 24)));
         case D3DTOP_MODULATEALPHA_ADDCOLOR:
             return alphaChannel ? x : std::min<uint32_t>(255, x + mul255(arg1 >> 24, y));
         case D3DTOP_MODULATECOLOR_ADDALPHA:
@@ -98,16 +100,20 @@ inline uint32_t combineStage0(const StageState& st, const CombineInputs& in) {
     if (st.colorOp == D3DTOP_DISABLE) return in.diffuse;
     const uint32_t c1 = combineArgument(st.colorArg1, in), c2 = combineArgument(st.colorArg2, in);
     uint32_t out = 0;
-    if (st.colorOp == D3DTOP_SELECTARG1) out = c1 & 0x00ffffffu;
-    else if (st.colorOp == D3DTOP_SELECTARG2) out = c2 & 0x00ffffffu;
+    if (st.colorOp == D3DTOP_SELECTARG1)
+        out = c1 & 0x00ffffffu;
+    else if (st.colorOp == D3DTOP_SELECTARG2)
+        out = c2 & 0x00ffffffu;
     else
         for (int shift = 0; shift < 24; shift += 8)
-            out |= combineChannel(st.colorOp, channel(c1, shift), channel(c2, shift), c1, in, false) << shift;
+            out |= combineChannel(st.colorOp, channel(c1, shift), channel(c2, shift), c1, in, false)
+                   << shift;
     uint32_t alpha;
     if (st.alphaOp == D3DTOP_DISABLE) {
         alpha = in.diffuse >> 24;
     } else {
-        const uint32_t a1 = combineArgument(st.alphaArg1, in), a2 = combineArgument(st.alphaArg2, in);
+        const uint32_t a1 = combineArgument(st.alphaArg1, in),
+                       a2 = combineArgument(st.alphaArg2, in);
         alpha = combineChannel(st.alphaOp, a1 >> 24, a2 >> 24, a1, in, true);
     }
     return out | (alpha << 24);
@@ -144,8 +150,10 @@ inline double stageAlpha(const StageState& st, const CombineInputs& in, double d
         case D3DTOP_BLENDCURRENTALPHA: return blend(diffuseAlpha);
         case D3DTOP_BLENDTEXTUREALPHA: return blend(in.texel >> 24);
         case D3DTOP_BLENDFACTORALPHA: return blend(in.tfactor >> 24);
-        case D3DTOP_BLENDTEXTUREALPHAPM: return std::min(255.0, x + y * (255.0 - (in.texel >> 24)) / 255.0);
-        default: return x;  // SELECTARG1, the MODULATE*_ADD* ops (colour only) and the unsupported ones
+        case D3DTOP_BLENDTEXTUREALPHAPM:
+            return std::min(255.0, x + y * (255.0 - (in.texel >> 24)) / 255.0);
+        default:
+            return x;  // SELECTARG1, the MODULATE*_ADD* ops (colour only) and the unsupported ones
     }
 }
 

@@ -56,7 +56,8 @@ struct DepthLessEqualWrite {  // the default state: D3DCMP_LESSEQUAL with ZWRITE
 
 struct DepthAny {  // any function, write or not, decided at run time without a branch
     static constexpr bool kActive = true;
-    uint32_t passBits = 0b011;  // bit 0: passes when z < stored, bit 1: z == stored, bit 2: z > stored
+    uint32_t passBits =
+        0b011;  // bit 0: passes when z < stored, bit 1: z == stored, bit 2: z > stored
     bool writes = true;
     bool test(uint32_t z, uint32_t stored) const {
         return (passBits >> ((z >= stored) + (z > stored))) & 1u;

@@ -49,8 +49,8 @@ inline uint32_t colorChannel(double v) {
 // A triangle's interpolated diffuse colour (ties down), or a line's (Tie::Up).
 template <Tie tie = Tie::Down>
 inline uint32_t packColor(double r, double g, double b, double a) {
-    return (colorChannel<tie>(a) << 24) | (colorChannel<tie>(r) << 16) | (colorChannel<tie>(g) << 8) |
-           colorChannel<tie>(b);
+    return (colorChannel<tie>(a) << 24) | (colorChannel<tie>(r) << 16) |
+           (colorChannel<tie>(g) << 8) | colorChannel<tie>(b);
 }
 
 // How pixels of each target format are found, read back and stored.
@@ -95,7 +95,9 @@ inline void shadePixel(const PixelState& ctx, int x, int y, const Fragment& f) {
     in.tfactor = ctx.tfactor;
     if (ctx.tex.levels) in.texel = sampleTexture(ctx.tex, f.s, f.t, f.lod);
     uint32_t color = combineStage0(ctx.stage, in);
-    if (ctx.alphaTest && !alphaPasses(ctx.alphaFunc, stageAlpha(ctx.stage, in, f.alpha), ctx.alphaRef)) return;
+    if (ctx.alphaTest &&
+        !alphaPasses(ctx.alphaFunc, stageAlpha(ctx.stage, in, f.alpha), ctx.alphaRef))
+        return;
     if (zp && ctx.zWrite) *zp = static_cast<uint16_t>(f.z);
     typename Target::Pixel* cp = Target::at(ctx, x, y);
     if (ctx.blend || ctx.writeMask != 0xffffffffu) {

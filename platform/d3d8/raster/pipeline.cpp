@@ -2,15 +2,15 @@
 // Needs: nothing beyond the stages it chains and the deferred frame (tiles.h) it bins into.
 // How: prepareDraw rebuilds only the parts the caller marks; drawPrepared walks the primitives
 // through the stages, handing each one to its span, line or point function or to the frame.
+#include "pipeline.h"
 #include "clip.h"
 #include "combine.h"
+#include "general_pixel.h"
 #include "pixel_state.h"
-#include "pipeline.h"
 #include "raster.h"
 #include "raster_triangle.h"
 #include "raster_wire.h"
 #include "setup.h"
-#include "general_pixel.h"
 #include "span.h"
 #include "tiles.h"
 #include "transform.h"
@@ -56,8 +56,8 @@ bool sameColor(const ClipVertex& p, const ClipVertex& q) {
 struct PrimitiveWalker {
     const DrawCall& call;
     const PreparedDraw& p;
-    Tiles* tiles;        // null: draw at once
-    uint32_t ctxIndex;   // the context's place in tiles
+    Tiles* tiles;       // null: draw at once
+    uint32_t ctxIndex;  // the context's place in tiles
     VertexCache cache;
 
     ClipVertex vertex(uint64_t index) {
@@ -69,15 +69,19 @@ struct PrimitiveWalker {
     void point(const ClipVertex& v) {
         if (!pointVisible(v)) return;
         const ScreenVertex s = toScreen(v, p.map, true);
-        if (tiles) tiles->addPoint(ctxIndex, p.pointFn, s);
-        else p.pointFn(p.ctx, s);
+        if (tiles)
+            tiles->addPoint(ctxIndex, p.pointFn, s);
+        else
+            p.pointFn(p.ctx, s);
     }
 
     void line(ClipVertex a, ClipVertex b) {
         if (!clipLine(a, b, p.volume)) return;
         const ScreenVertex sa = toScreen(a, p.map, true), sb = toScreen(b, p.map, true);
-        if (tiles) tiles->addLine(ctxIndex, p.lineFn, sa, sb, call.state.lastPixel);
-        else p.lineFn(p.ctx, sa, sb, call.state.lastPixel);
+        if (tiles)
+            tiles->addLine(ctxIndex, p.lineFn, sa, sb, call.state.lastPixel);
+        else
+            p.lineFn(p.ctx, sa, sb, call.state.lastPixel);
     }
 
     void triangle(ClipVertex a, ClipVertex b, ClipVertex c) {

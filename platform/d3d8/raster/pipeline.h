@@ -41,7 +41,7 @@ enum PrepareParts : uint32_t {
     kPrepareLayout = 1u << 0,      // fvf, stride, stage 0's TEXCOORDINDEX
     kPrepareTransforms = 1u << 1,  // world, view, projection
     kPrepareViewport = 1u << 2,
-    kPrepareStates = 1u << 3,      // render states, stage 0, the texture, the targets
+    kPrepareStates = 1u << 3,  // render states, stage 0, the texture, the targets
     kPrepareAll = 0xfu,
 };
 

@@ -28,8 +28,10 @@ bool makePixelState(const DrawCall& call, PixelState& ctx) {
     Scissor& box = ctx.box;
     box.x0 = std::max(vp.x, 0);
     box.y0 = std::max(vp.y, 0);
-    box.x1 = static_cast<int>(std::min<int64_t>({int64_t{vp.x} + vp.width, call.color.width, kMaxTargetSize}));
-    box.y1 = static_cast<int>(std::min<int64_t>({int64_t{vp.y} + vp.height, call.color.height, kMaxTargetSize}));
+    box.x1 = static_cast<int>(
+        std::min<int64_t>({int64_t{vp.x} + vp.width, call.color.width, kMaxTargetSize}));
+    box.y1 = static_cast<int>(
+        std::min<int64_t>({int64_t{vp.y} + vp.height, call.color.height, kMaxTargetSize}));
     if (call.depth.values && call.state.zEnable) {
         ctx.depth = call.depth.values;
         ctx.depthPitch = call.depth.pitch;
@@ -51,17 +53,19 @@ bool makePixelState(const DrawCall& call, PixelState& ctx) {
     ctx.destBlend = call.state.destBlend;
     ctx.blendOp = call.state.blendOp;
     const uint32_t w = call.state.colorWriteEnable;
-    ctx.writeMask = (w & D3DCOLORWRITEENABLE_RED ? 0x00ff0000u : 0u) | (w & D3DCOLORWRITEENABLE_GREEN ? 0x0000ff00u : 0u) |
-                    (w & D3DCOLORWRITEENABLE_BLUE ? 0x000000ffu : 0u) | (w & D3DCOLORWRITEENABLE_ALPHA ? 0xff000000u : 0u);
+    ctx.writeMask = (w & D3DCOLORWRITEENABLE_RED ? 0x00ff0000u : 0u) |
+                    (w & D3DCOLORWRITEENABLE_GREEN ? 0x0000ff00u : 0u) |
+                    (w & D3DCOLORWRITEENABLE_BLUE ? 0x000000ffu : 0u) |
+                    (w & D3DCOLORWRITEENABLE_ALPHA ? 0xff000000u : 0u);
     ctx.fastWrites = ctx.format == D3DFMT_X8R8G8B8 && ctx.writeMask == 0xffffffffu;
     ctx.generalOnly = call.generalPathOnly;
 
     if (ctx.tex.levels) {
         const TextureLevel& top = ctx.tex.levels[0];
         ctx.fastTexel = !ctx.tex.needsLod && ctx.tex.magFilter != D3DTEXF_LINEAR &&
-                        ctx.tex.addressU == D3DTADDRESS_WRAP && ctx.tex.addressV == D3DTADDRESS_WRAP &&
-                        powerOfTwo(top.width) && powerOfTwo(top.height) && top.width <= (1 << 20) &&
-                        top.height <= (1 << 20);
+                        ctx.tex.addressU == D3DTADDRESS_WRAP &&
+                        ctx.tex.addressV == D3DTADDRESS_WRAP && powerOfTwo(top.width) &&
+                        powerOfTwo(top.height) && top.width <= (1 << 20) && top.height <= (1 << 20);
     }
     return true;
 }

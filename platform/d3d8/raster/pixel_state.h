@@ -22,18 +22,18 @@ namespace raster {
 
 struct PixelState {
     D3DFORMAT format = D3DFMT_X8R8G8B8;  // X8R8G8B8: color; R5G6B5, X1R5G5B5: color16
-    uint32_t* color = nullptr;  // pixel (x, y) at color[y * colorPitch + x]
+    uint32_t* color = nullptr;           // pixel (x, y) at color[y * colorPitch + x]
     uint16_t* color16 = nullptr;
     ptrdiff_t colorPitch = 0;   // in pixels
     uint16_t* depth = nullptr;  // null: no depth test and no depth write
     ptrdiff_t depthPitch = 0;
-    Scissor box;                // every written pixel lies inside
+    Scissor box;  // every written pixel lies inside
 
     uint32_t zFunc = D3DCMP_LESSEQUAL;
     bool zWrite = true;
 
-    TextureView tex;            // tex.levels null: no texture
-    StageState stage;           // stage 0 as drawn: resolveStage (combine.h)
+    TextureView tex;   // tex.levels null: no texture
+    StageState stage;  // stage 0 as drawn: resolveStage (combine.h)
     uint32_t tfactor = 0xffffffffu;
 
     bool alphaTest = false;
@@ -42,12 +42,12 @@ struct PixelState {
     uint32_t srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, blendOp = D3DBLENDOP_ADD;
     uint32_t writeMask = 0xffffffffu;  // the bytes of 0xAARRGGBB that COLORWRITEENABLE lets through
 
-    bool fastWrites = true;     // X8R8G8B8 with every channel written: the specialised span
-                                // functions may store whole pixels
+    bool fastWrites = true;  // X8R8G8B8 with every channel written: the specialised span
+                             // functions may store whole pixels
 
-    bool generalOnly = false;   // DrawCall::generalPathOnly: no specialised span, no affine shortcut
-    bool fastTexel = false;     // level 0 can be point-sampled by the fixed-point texel copy:
-                                // point filter, no LOD, WRAP both ways, power-of-two sides
+    bool generalOnly = false;  // DrawCall::generalPathOnly: no specialised span, no affine shortcut
+    bool fastTexel = false;    // level 0 can be point-sampled by the fixed-point texel copy:
+                               // point filter, no LOD, WRAP both ways, power-of-two sides
 };
 
 // False when nothing can be drawn (no colour buffer, empty scissor).

@@ -29,7 +29,8 @@ namespace {
 
 // Copies the source rows onto dst, converting each pixel with load (0xAARRGGBB out).
 template <class Pixel, class Load>
-void copyRows(const Pixel* src, int srcWidth, int srcHeight, int srcPitch, const ColorBuffer& dst, Load load) {
+void copyRows(const Pixel* src, int srcWidth, int srcHeight, int srcPitch, const ColorBuffer& dst,
+              Load load) {
     if (srcWidth == dst.width && srcHeight == dst.height) {
         for (int y = 0; y < dst.height; ++y) {
             const Pixel* srow = src + static_cast<ptrdiff_t>(y) * srcPitch;

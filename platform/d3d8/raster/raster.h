@@ -103,7 +103,9 @@ struct ColorBuffer {
     uint16_t* pixels16 = nullptr;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
 
-    bool empty() const { return (format == D3DFMT_X8R8G8B8 ? !pixels : !pixels16) || width <= 0 || height <= 0; }
+    bool empty() const {
+        return (format == D3DFMT_X8R8G8B8 ? !pixels : !pixels16) || width <= 0 || height <= 0;
+    }
 };
 
 // D16 depth: 0 is the near plane (z = 0), 65535 the far plane (z = 1).
@@ -213,8 +215,8 @@ void draw(const DrawCall& call);
 
 // Fills the intersection of each rectangle with the viewport (all of the viewport when
 // rectCount is 0): colour when color is not null, depth (z in [0, 1]) when depth is not null.
-void clear(ColorBuffer* color, DepthBuffer* depth, const Viewport& viewport,
-           const D3DRECT* rects, uint32_t rectCount, uint32_t argb, float z);
+void clear(ColorBuffer* color, DepthBuffer* depth, const Viewport& viewport, const D3DRECT* rects,
+           uint32_t rectCount, uint32_t argb, float z);
 
 // Copies src onto dst (X8R8G8B8), stretched to dst's size when the sizes differ (nearest
 // source pixel, sampled at the destination pixel's centre), writing every pixel of dst; a

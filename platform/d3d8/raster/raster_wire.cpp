@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "numeric.h"
 #include "general_pixel.h"
+#include "numeric.h"
 
 namespace raster {
 namespace {
@@ -29,8 +29,10 @@ void linePixel(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex&
     double q = lerp(a.q, b.q);
     if (!(q > 0.0)) q = 1e-300;
     const double inv = 1.0 / q;
-    Fragment f{quantiseDepth(lerp(a.z, b.z)), lerp(a.s, b.s) * inv, lerp(a.t, b.t) * inv, 0.0, 0, lerp(a.a, b.a) * inv};
-    f.diffuse = packColor<Tie::Up>(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv, lerp(a.b, b.b) * inv, f.alpha);
+    Fragment f{quantiseDepth(lerp(a.z, b.z)), lerp(a.s, b.s) * inv, lerp(a.t, b.t) * inv, 0.0, 0,
+               lerp(a.a, b.a) * inv};
+    f.diffuse = packColor<Tie::Up>(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv, lerp(a.b, b.b) * inv,
+                                   f.alpha);
     shadePixel<Target>(ctx, static_cast<int>(x), static_cast<int>(y), f);
 }
 
@@ -40,9 +42,9 @@ void linePixel(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex&
 // nudge adds -n.x e + n.y e^2, so n.d + nudge < k holds when n.d < k, or n.d == k and the
 // nudge is negative.
 struct Nudged {
-    int64_t v;  // the exact value
-    int e1;     // coefficient of e
-    int64_t e2; // coefficient of e^2
+    int64_t v;   // the exact value
+    int e1;      // coefficient of e
+    int64_t e2;  // coefficient of e^2
     bool below(int64_t k) const { return v < k || (v == k && (e1 < 0 || (e1 == 0 && e2 < 0))); }
     bool above(int64_t k) const { return v > k || (v == k && (e1 > 0 || (e1 == 0 && e2 > 0))); }
 };
@@ -64,7 +66,8 @@ bool inDiamond(int64_t dx, int64_t dy) {
 bool segmentMeetsDiamond(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
     for (int ny : {1, -1}) {
         const Nudged pa = along(1, ny, ax, ay), pb = along(1, ny, bx, by);
-        if (!(pa.below(kHalf) || pb.below(kHalf)) || !(pa.above(-kHalf) || pb.above(-kHalf))) return false;
+        if (!(pa.below(kHalf) || pb.below(kHalf)) || !(pa.above(-kHalf) || pb.above(-kHalf)))
+            return false;
     }
     const int64_t dx = bx - ax, dy = by - ay;
     if (dx == 0 && dy == 0) return true;  // a point: the four normals decide
@@ -83,11 +86,14 @@ struct Axes {
 };
 
 template <class Target>
-void rasterLine(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
+void rasterLine(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex& b,
+                bool lastPixel) {
     const int64_t dx = b.x - a.x, dy = b.y - a.y;
     const Axes axes{std::llabs(dx) >= std::llabs(dy)};
     const bool xMajor = axes.xMajor;
-    auto pixel = [&](int64_t i, int64_t j, double u) { linePixel<Target>(ctx, a, b, axes.x(i, j), axes.y(i, j), u); };
+    auto pixel = [&](int64_t i, int64_t j, double u) {
+        linePixel<Target>(ctx, a, b, axes.x(i, j), axes.y(i, j), u);
+    };
 
     // The pixel whose diamond holds the end point, drawn only with LASTPIXEL: one of the four
     // centres around it, at most one of which can hold it.
@@ -107,8 +113,10 @@ void rasterLine(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex
     // The major-axis pixels whose diamonds the segment can reach, cut to the scissor.
     const int64_t P = xMajor ? a.x : a.y, Q = xMajor ? a.y : a.x;  // a, major and minor
     const int64_t lo = std::min(P, P + dMajor), hi = std::max(P, P + dMajor);
-    const int64_t first = std::max<int64_t>(floorDiv(lo - kHalf, kSubPixel), xMajor ? ctx.box.x0 : ctx.box.y0);
-    const int64_t last = std::min<int64_t>(ceilDiv(hi + kHalf, kSubPixel), (xMajor ? ctx.box.x1 : ctx.box.y1) - 1);
+    const int64_t first =
+        std::max<int64_t>(floorDiv(lo - kHalf, kSubPixel), xMajor ? ctx.box.x0 : ctx.box.y0);
+    const int64_t last =
+        std::min<int64_t>(ceilDiv(hi + kHalf, kSubPixel), (xMajor ? ctx.box.x1 : ctx.box.y1) - 1);
 
     // In each major pixel m only one minor pixel's diamond meets the (nudged) line: the one
     // nearest the line at the centre of m. With n(m) = Q + (256 m - P) dN / dM the minor
@@ -122,8 +130,8 @@ void rasterLine(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex
     const int64_t sigma = (!xMajor || negativeSlope) ? -1 : 1;
     const int64_t absMajor = dMajor * sg;
     FloorStepper minor;
-    minor.init(sigma * sg * (Q * dMajor + (first * kSubPixel - P) * dMinor) + kHalf * absMajor, kSubPixel * absMajor,
-               sigma * sg * kSubPixel * dMinor);
+    minor.init(sigma * sg * (Q * dMajor + (first * kSubPixel - P) * dMinor) + kHalf * absMajor,
+               kSubPixel * absMajor, sigma * sg * kSubPixel * dMinor);
 
     // Attributes: u along the major axis from the unsnapped end points (from the snapped ones
     // if the unsnapped line has no length along it).

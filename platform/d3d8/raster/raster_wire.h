@@ -30,7 +30,8 @@
 namespace raster {
 
 // a, b from toScreen(..., perspective = true).
-using LineFn = void (*)(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
+using LineFn = void (*)(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex& b,
+                        bool lastPixel);
 using PointFn = void (*)(const PixelState& ctx, const ScreenVertex& p);
 
 // The line and point functions for the context's target format, chosen once per draw.

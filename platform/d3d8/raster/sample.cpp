@@ -14,7 +14,8 @@ namespace {
 uint32_t lerpColor(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const int ca = static_cast<int>((a >> shift) & 0xff), cb = static_cast<int>((b >> shift) & 0xff);
+        const int ca = static_cast<int>((a >> shift) & 0xff),
+                  cb = static_cast<int>((b >> shift) & 0xff);
         const int c = ca + (((cb - ca) * static_cast<int>(w) + 128) >> 8);
         out |= static_cast<uint32_t>(c) << shift;
     }
@@ -23,7 +24,8 @@ uint32_t lerpColor(uint32_t a, uint32_t b, uint32_t w) {
 
 uint32_t sampleLevel(const TextureView& tex, const TextureLevel& level, double s, double t,
                      uint32_t filter) {
-    return filter == D3DTEXF_LINEAR ? sampleLinear(tex, level, s, t) : samplePoint(tex, level, s, t);
+    return filter == D3DTEXF_LINEAR ? sampleLinear(tex, level, s, t)
+                                    : samplePoint(tex, level, s, t);
 }
 
 }  // namespace
@@ -42,7 +44,8 @@ TextureView textureViewFor(const Texture* texture, const StageState& stage) {
     v.magFilter = stage.magFilter;
     v.minFilter = stage.minFilter;
     v.mipFilter = stage.mipFilter;
-    v.firstLevel = static_cast<int>(std::min<uint32_t>(stage.maxMipLevel, static_cast<uint32_t>(v.levelCount - 1)));
+    v.firstLevel = static_cast<int>(
+        std::min<uint32_t>(stage.maxMipLevel, static_cast<uint32_t>(v.levelCount - 1)));
     // Only a valid chain below level 0 can be used for mipmapping.
     for (int i = 1; i < v.levelCount; ++i)
         if (!v.levels[i].texels || v.levels[i].width <= 0 || v.levels[i].height <= 0) {
@@ -60,7 +63,8 @@ uint32_t sampleLinear(const TextureView& tex, const TextureLevel& level, double 
     const int64_t ft = roundClamped((t - 0.5) * 256.0, -kTexelLimit, kTexelLimit);
     const int64_t i = fs >> 8, j = ft >> 8;
     const uint32_t ws = static_cast<uint32_t>(fs & 255), wt = static_cast<uint32_t>(ft & 255);
-    const uint32_t top = lerpColor(fetchTexel(tex, level, i, j), fetchTexel(tex, level, i + 1, j), ws);
+    const uint32_t top =
+        lerpColor(fetchTexel(tex, level, i, j), fetchTexel(tex, level, i + 1, j), ws);
     const uint32_t bottom =
         lerpColor(fetchTexel(tex, level, i, j + 1), fetchTexel(tex, level, i + 1, j + 1), ws);
     return lerpColor(top, bottom, wt);
@@ -75,7 +79,8 @@ uint32_t sampleTexture(const TextureView& tex, double s, double t, double lod) {
 
     // Mipmapped: level LOD, no finer than MAXMIPLEVEL and no coarser than the last level.
     const double maxLevel = tex.levelCount - 1;
-    const double l = std::clamp(minifying ? lod : 0.0, static_cast<double>(tex.firstLevel), maxLevel);
+    const double l =
+        std::clamp(minifying ? lod : 0.0, static_cast<double>(tex.firstLevel), maxLevel);
     auto at = [&](int n) {
         const TextureLevel& lv = tex.levels[n];
         return sampleLevel(tex, lv, s * lv.width / top.width, t * lv.height / top.height, filter);

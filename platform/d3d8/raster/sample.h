@@ -45,7 +45,7 @@ struct TextureView {
     uint32_t addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;
     uint32_t border = 0;
     uint32_t magFilter = D3DTEXF_POINT, minFilter = D3DTEXF_POINT, mipFilter = D3DTEXF_NONE;
-    int firstLevel = 0;    // MAXMIPLEVEL, clamped to the chain
+    int firstLevel = 0;     // MAXMIPLEVEL, clamped to the chain
     bool needsLod = false;  // min and mag filters differ, or a mip filter is set
 };
 
@@ -73,7 +73,8 @@ inline int64_t addressTexel(uint32_t mode, int64_t i, int64_t size) {
     }
 }
 
-inline uint32_t fetchTexel(const TextureView& tex, const TextureLevel& level, int64_t i, int64_t j) {
+inline uint32_t fetchTexel(const TextureView& tex, const TextureLevel& level, int64_t i,
+                           int64_t j) {
     const int64_t x = addressTexel(tex.addressU, i, level.width);
     const int64_t y = addressTexel(tex.addressV, j, level.height);
     if (x < 0 || y < 0) return tex.border;

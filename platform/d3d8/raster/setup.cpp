@@ -80,9 +80,9 @@ ScreenVertex toScreen(const ClipVertex& v, const ViewportMap& map, bool perspect
 namespace {
 
 struct PlaneBasis {
-    double x0, y0;          // vertex 0 in pixels
+    double x0, y0;              // vertex 0 in pixels
     double d1x, d1y, d2x, d2y;  // vertex 1 and 2 relative to vertex 0
-    double invArea;         // 1 / ((d1x * d2y) - (d2x * d1y))
+    double invArea;             // 1 / ((d1x * d2y) - (d2x * d1y))
 };
 
 Plane planeOf(const PlaneBasis& b, double a0, double a1, double a2) {

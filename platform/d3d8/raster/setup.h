@@ -47,12 +47,12 @@ ViewportMap viewportMapFor(const Viewport& viewport);
 
 // A vertex on the screen, ready for the plane equations. Plain data: toScreen sets every field.
 struct ScreenVertex {
-    int64_t x, y;        // pixels in 24.8 fixed point, |x|, |y| <= kGuardPixels * 256: coverage
-    double fx, fy;       // the same position unsnapped, in pixels: attribute planes
-    double z;            // depth in [MinZ, MaxZ], a subset of [0, 1]
-    double q;            // 1/w, or 1 when interpolating affinely
-    double s, t;         // texel coordinates (times q)
-    double r, g, b, a;   // diffuse in [0, 255] (times q)
+    int64_t x, y;       // pixels in 24.8 fixed point, |x|, |y| <= kGuardPixels * 256: coverage
+    double fx, fy;      // the same position unsnapped, in pixels: attribute planes
+    double z;           // depth in [MinZ, MaxZ], a subset of [0, 1]
+    double q;           // 1/w, or 1 when interpolating affinely
+    double s, t;        // texel coordinates (times q)
+    double r, g, b, a;  // diffuse in [0, 255] (times q)
 };
 
 // Divides by w and maps to the screen. perspective: attributes are multiplied by q = 1/w;
@@ -93,7 +93,7 @@ struct Triangle {
 // Depth is interpolated from the unsnapped positions like every other attribute: primitives
 // that lie in one plane then get the same depth at a pixel whatever their vertices, as an
 // EQUAL depth test over a differently cut surface needs; the snap moves coverage only.
-bool setupTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                   bool affine, Triangle& out);
+bool setupTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool affine,
+                   Triangle& out);
 
 }  // namespace raster

@@ -12,8 +12,8 @@
 #endif
 
 #include "cpu_features.h"
-#include "numeric.h"
 #include "general_pixel.h"
+#include "numeric.h"
 #include "texel_span.h"
 
 namespace raster {
@@ -34,8 +34,10 @@ uint64_t fixed(double v, double scale) {
 
 template <class D>
 D depthFor(const PixelState& ctx) {
-    if constexpr (std::is_same_v<D, DepthAny>) return DepthAny{depthPassBits(ctx.zFunc), ctx.zWrite};
-    else return D{};
+    if constexpr (std::is_same_v<D, DepthAny>)
+        return DepthAny{depthPassBits(ctx.zFunc), ctx.zWrite};
+    else
+        return D{};
 }
 
 // Values interpolated along the span in 32.32 fixed point (Stepper, texel_span.h) are not
@@ -47,9 +49,12 @@ D depthFor(const PixelState& ctx) {
 constexpr double kStepMargin = 1.0 / 65536;
 
 // p * scale + bias over x0 <= x < x1 of row y; false when an end leaves [0, limit).
-bool stepperFor(const Plane& p, double scale, double bias, int x0, int x1, int y, double limit, Stepper& out) {
+bool stepperFor(const Plane& p, double scale, double bias, int x0, int x1, int y, double limit,
+                Stepper& out) {
     const double a = p.at(x0, y) * scale + bias, b = p.at(x1 - 1, y) * scale + bias;
-    if (!(a >= kStepMargin && a < limit - kStepMargin && b >= kStepMargin && b < limit - kStepMargin)) return false;
+    if (!(a >= kStepMargin && a < limit - kStepMargin && b >= kStepMargin &&
+          b < limit - kStepMargin))
+        return false;
     out.v = fixed(a, kTwo32);
     out.dv = fixed(p.dx * scale, kTwo32);
     return true;
@@ -65,7 +70,8 @@ bool depthStepper(const Plane& z, int x0, int x1, int y, Stepper& out) {
 // 0x8000 first. Returns a byte mask (two bits per pixel) of the pixels where z > stored.
 inline int depthGreaterMask(__m128i zBiased, const uint16_t* stored) {
     const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
-    const __m128i s = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), bias);
+    const __m128i s =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), bias);
     return _mm_movemask_epi8(_mm_cmpgt_epi16(zBiased, s));
 }
 #endif
@@ -79,7 +85,8 @@ void spanConstant(const SpanJob& job, int y, int x0, int x1) {
         std::fill(c + x0, c + x1, value);
     } else {
         Stepper z;
-        if (!depthStepper(job.tri->z, x0, x1, y, z)) return spanGeneral<Argb32Target>(job, y, x0, x1);
+        if (!depthStepper(job.tri->z, x0, x1, y, z))
+            return spanGeneral<Argb32Target>(job, y, x0, x1);
         const D depth = depthFor<D>(ctx);
         uint16_t* zr = ctx.depth + y * ctx.depthPitch;
         int x = x0;
@@ -87,7 +94,8 @@ void spanConstant(const SpanJob& job, int y, int x0, int x1) {
         if (std::is_same_v<D, DepthLessEqualWrite> && z.dv == 0) {  // one depth all along
             const uint16_t zv = static_cast<uint16_t>(z.v >> 32);
             const __m128i zValue = _mm_set1_epi16(static_cast<int16_t>(zv));
-            const __m128i zBiased = _mm_xor_si128(zValue, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+            const __m128i zBiased =
+                _mm_xor_si128(zValue, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
             const __m128i color = _mm_set1_epi32(static_cast<int32_t>(value));
             for (; x + 8 <= x1; x += 8) {
                 const int fail = depthGreaterMask(zBiased, zr + x);
@@ -129,7 +137,8 @@ void spanTexelCopy(const SpanJob& job, int y, int x0, int x1) {
     const Triangle& tri = *job.tri;
     const TextureLevel& level = ctx.tex.levels[0];
     Stepper z{0, 0};
-    if (D::kActive && !depthStepper(tri.z, x0, x1, y, z)) return spanGeneral<Argb32Target>(job, y, x0, x1);
+    if (D::kActive && !depthStepper(tri.z, x0, x1, y, z))
+        return spanGeneral<Argb32Target>(job, y, x0, x1);
     const TexelSpan<D> sp{ctx.color + y * ctx.colorPitch + x0,
                           D::kActive ? ctx.depth + y * ctx.depthPitch + x0 : nullptr,
                           x1 - x0,
@@ -152,8 +161,10 @@ void spanGouraud(const SpanJob& job, int y, int x0, int x1) {
     // the rounded value with exact halves going down (general_pixel.h, colorChannel).
     Stepper r, g, b, a, z;
     constexpr double kHalfDown = 0.5 - 1.0 / kTwo32;
-    if (!stepperFor(tri.r, 1.0, kHalfDown, x0, x1, y, 256.0, r) || !stepperFor(tri.g, 1.0, kHalfDown, x0, x1, y, 256.0, g) ||
-        !stepperFor(tri.b, 1.0, kHalfDown, x0, x1, y, 256.0, b) || !stepperFor(tri.a, 1.0, kHalfDown, x0, x1, y, 256.0, a) ||
+    if (!stepperFor(tri.r, 1.0, kHalfDown, x0, x1, y, 256.0, r) ||
+        !stepperFor(tri.g, 1.0, kHalfDown, x0, x1, y, 256.0, g) ||
+        !stepperFor(tri.b, 1.0, kHalfDown, x0, x1, y, 256.0, b) ||
+        !stepperFor(tri.a, 1.0, kHalfDown, x0, x1, y, 256.0, a) ||
         (D::kActive && !depthStepper(tri.z, x0, x1, y, z)))
         return spanGeneral<Argb32Target>(job, y, x0, x1);
     uint32_t* c = ctx.color + y * ctx.colorPitch;
@@ -166,7 +177,8 @@ void spanGouraud(const SpanJob& job, int y, int x0, int x1) {
             if (!depth.test(zv, zr[x])) continue;
             if (depth.write()) zr[x] = static_cast<uint16_t>(zv);
         }
-        c[x] = static_cast<uint32_t>((a.v >> 32) << 24 | (r.v >> 32) << 16 | (g.v >> 32) << 8 | (b.v >> 32));
+        c[x] = static_cast<uint32_t>((a.v >> 32) << 24 | (r.v >> 32) << 16 | (g.v >> 32) << 8 |
+                                     (b.v >> 32));
     }
 }
 
@@ -202,8 +214,10 @@ void spanGeneral(const SpanJob& job, int y, int x0, int x1) {
             t = (tRow + tri.t.dx * fx) * inv;
             if (ctx.tex.needsLod) {
                 // d(S/Q) = (dS - s dQ) / Q along x and along y.
-                const double sx = (tri.s.dx - s * tri.q.dx) * inv, tx = (tri.t.dx - t * tri.q.dx) * inv;
-                const double sy = (tri.s.dy - s * tri.q.dy) * inv, ty = (tri.t.dy - t * tri.q.dy) * inv;
+                const double sx = (tri.s.dx - s * tri.q.dx) * inv,
+                             tx = (tri.t.dx - t * tri.q.dx) * inv;
+                const double sy = (tri.s.dy - s * tri.q.dy) * inv,
+                             ty = (tri.t.dy - t * tri.q.dy) * inv;
                 lod = 0.5 * std::log2(std::max(sx * sx + tx * tx, sy * sy + ty * ty));
             }
         }
@@ -225,19 +239,24 @@ SpanFn generalSpan(const PixelState& ctx) {
 
 SpanSet chooseSpans(const PixelState& ctx) {
     SpanSet set;
-    if (!ctx.depth) set = spansFor<DepthOff>();
-    else if (ctx.zFunc == D3DCMP_LESSEQUAL && ctx.zWrite) set = spansFor<DepthLessEqualWrite>();
-    else set = spansFor<DepthAny>();
+    if (!ctx.depth)
+        set = spansFor<DepthOff>();
+    else if (ctx.zFunc == D3DCMP_LESSEQUAL && ctx.zWrite)
+        set = spansFor<DepthLessEqualWrite>();
+    else
+        set = spansFor<DepthAny>();
     set.general = generalSpan(ctx);
     return set;
 }
 
-SpanFn pickSpan(const SpanSet& set, const PixelState& ctx, const Triangle& tri, const CombinePlan& plan) {
+SpanFn pickSpan(const SpanSet& set, const PixelState& ctx, const Triangle& tri,
+                const CombinePlan& plan) {
     if (ctx.generalOnly || ctx.alphaTest || ctx.blend || !ctx.fastWrites) return set.general;
     switch (plan.kind) {
         case CombineKind::Constant: return set.constant;
         case CombineKind::TexelCopy:
-            return (tri.affine && ctx.fastTexel && tri.stMax < kFastTexelLimit) ? set.texelCopy : set.general;
+            return (tri.affine && ctx.fastTexel && tri.stMax < kFastTexelLimit) ? set.texelCopy
+                                                                                : set.general;
         case CombineKind::Gouraud: return tri.affine ? set.gouraud : set.general;
         default: return set.general;
     }

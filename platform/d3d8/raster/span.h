@@ -49,7 +49,8 @@ inline constexpr double kFastTexelLimit = 524288.0;  // 2^19: 2^59 in 24.40, sum
 SpanSet chooseSpans(const PixelState& ctx);
 
 // Once per triangle: the function for this triangle's plan.
-SpanFn pickSpan(const SpanSet& set, const PixelState& ctx, const Triangle& tri, const CombinePlan& plan);
+SpanFn pickSpan(const SpanSet& set, const PixelState& ctx, const Triangle& tri,
+                const CombinePlan& plan);
 
 // The general function for the context's target format (lines and points use general_pixel.h
 // directly).

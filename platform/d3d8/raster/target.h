@@ -18,7 +18,8 @@
 namespace raster {
 
 inline uint16_t toR5G6B5(uint32_t argb) {
-    return static_cast<uint16_t>((argb >> 8 & 0xF800u) | (argb >> 5 & 0x07E0u) | (argb >> 3 & 0x001Fu));
+    return static_cast<uint16_t>((argb >> 8 & 0xF800u) | (argb >> 5 & 0x07E0u) |
+                                 (argb >> 3 & 0x001Fu));
 }
 
 inline uint32_t fromR5G6B5(uint16_t p) {
@@ -27,13 +28,14 @@ inline uint32_t fromR5G6B5(uint16_t p) {
 }
 
 inline uint16_t toX1R5G5B5(uint32_t argb) {
-    return static_cast<uint16_t>((argb >> 16 & 0x8000u) | (argb >> 9 & 0x7C00u) | (argb >> 6 & 0x03E0u) |
-                                 (argb >> 3 & 0x001Fu));
+    return static_cast<uint16_t>((argb >> 16 & 0x8000u) | (argb >> 9 & 0x7C00u) |
+                                 (argb >> 6 & 0x03E0u) | (argb >> 3 & 0x001Fu));
 }
 
 inline uint32_t fromX1R5G5B5(uint16_t p) {
     const uint32_t r = p >> 10 & 0x1F, g = p >> 5 & 0x1F, b = p & 0x1F;
-    return (p & 0x8000u ? 0xFF000000u : 0u) | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+    return (p & 0x8000u ? 0xFF000000u : 0u) | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 |
+           (b << 3 | b >> 2);
 }
 
 inline bool is16Bit(D3DFORMAT f) { return f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5; }
@@ -42,6 +44,8 @@ inline uint16_t to16Bit(D3DFORMAT f, uint32_t argb) {
     return f == D3DFMT_R5G6B5 ? toR5G6B5(argb) : toX1R5G5B5(argb);
 }
 
-inline uint32_t from16Bit(D3DFORMAT f, uint16_t p) { return f == D3DFMT_R5G6B5 ? fromR5G6B5(p) : fromX1R5G5B5(p); }
+inline uint32_t from16Bit(D3DFORMAT f, uint16_t p) {
+    return f == D3DFMT_R5G6B5 ? fromR5G6B5(p) : fromX1R5G5B5(p);
+}
 
 }  // namespace raster

@@ -57,10 +57,10 @@ struct TexelStepper {
 // every field.
 template <class D>
 struct TexelSpan {
-    uint32_t* color;       // the span's first pixel
-    uint16_t* depth;       // its depth; null when D is DepthOff
-    int n;                 // pixels, >= 1
-    Stepper z;             // D16 + 0.5 in 32.32 (D::kActive only)
+    uint32_t* color;  // the span's first pixel
+    uint16_t* depth;  // its depth; null when D is DepthOff
+    int n;            // pixels, >= 1
+    Stepper z;        // D16 + 0.5 in 32.32 (D::kActive only)
     TexelStepper s, t;
     const uint32_t* texels;  // level 0, texel (0, 0)
     ptrdiff_t pitch;         // in texels
@@ -100,8 +100,10 @@ void texelCopyLoopRows(const TexelSpan<D>& sp, int from) {
 
 template <class D>
 void texelCopyLoop(const TexelSpan<D>& sp, int from) {
-    if (sp.t.dv == 0) texelCopyLoopRows<D, true>(sp, from);
-    else texelCopyLoopRows<D, false>(sp, from);
+    if (sp.t.dv == 0)
+        texelCopyLoopRows<D, true>(sp, from);
+    else
+        texelCopyLoopRows<D, false>(sp, from);
 }
 
 // Spans shorter than this take the one-pixel loop in the kernels too: measured

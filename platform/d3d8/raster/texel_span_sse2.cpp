@@ -35,7 +35,8 @@ struct WordLanes {
         for (int i = 0; i < 2; ++i) {
             const __m128 p = _mm_castsi128_ps(x[2 * i]), q = _mm_castsi128_ps(x[2 * i + 1]);
             hi[i] = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1)));
-            lo[i] = _mm_xor_si128(_mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0))), bias);
+            lo[i] = _mm_xor_si128(_mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0))),
+                                  bias);
         }
         const uint64_t step = 8 * dv;
         hi8 = _mm_set1_epi32(static_cast<int32_t>(step >> 32));
@@ -56,7 +57,8 @@ template <class D, bool kRowFixed>
 void kernel(const TexelSpan<D>& sp) {
     if (sp.n < kMinKernelSpan) return texelCopyLoop(sp, 0);
     WordLanes z(sp.z.v, sp.z.dv);
-    const __m128i bias32 = _mm_set1_epi32(0x8000), bias16 = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m128i bias32 = _mm_set1_epi32(0x8000),
+                  bias16 = _mm_set1_epi16(static_cast<int16_t>(0x8000));
     // DepthAny: which of less, equal, greater pass, as all-ones or zero words.
     __m128i passLess = _mm_setzero_si128(), passEqual = passLess, passGreater = passLess;
     if constexpr (std::is_same_v<D, DepthAny>) {
@@ -75,7 +77,8 @@ void kernel(const TexelSpan<D>& sp) {
     auto texel = [&](int k) {  // pixel x + k's colour
         const uint64_t kk = static_cast<uint64_t>(k);
         const uint32_t* r = row;
-        if constexpr (!kRowFixed) r = texels + static_cast<ptrdiff_t>(((tv + kk * dt) >> 40) & tMask) * pitch;
+        if constexpr (!kRowFixed)
+            r = texels + static_cast<ptrdiff_t>(((tv + kk * dt) >> 40) & tMask) * pitch;
         return (r[((sv + kk * ds) >> 40) & sMask] & andMask) | orMask;
     };
     const bool zSteps = sp.z.dv != 0;  // else one depth all along: no lanes to step
@@ -89,19 +92,23 @@ void kernel(const TexelSpan<D>& sp) {
         if constexpr (D::kActive) {
             uint16_t* zr = sp.depth + x;
             // D16 values offset by 0x8000 compare as signed words; the offset packs them exactly.
-            const __m128i zb = _mm_packs_epi32(_mm_sub_epi32(z.hi[0], bias32), _mm_sub_epi32(z.hi[1], bias32));
-            const __m128i sb = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zr)), bias16);
+            const __m128i zb =
+                _mm_packs_epi32(_mm_sub_epi32(z.hi[0], bias32), _mm_sub_epi32(z.hi[1], bias32));
+            const __m128i sb =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zr)), bias16);
             const __m128i greater = _mm_cmpgt_epi16(zb, sb);
             if constexpr (std::is_same_v<D, DepthLessEqualWrite>) {
                 pass = _mm_andnot_si128(greater, pass);
             } else if constexpr (std::is_same_v<D, DepthAny>) {
                 const __m128i less = _mm_cmpgt_epi16(sb, zb), equal = _mm_cmpeq_epi16(zb, sb);
-                pass = _mm_and_si128(pass, _mm_or_si128(_mm_or_si128(_mm_and_si128(less, passLess),
-                                                                     _mm_and_si128(equal, passEqual)),
-                                                        _mm_and_si128(greater, passGreater)));
+                pass =
+                    _mm_and_si128(pass, _mm_or_si128(_mm_or_si128(_mm_and_si128(less, passLess),
+                                                                  _mm_and_si128(equal, passEqual)),
+                                                     _mm_and_si128(greater, passGreater)));
             }
             if (sp.test.write()) {
-                const __m128i merged = _mm_or_si128(_mm_and_si128(pass, zb), _mm_andnot_si128(pass, sb));
+                const __m128i merged =
+                    _mm_or_si128(_mm_and_si128(pass, zb), _mm_andnot_si128(pass, sb));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(zr), _mm_xor_si128(merged, bias16));
             }
         }
@@ -127,7 +134,8 @@ void kernel(const TexelSpan<D>& sp) {
         sv = sp.s.v + at * ds;
         tv = sp.t.v + at * dt;
         if constexpr (D::kActive) z = WordLanes(sp.z.v + at * sp.z.dv, sp.z.dv);
-        valid = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<int16_t>(done - 1)));
+        valid = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                _mm_set1_epi16(static_cast<int16_t>(done - 1)));
     }
 }
 
@@ -135,8 +143,10 @@ void kernel(const TexelSpan<D>& sp) {
 
 template <class D>
 void texelCopySse2(const TexelSpan<D>& sp) {
-    if (sp.t.dv == 0) kernel<D, true>(sp);  // the texel row is the same all along the span
-    else kernel<D, false>(sp);
+    if (sp.t.dv == 0)
+        kernel<D, true>(sp);  // the texel row is the same all along the span
+    else
+        kernel<D, false>(sp);
 }
 
 #else

@@ -35,7 +35,8 @@ int ThreadPool::machineThreads() {
 #if defined(__linux__)
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
 #endif
     const int n = static_cast<int>(std::thread::hardware_concurrency());
     return n > 0 ? n : 1;

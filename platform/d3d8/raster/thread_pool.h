@@ -40,7 +40,8 @@ public:
 
     template <class Job>
     void run(int count, Job& job) {
-        runJobs(count, [](void* p, int i) { (*static_cast<Job*>(p))(i); }, &job);
+        runJobs(
+            count, [](void* p, int i) { (*static_cast<Job*>(p))(i); }, &job);
     }
 
 private:

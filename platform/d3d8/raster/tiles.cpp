@@ -13,7 +13,8 @@
 
 namespace raster {
 
-void Tiles::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows, ThreadPool* pool) {
+void Tiles::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows,
+                       ThreadPool* pool) {
     if (!empty()) render();
     color_ = color;
     depth_ = depth;
@@ -25,17 +26,20 @@ void Tiles::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int b
 }
 
 uint32_t Tiles::addContext(const PixelState& ctx, uint64_t version) {
-    if (!contexts_.empty() && version == lastVersion_) return static_cast<uint32_t>(contexts_.size() - 1);
+    if (!contexts_.empty() && version == lastVersion_)
+        return static_cast<uint32_t>(contexts_.size() - 1);
     lastVersion_ = version;
     contexts_.push_back(ctx);
     return static_cast<uint32_t>(contexts_.size() - 1);
 }
 
 void Tiles::bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast) {
-    const int64_t first = std::max<int64_t>(rowFirst, 0), last = std::min<int64_t>(rowLast, int64_t{rows_} - 1);
+    const int64_t first = std::max<int64_t>(rowFirst, 0),
+                  last = std::min<int64_t>(rowLast, int64_t{rows_} - 1);
     if (first > last) return;
     const uint32_t ref = static_cast<uint32_t>(kind) << kKindShift | index;
-    for (int64_t b = first / bandRows_; b <= last / bandRows_; ++b) bands_[static_cast<size_t>(b)].push_back(ref);
+    for (int64_t b = first / bandRows_; b <= last / bandRows_; ++b)
+        bands_[static_cast<size_t>(b)].push_back(ref);
     ++commands_;
 }
 
@@ -51,11 +55,13 @@ void Tiles::addTriangle(uint32_t ctx, const Triangle& tri, SpanFn fn, const Comb
     bin(kTriangle, static_cast<uint32_t>(triangles_.size() - 1), first, last);
 }
 
-void Tiles::addLine(uint32_t ctx, LineFn fn, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
+void Tiles::addLine(uint32_t ctx, LineFn fn, const ScreenVertex& a, const ScreenVertex& b,
+                    bool lastPixel) {
     makeRoom();
     const Scissor& box = contexts_[ctx].box;
     const int64_t first = std::max<int64_t>(box.y0, floorDiv(std::min(a.y, b.y), kSubPixel) - 1);
-    const int64_t last = std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(std::max(a.y, b.y), kSubPixel) + 1);
+    const int64_t last =
+        std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(std::max(a.y, b.y), kSubPixel) + 1);
     if (box.empty() || first > last) return;
     lines_.push_back({a, b, fn, ctx, lastPixel});
     bin(kLine, static_cast<uint32_t>(lines_.size() - 1), first, last);
@@ -65,19 +71,26 @@ void Tiles::addPoint(uint32_t ctx, PointFn fn, const ScreenVertex& p) {
     makeRoom();
     const Scissor& box = contexts_[ctx].box;
     const int64_t row = floorDiv(p.y, kSubPixel);
-    const int64_t first = std::max<int64_t>(box.y0, row - 1), last = std::min<int64_t>(int64_t{box.y1} - 1, row + 1);
+    const int64_t first = std::max<int64_t>(box.y0, row - 1),
+                  last = std::min<int64_t>(int64_t{box.y1} - 1, row + 1);
     if (box.empty() || first > last) return;
     points_.push_back({p, fn, ctx});
     bin(kPoint, static_cast<uint32_t>(points_.size() - 1), first, last);
 }
 
-void Tiles::addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects, uint32_t rectCount,
-                     uint32_t argb, float z) {
+void Tiles::addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects,
+                     uint32_t rectCount, uint32_t argb, float z) {
     const uint32_t count = rectCount == 0 ? 1 : rectCount;
     for (uint32_t i = 0; i < count; ++i) {
         makeRoom();
-        ClearCommand c{viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height,
-                       color, depth, argb, z};
+        ClearCommand c{viewport.x,
+                       viewport.y,
+                       viewport.x + viewport.width,
+                       viewport.y + viewport.height,
+                       color,
+                       depth,
+                       argb,
+                       z};
         if (rectCount != 0) {
             c.x0 = std::max<int>(c.x0, rects[i].x1);
             c.y0 = std::max<int>(c.y0, rects[i].y1);
@@ -133,7 +146,8 @@ void Tiles::renderBand(int band, const ColorBuffer* present) const {
                 const int top = std::max(k.y0, y0), bottom = std::min(k.y1, y1);
                 if (top >= bottom) break;
                 const Viewport rows{k.x0, top, k.x1 - k.x0, bottom - top, 0.0f, 1.0f};
-                clear(k.color ? &color : nullptr, k.depth ? &depth : nullptr, rows, nullptr, 0, k.argb, k.z);
+                clear(k.color ? &color : nullptr, k.depth ? &depth : nullptr, rows, nullptr, 0,
+                      k.argb, k.z);
                 break;
             }
         }
@@ -157,7 +171,8 @@ void Tiles::drawCommands(const ColorBuffer* present) {
     for (size_t b = 0; b < bands_.size(); ++b)
         if (present || !bands_[b].empty()) active_.push_back(static_cast<int>(b));
     auto job = [&](int i) { renderBand(active_[static_cast<size_t>(i)], present); };
-    if (pool_) pool_->run(static_cast<int>(active_.size()), job);
+    if (pool_)
+        pool_->run(static_cast<int>(active_.size()), job);
     else
         for (size_t i = 0; i < active_.size(); ++i) job(static_cast<int>(i));
 

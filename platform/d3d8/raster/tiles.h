@@ -50,7 +50,8 @@ public:
     // The buffers every command of the frame writes (the device's back and depth buffers),
     // the band height in rows (<= 0: kDefaultBandRows) and the threads that draw (not owned).
     // Draws what is pending first.
-    void setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows, ThreadPool* pool);
+    void setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows,
+                    ThreadPool* pool);
 
     bool empty() const { return commands_ == 0; }
     int bandRows() const { return bandRows_; }
@@ -58,11 +59,12 @@ public:
     // Returns the index later commands name for ctx; the same index while version repeats.
     uint32_t addContext(const PixelState& ctx, uint64_t version);
     void addTriangle(uint32_t ctx, const Triangle& tri, SpanFn fn, const CombinePlan& plan);
-    void addLine(uint32_t ctx, LineFn fn, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
+    void addLine(uint32_t ctx, LineFn fn, const ScreenVertex& a, const ScreenVertex& b,
+                 bool lastPixel);
     void addPoint(uint32_t ctx, PointFn fn, const ScreenVertex& p);
     // raster::clear, deferred: the same arguments, the same pixels.
-    void addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects, uint32_t rectCount,
-                  uint32_t argb, float z);
+    void addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects,
+                  uint32_t rectCount, uint32_t argb, float z);
 
     // Draws every pending command and empties the frame. present: a surface of the colour
     // buffer's size (X8R8G8B8) that each band then copies its rows onto.
@@ -97,8 +99,9 @@ private:
 
     void bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast);
     void renderBand(int band, const ColorBuffer* present) const;
-    void drawCommands(const ColorBuffer* present);  // draws and drops the commands, keeps the contexts
-    void makeRoom();                                // drawCommands when the frame is full
+    void drawCommands(
+        const ColorBuffer* present);  // draws and drops the commands, keeps the contexts
+    void makeRoom();                  // drawCommands when the frame is full
 
     ColorBuffer color_;
     DepthBuffer depth_;

@@ -43,7 +43,7 @@ ClipVertex transformVertex(const VertexStage& stage, const InVertex& v) {
     out.y = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
     out.z = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
     out.w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
-    out.s = out.t = 0;         // without a texture the coordinates are unused, whatever their bits
+    out.s = out.t = 0;  // without a texture the coordinates are unused, whatever their bits
     if (stage.texWidth > 0) {
         out.s = static_cast<double>(v.u) * stage.texWidth;
         out.t = static_cast<double>(v.v) * stage.texHeight;

@@ -19,9 +19,9 @@ namespace raster {
 
 // Byte offsets inside one vertex, worked out once per draw.
 struct VertexLayout {
-    uint32_t stride = 0;      // bytes from one vertex to the next
-    int diffuseOffset = -1;   // -1: no diffuse colour in the format
-    int texOffset = -1;       // the set stage 0 reads; -1: the format has no such set
+    uint32_t stride = 0;     // bytes from one vertex to the next
+    int diffuseOffset = -1;  // -1: no diffuse colour in the format
+    int texOffset = -1;      // the set stage 0 reads; -1: the format has no such set
 };
 
 // A vertex as stored: position in model space, colour 0xAARRGGBB, texture coordinates.

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "vcl/startup_timeline.h"
 #include "sdl2_window.h"
 #include "vcl/form_access.h"
+#include "vcl/startup_timeline.h"
 
 namespace vcl::sdl2 {
 namespace {
@@ -50,7 +50,7 @@ bool named(const char* variable) {
 void noSessionBusAutolaunch() {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        struct stat st{};
+        struct stat st {};
         if (::stat((std::string(runtime) + "/bus").c_str(), &st) == 0) return;  // libdbus uses it
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 0);
@@ -62,7 +62,8 @@ void noSessionBusAutolaunch() {
 // A display that is named, or a driver asked for, is tried again a few times first.
 void startVideo() {
     if (video == Video::Running && SDL_WasInit(SDL_INIT_VIDEO)) return;
-    if (video == Video::NoDisplay) throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
+    if (video == Video::NoDisplay)
+        throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
     installXErrorFilter();
     // Window surfaces in plain memory (XShm on X11). With acceleration SDL would put a GL
     // renderer behind the first SDL_GetWindowSurface and, to get one, destroy and remake the
@@ -128,14 +129,14 @@ bool translate(const SDL_Event& in, Event& out) {
     }
 }
 
-
 class SdlBackend final : public Backend {
 public:
     std::unique_ptr<FormWindow> createWindow(const WindowRequest& request) override {
         startVideo();
         startupStep("video started (display connected)");
-        SDL_Window* w = SDL_CreateWindow(request.caption.c_str(), request.clientX, request.clientY, request.clientWidth,
-                                         request.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        SDL_Window* w = SDL_CreateWindow(request.caption.c_str(), request.clientX, request.clientY,
+                                         request.clientWidth, request.clientHeight,
+                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!w) throw Exception(AnsiString("cannot open a window: ") + SDL_GetError());
         startupStep("window: SDL window created");
         auto made = std::make_unique<SdlFormWindow>(w);
@@ -173,7 +174,8 @@ public:
         // SDL's box runs a loop of its own until it is closed; a terminating signal meanwhile
         // ends the program there.
         const ExitOnTermination exitOnTermination;
-        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+                                        nullptr) == 0;
     }
 
     void shutdown() override {
@@ -208,7 +210,8 @@ public:
                 break;
             }
         SDL_DisplayMode m{};
-        if (SDL_GetCurrentDisplayMode(index, &m) != 0 && SDL_GetDesktopDisplayMode(index, &m) != 0) return {};
+        if (SDL_GetCurrentDisplayMode(index, &m) != 0 && SDL_GetDesktopDisplayMode(index, &m) != 0)
+            return {};
         // Bits per pixel as stored: XRGB8888 is 32 (SDL_BITSPERPIXEL would say 24).
         return {m.w, m.h, m.refresh_rate, static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8};
     }

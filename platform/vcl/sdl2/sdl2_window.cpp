@@ -49,8 +49,8 @@ std::vector<long> property(Display* d, ::Window w, Atom name, Atom type, unsigne
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<long> out;
-    if (XGetWindowProperty(d, w, name, 0, static_cast<long>(count), False, type, &actualType, &format, &items,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(d, w, name, 0, static_cast<long>(count), False, type, &actualType,
+                           &format, &items, &after, &data) == Success &&
         actualType == type && format == 32 && items == count) {
         const long* values = reinterpret_cast<const long*>(data);
         out.assign(values, values + count);
@@ -81,7 +81,8 @@ void populateForWriting(void* pixels, size_t bytes) {
 
 // client - border, held inside int (a stored Left near the end of the range is allowed).
 int outerPosition(int client, int border) {
-    return static_cast<int>(std::clamp<int64_t>(int64_t{client} - border, std::numeric_limits<int>::min(),
+    return static_cast<int>(std::clamp<int64_t>(int64_t{client} - border,
+                                                std::numeric_limits<int>::min(),
                                                 std::numeric_limits<int>::max()));
 }
 
@@ -95,7 +96,8 @@ bool windowManagerRuns(Display* d, ::Window root) {
     if (named.empty()) return false;
     XSync(d, False);  // errors of earlier requests still reach the handler meant for them
     const XErrorHandler previous = XSetErrorHandler(ignoreXError);
-    const std::vector<long> self = property(d, static_cast<::Window>(named[0]), check, XA_WINDOW, 1);
+    const std::vector<long> self =
+        property(d, static_cast<::Window>(named[0]), check, XA_WINDOW, 1);
     XSync(d, False);
     XSetErrorHandler(previous);
     return !self.empty() && self[0] == named[0];
@@ -109,7 +111,9 @@ window::Size SdlSurfaceWindow::clientSize() const {
     return {std::max(w, 0), std::max(h, 0)};
 }
 
-bool SdlSurfaceWindow::minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+bool SdlSurfaceWindow::minimized() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
 
 bool SdlSurfaceWindow::beginFrame(window::Surface& out) {
     target_ = nullptr;
@@ -122,13 +126,15 @@ bool SdlSurfaceWindow::beginFrame(window::Surface& out) {
     if (!surface || surface->w <= 0 || surface->h <= 0 || !surface->format) return false;
     target_ = surface;
     if (surface->pixels && surface->pixels != populated_) {
-        populateForWriting(surface->pixels, static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h));
+        populateForWriting(surface->pixels,
+                           static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h));
         populated_ = surface->pixels;
     }
     inPlace_ = surface->format->format == SDL_PIXELFORMAT_XRGB8888 && !SDL_MUSTLOCK(surface) &&
                surface->pitch % 4 == 0 && surface->pixels;
     if (inPlace_) {
-        frame_ = {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+        frame_ = {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                  surface->pitch / 4};
     } else {
         scratch_.resize(static_cast<size_t>(surface->w) * surface->h);
         frame_ = {scratch_.data(), surface->w, surface->h, surface->w};
@@ -159,16 +165,19 @@ void SdlSurfaceWindow::showOwedBackground() {
     if (minimized()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || !surface->format || surface->w <= 0 || surface->h <= 0) return;
-    const Uint32 pixel = SDL_MapRGB(surface->format, static_cast<Uint8>(background_ >> 16),
-                                    static_cast<Uint8>(background_ >> 8), static_cast<Uint8>(background_));
+    const Uint32 pixel =
+        SDL_MapRGB(surface->format, static_cast<Uint8>(background_ >> 16),
+                   static_cast<Uint8>(background_ >> 8), static_cast<Uint8>(background_));
     if (SDL_FillRect(surface, nullptr, pixel) == 0) SDL_UpdateWindowSurface(window_);
 }
 
 bool copyFrame(const window::Surface& frame, SDL_Surface* target) {
-    if (!target || !target->format || target->w != frame.width || target->h != frame.height) return false;
+    if (!target || !target->format || target->w != frame.width || target->h != frame.height)
+        return false;
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
-    const int result = SDL_ConvertPixels(frame.width, frame.height, SDL_PIXELFORMAT_XRGB8888, frame.pixels,
-                                         frame.pitch * 4, target->format->format, target->pixels, target->pitch);
+    const int result =
+        SDL_ConvertPixels(frame.width, frame.height, SDL_PIXELFORMAT_XRGB8888, frame.pixels,
+                          frame.pitch * 4, target->format->format, target->pixels, target->pitch);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     return result == 0;
 }
@@ -203,8 +212,9 @@ void SdlFormWindow::learnFrameBeforeMap() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (frame.empty()) return;  // no answer: the borders come after showing, as without asking
     SDL_PumpEvents();           // SDL reads the property (its events stay queued for the loop)
-    const Borders announced{static_cast<int>(std::max(frame[0], 0L)), static_cast<int>(std::max(frame[2], 0L)),
-                            static_cast<int>(std::max(frame[1], 0L)), static_cast<int>(std::max(frame[3], 0L))};
+    const Borders announced{
+        static_cast<int>(std::max(frame[0], 0L)), static_cast<int>(std::max(frame[2], 0L)),
+        static_cast<int>(std::max(frame[1], 0L)), static_cast<int>(std::max(frame[3], 0L))};
     frameAnnounced_ = borders() == announced;
 }
 
@@ -215,7 +225,9 @@ void SdlFormWindow::show() {
     SDL_ShowWindow(window_);
 }
 void SdlFormWindow::hide() { SDL_HideWindow(window_); }
-void SdlFormWindow::setCaption(const AnsiString& caption) { SDL_SetWindowTitle(window_, caption.c_str()); }
+void SdlFormWindow::setCaption(const AnsiString& caption) {
+    SDL_SetWindowTitle(window_, caption.c_str());
+}
 void SdlFormWindow::setClientPosition(int x, int y) {
     if (frameAnnounced_ && !shownOnce_) {
         // Not mapped yet: the window manager will put the frame's corner where the X window is
@@ -224,7 +236,8 @@ void SdlFormWindow::setClientPosition(int x, int y) {
         // does once mapped; SDL learns the position from the move it sees on mapping.
         const XTarget target = x11Target(window_);
         const Borders frame = borders();
-        XMoveWindow(target.display, target.window, outerPosition(x, frame.left), outerPosition(y, frame.top));
+        XMoveWindow(target.display, target.window, outerPosition(x, frame.left),
+                    outerPosition(y, frame.top));
         XFlush(target.display);
     } else {
         SDL_SetWindowPosition(window_, x, y);

@@ -30,7 +30,9 @@ int filter(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-bool xErrorIgnored(int errorCode, int requestCode) { return errorCode == BadWindow && requestCode == kSendEvent; }
+bool xErrorIgnored(int errorCode, int requestCode) {
+    return errorCode == BadWindow && requestCode == kSendEvent;
+}
 
 void installXErrorFilter() {
     static const bool installed = [] {

@@ -32,7 +32,8 @@ struct Channels {
 };
 
 Channels channels(uint32_t p) {
-    return {static_cast<int>(p >> 16 & 0xff), static_cast<int>(p >> 8 & 0xff), static_cast<int>(p & 0xff)};
+    return {static_cast<int>(p >> 16 & 0xff), static_cast<int>(p >> 8 & 0xff),
+            static_cast<int>(p & 0xff)};
 }
 
 // Red, green, blue or yellow by its strongest channels (the picture's corner colours).
@@ -75,11 +76,21 @@ TEST_F(ProgramOnXvfb, ShowsTheTexturedSquareAndExitsWithZeroWhenClosed) {
     session_.save(f, "program_e2e");
 
     // White around the square, right up to its edges.
-    for (auto [x, y] : {std::pair{5, 5}, {864, 5}, {5, 634}, {864, 634}, {kSquare.left - 1, 320},
-                        {kSquare.right + 1, 320}, {435, kSquare.top - 1}, {435, kSquare.bottom + 1}})
-        EXPECT_TRUE(isWhite(f.at(x, y))) << "at (" << x << ", " << y << "): " << colourName(f.at(x, y));
+    for (auto [x, y] : {std::pair{5, 5},
+                        {864, 5},
+                        {5, 634},
+                        {864, 634},
+                        {kSquare.left - 1, 320},
+                        {kSquare.right + 1, 320},
+                        {435, kSquare.top - 1},
+                        {435, kSquare.bottom + 1}})
+        EXPECT_TRUE(isWhite(f.at(x, y)))
+            << "at (" << x << ", " << y << "): " << colourName(f.at(x, y));
     // The square's own edges are covered.
-    for (auto [x, y] : {std::pair{kSquare.left, 320}, {kSquare.right, 320}, {435, kSquare.top}, {435, kSquare.bottom}})
+    for (auto [x, y] : {std::pair{kSquare.left, 320},
+                        {kSquare.right, 320},
+                        {435, kSquare.top},
+                        {435, kSquare.bottom}})
         EXPECT_FALSE(isWhite(f.at(x, y))) << "at (" << x << ", " << y << ")";
 
     // The picture's corners, oriented as the texture coordinates put them.
@@ -104,7 +115,8 @@ TEST_F(ProgramOnXvfb, WithoutThePictureStartsSilentlyAndDrawsTheSquareWhite) {
     const e2e::Frame f = session_.clearedFrame(*window);
     ASSERT_TRUE(f.complete()) << "no frame was drawn";
     for (int y = 0; y < f.geometry.height; y += 7)
-        for (int x = 0; x < f.geometry.width; x += 7) ASSERT_TRUE(isWhite(f.at(x, y))) << "at (" << x << ", " << y << ")";
+        for (int x = 0; x < f.geometry.width; x += 7)
+            ASSERT_TRUE(isWhite(f.at(x, y))) << "at (" << x << ", " << y << ")";
 
     const auto code = session_.closeAndWait(*window, *program);
     ASSERT_TRUE(code.has_value());
@@ -123,7 +135,8 @@ void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 class ProgramWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(ProgramWithoutDisplay, SaysSoAndEnds) {
-    const std::string errors = std::string(DEMO_SCREENSHOT_DIR "/no_display_stderr_") + GetParam().name + ".txt";
+    const std::string errors =
+        std::string(DEMO_SCREENSHOT_DIR "/no_display_stderr_") + GetParam().name + ".txt";
     e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR, GetParam().environment, errors);
     ASSERT_TRUE(program.started());
     const auto code = program.waitForExit(e2e::kAnswerMs);
@@ -134,8 +147,9 @@ TEST_P(ProgramWithoutDisplay, SaysSoAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, ProgramWithoutDisplay,
-    ::testing::Values(NoDisplayCase{"X11Asked", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}},
-                      NoDisplayCase{"NoDriverAsked", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}),
+    ::testing::Values(
+        NoDisplayCase{"X11Asked", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}},
+        NoDisplayCase{"NoDriverAsked", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a 16-bit desktop the device draws into an R5G6B5 back buffer (it was refused there once,
@@ -149,8 +163,9 @@ TEST(ProgramOnSixteenBitXvfb, DrawsTheTopBitsOfTheTrueColourFrame) {
         ASSERT_FALSE(server.display().empty()) << "Xvfb did not start at depth " << depth;
         e2e::X11Client client(server.display());
         ASSERT_TRUE(client.connected());
-        e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR,
-                                  {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "XAUTHORITY"}, errors);
+        e2e::ChildProcess program(
+            DEMO_PROGRAM, DEMO_ASSETS_DIR,
+            {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "XAUTHORITY"}, errors);
         ASSERT_TRUE(program.started());
         const auto window = client.waitForWindow("Form1", 10000);
         ASSERT_TRUE(window.has_value()) << "no window titled Form1 appeared at depth " << depth;
@@ -161,7 +176,9 @@ TEST(ProgramOnSixteenBitXvfb, DrawsTheTopBitsOfTheTrueColourFrame) {
         const uint32_t white = 0xFFFFFFu;
         for (int i = 0; i < 200; ++i) {
             pixels = client.capture(*window, g);
-            if (pixels.size() == static_cast<size_t>(g.width) * g.height && pixels[5 * g.width + 5] == white) break;
+            if (pixels.size() == static_cast<size_t>(g.width) * g.height &&
+                pixels[5 * g.width + 5] == white)
+                break;
             usleep(20000);
         }
         client.requestClose(*window);
@@ -176,21 +193,30 @@ TEST(ProgramOnSixteenBitXvfb, DrawsTheTopBitsOfTheTrueColourFrame) {
     EXPECT_EQ(e2e::readFile(errors), "") << "nothing is said on a 16-bit desktop";
     ASSERT_EQ(trueColour.size(), static_cast<size_t>(kClientWidth) * kClientHeight);
     ASSERT_EQ(sixteen.size(), trueColour.size());
-    auto topBits = [](uint32_t p) { return (p >> 19 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 3 & 0x1F); };
+    auto topBits = [](uint32_t p) {
+        return (p >> 19 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 3 & 0x1F);
+    };
     auto stored = [](uint32_t rgb) {  // the 16-bit value behind a captured colour
         auto bits = [](uint32_t c8, uint32_t top) { return (c8 * top + 127) / 255; };
-        return bits(rgb >> 16 & 0xFF, 31) << 11 | bits(rgb >> 8 & 0xFF, 63) << 5 | bits(rgb & 0xFF, 31);
+        return bits(rgb >> 16 & 0xFF, 31) << 11 | bits(rgb >> 8 & 0xFF, 63) << 5 |
+               bits(rgb & 0xFF, 31);
     };
     // A few pixels by name: the white clear and the picture's corners.
-    for (auto [x, y] : {std::pair{5, 5}, {kSquare.left + 20, kSquare.bottom - 20}, {kSquare.right - 20, kSquare.bottom - 20},
-                        {kSquare.left + 20, kSquare.top + 20}, {kSquare.right - 20, kSquare.top + 20}, {435, 320}}) {
+    for (auto [x, y] : {std::pair{5, 5},
+                        {kSquare.left + 20, kSquare.bottom - 20},
+                        {kSquare.right - 20, kSquare.bottom - 20},
+                        {kSquare.left + 20, kSquare.top + 20},
+                        {kSquare.right - 20, kSquare.top + 20},
+                        {435, 320}}) {
         const size_t i = static_cast<size_t>(y) * kClientWidth + x;
         EXPECT_EQ(stored(sixteen[i]), topBits(trueColour[i])) << "at (" << x << ", " << y << ")";
     }
     // And every pixel.
     int wrong = 0;
-    for (size_t i = 0; i < trueColour.size(); ++i) wrong += stored(sixteen[i]) != topBits(trueColour[i]);
-    EXPECT_EQ(wrong, 0) << "pixels of the 16-bit window that are not the top bits of the 24-bit one";
+    for (size_t i = 0; i < trueColour.size(); ++i)
+        wrong += stored(sixteen[i]) != topBits(trueColour[i]);
+    EXPECT_EQ(wrong, 0)
+        << "pixels of the 16-bit window that are not the top bits of the 24-bit one";
 }
 
 // Without Direct3D the program's form has nothing to draw with: once the user has closed the
@@ -212,20 +238,24 @@ TEST(ProgramWithoutDirect3D, ShowsTheFormsButtonFaceColourAndEndsWithZeroWhenClo
 
     constexpr uint32_t kButtonFace = 0xF0F0F0;
     auto allButtonFace = [](const e2e::Frame& f) {
-        if (!f.complete() || f.geometry.width != kClientWidth || f.geometry.height != kClientHeight) return false;
+        if (!f.complete() || f.geometry.width != kClientWidth || f.geometry.height != kClientHeight)
+            return false;
         for (uint32_t p : f.pixels)
             if (p != kButtonFace) return false;
         return true;
     };
     e2e::Frame f;
-    EXPECT_TRUE(e2e::waitUntil([&] { return allButtonFace(f = session.capture(*window)); }, e2e::kStartMs))
-        << "the client area is not all 240, 240, 240; at its middle: " << std::hex << f.at(435, 320);
+    EXPECT_TRUE(
+        e2e::waitUntil([&] { return allButtonFace(f = session.capture(*window)); }, e2e::kStartMs))
+        << "the client area is not all 240, 240, 240; at its middle: " << std::hex
+        << f.at(435, 320);
     session.save(f, "without_direct3d");
 
     // Painted over from outside and exposed: the form erases its background again.
     x.fill(*window, e2e::kBlack);
     x.exposeBurst(*window, 1);
-    EXPECT_TRUE(e2e::waitUntil([&] { return allButtonFace(f = session.capture(*window)); }, e2e::kAnswerMs))
+    EXPECT_TRUE(
+        e2e::waitUntil([&] { return allButtonFace(f = session.capture(*window)); }, e2e::kAnswerMs))
         << "the background was not painted again after an expose";
 
     const auto code = session.closeAndWait(*window, *program);

@@ -63,9 +63,10 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("WAYLAND_DISPLAY");
         vcl::sdl2::install();
-        vcl::registerFormDescription("Frame.dfm",
-                                     "object FrameForm: TFrameForm\n  Left = 192\n  Top = 110\n  Width = 870\n"
-                                     "  Height = 640\n  Caption = 'Frame'\nend\n");
+        vcl::registerFormDescription(
+            "Frame.dfm",
+            "object FrameForm: TFrameForm\n  Left = 192\n  Top = 110\n  Width = 870\n"
+            "  Height = 640\n  Caption = 'Frame'\nend\n");
     }
     static void TearDownTestSuite() {
         vcl::resetApplication();
@@ -101,7 +102,8 @@ protected:
 TEST_P(WindowFrame, ClientAreaIsFinalWhenHandleReturns) {
     const FrameCase c = GetParam();
     std::optional<std::string> openbox = e2e::onPath("openbox");
-    if (c.windowManager && !openbox) GTEST_SKIP() << "openbox is not on PATH: no window manager to test under";
+    if (c.windowManager && !openbox)
+        GTEST_SKIP() << "openbox is not on PATH: no window manager to test under";
 
     const std::string display = server_.emplace(1280, 1024).display();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
@@ -109,9 +111,11 @@ TEST_P(WindowFrame, ClientAreaIsFinalWhenHandleReturns) {
     e2e::X11Client& x = x_.emplace(display);
     ASSERT_TRUE(x.connected());
     if (c.windowManager) {
-        manager_.emplace(*openbox, "/", std::vector<std::string>{"DISPLAY=" + display}, "/dev/null");
+        manager_.emplace(*openbox, "/", std::vector<std::string>{"DISPLAY=" + display},
+                         "/dev/null");
         ASSERT_TRUE(manager_->started());
-        ASSERT_TRUE(x.waitForWindowManager(20000)) << "openbox did not start, or does not map windows";
+        ASSERT_TRUE(x.waitForWindowManager(20000))
+            << "openbox did not start, or does not map windows";
     }
 
     vcl::resetApplication();
@@ -127,7 +131,8 @@ TEST_P(WindowFrame, ClientAreaIsFinalWhenHandleReturns) {
     e2e::X11Client::FrameExtents frame;
     if (c.windowManager) {
         std::optional<e2e::X11Client::FrameExtents> extents;
-        ASSERT_TRUE(pumpUntil([&] { return (extents = x.frameExtents(client)).has_value(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(pumpUntil([&] { return (extents = x.frameExtents(client)).has_value(); },
+                              std::chrono::seconds(10)));
         frame = *extents;
         // Openbox draws a title bar: a frame of zeros would not test anything.
         ASSERT_GT(frame.top, 0);
@@ -163,7 +168,10 @@ TEST_P(WindowFrame, ClientAreaIsFinalWhenHandleReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, WindowFrame,
-                         ::testing::Values(FrameCase{"NoWindowManager", false}, FrameCase{"Openbox", true}),
-                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(FrameCase{"NoWindowManager", false},
+                                           FrameCase{"Openbox", true}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -26,7 +26,8 @@ void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 class XvfbServerEnd : public ::testing::TestWithParam<ServerCase> {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("xvfb_server_test." + std::to_string(getpid()));
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("xvfb_server_test." + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directory(folder_);
         const char* path = std::getenv("PATH");
@@ -40,7 +41,8 @@ protected:
     // An executable "Xvfb" that writes its pid to `pidFile`, display 42 to fd 3, then waits.
     void writeStandIn(const char* onSigterm) {
         const auto script = folder_ / "Xvfb";
-        std::ofstream(script) << "#!/bin/sh\ntrap '" << onSigterm << "' TERM\necho $$ > '" << pidFile().string()
+        std::ofstream(script) << "#!/bin/sh\ntrap '" << onSigterm << "' TERM\necho $$ > '"
+                              << pidFile().string()
                               << "'\necho 42 >&3\nexec 3>&-\nwhile :; do sleep 0.05; done\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }
@@ -65,7 +67,8 @@ TEST_P(XvfbServerEnd, EndsTheServerWhenDestroyed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, XvfbServerEnd,
-                         ::testing::Values(ServerCase{"EndsOnSigterm", "exit 0"}, ServerCase{"IgnoresSigterm", ""}),
+                         ::testing::Values(ServerCase{"EndsOnSigterm", "exit 0"},
+                                           ServerCase{"IgnoresSigterm", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,16 +22,21 @@ struct DeadDisplay {
 void PrintTo(const DeadDisplay& d, std::ostream* os) { *os << d.name; }
 
 const DeadDisplay kDeadDisplays[] = {
-    {"NoSuchDisplayX11Asked", {"DISPLAY=:99999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11", "XAUTHORITY"}},
-    {"NoSuchDisplayNoDriverAsked", {"DISPLAY=:99999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"}},
-    {"MalformedDisplay", {"DISPLAY=not a display", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"}},
-    {"NoSuchWaylandSocket", {"DISPLAY", "WAYLAND_DISPLAY=wayland-no-such-socket", "SDL_VIDEODRIVER", "XAUTHORITY"}},
+    {"NoSuchDisplayX11Asked",
+     {"DISPLAY=:99999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11", "XAUTHORITY"}},
+    {"NoSuchDisplayNoDriverAsked",
+     {"DISPLAY=:99999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"}},
+    {"MalformedDisplay",
+     {"DISPLAY=not a display", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"}},
+    {"NoSuchWaylandSocket",
+     {"DISPLAY", "WAYLAND_DISPLAY=wayland-no-such-socket", "SDL_VIDEODRIVER", "XAUTHORITY"}},
 };
 
 class ProgramOnDeadDisplay : public ::testing::TestWithParam<DeadDisplay> {};
 
 TEST_P(ProgramOnDeadDisplay, SaysSoOnceAndEndsWithZero) {
-    const std::string errors = std::string(FAULTS_OUTPUT_DIR "/dead_display_stderr_") + GetParam().name + ".txt";
+    const std::string errors =
+        std::string(FAULTS_OUTPUT_DIR "/dead_display_stderr_") + GetParam().name + ".txt";
     const std::string runtime = FAULTS_OUTPUT_DIR "/runtime";
     std::filesystem::create_directories(runtime);
     chmod(runtime.c_str(), 0700);

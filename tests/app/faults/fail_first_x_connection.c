@@ -13,7 +13,7 @@ static int connections;
 xcb_connection_t* xcb_connect(const char* display, int* screen) {
     if (connections++ == 0) {
         errno = EAGAIN;
-        return xcb_connect_to_fd(-1, NULL);  /* a connection with its error set */
+        return xcb_connect_to_fd(-1, NULL); /* a connection with its error set */
     }
     xcb_connection_t* (*real)(const char*, int*) =
         (xcb_connection_t * (*)(const char*, int*)) dlsym(RTLD_NEXT, "xcb_connect");

@@ -43,7 +43,8 @@ TEST_F(WindowFaults, NothingIsDrawnWhileMinimisedWhateverArrives) {
 
     memory_.postRestore(w);
     Application->ProcessMessages();
-    EXPECT_EQ(window().framesShown(), 2) << "one frame on restore, for all that was asked while minimised";
+    EXPECT_EQ(window().framesShown(), 2)
+        << "one frame on restore, for all that was asked while minimised";
     ASSERT_EQ(window().clientSize().width, 435);
     ASSERT_EQ(window().clientSize().height, 320);
     // The square is the middle of the client area, stretched; the corners are the white clear.
@@ -119,7 +120,8 @@ const Ending kEndings[] = {
     {"PaintsThenQuit", {Ev::Paints, Ev::Quit, Ev::Paints}},
 };
 
-class ClosedWithPaintsPending : public ProgramOnDevice, public ::testing::WithParamInterface<Ending> {
+class ClosedWithPaintsPending : public ProgramOnDevice,
+                                public ::testing::WithParamInterface<Ending> {
 protected:
     vcl::Backend& backend() override { return scripted_; }
     app_support::ScriptedBackend scripted_{memory_};

@@ -36,8 +36,8 @@ void put32(Bytes& b, uint32_t v) {
 // A BMP with a 40-byte info header, bottom-up, uncompressed unless `compression` says
 // otherwise: the headers, `paletteEntries` black palette entries, then `pixelBytes` zero bytes
 // (all of the pixels when the caller passes the full size, or fewer).
-Bytes bmp(int32_t width, int32_t height, uint16_t bits, uint32_t paletteEntries, uint64_t pixelBytes,
-          uint32_t compression = 0) {
+Bytes bmp(int32_t width, int32_t height, uint16_t bits, uint32_t paletteEntries,
+          uint64_t pixelBytes, uint32_t compression = 0) {
     const uint32_t offset = 14 + 40 + 4 * paletteEntries;
     Bytes b;
     b.push_back('B');
@@ -78,7 +78,8 @@ void PrintTo(const BadPicture& p, std::ostream* os) { *os << p.name; }
 
 void write(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 std::function<void(const fs::path&)> file(std::function<Bytes()> bytes) {
     return [bytes](const fs::path& folder) { write(folder / "j.bmp", bytes()); };
@@ -87,8 +88,7 @@ std::function<void(const fs::path&)> file(std::function<Bytes()> bytes) {
 const BadPicture kBadPictures[] = {
     {"Missing", [](const fs::path&) {}},
     {"Empty", file([] { return Bytes{}; })},
-    {"CutInHalf",
-     file([] {
+    {"CutInHalf", file([] {
          Bytes b = realPicture();
          b.resize(b.size() / 2);
          return b;
@@ -134,11 +134,14 @@ const BadPicture kBadPictures[] = {
     // Whole, well-formed files just over the limits: 2^26 + 32 x 1 at 1 bit per pixel, 8 MiB,
     // whose RGBA texels would take 256 MiB + 128 bytes, and 8192 x 8193 at 1 bit per pixel,
     // 8.4 MB, whose RGBA texels would take 256 MiB + 32 KiB.
-    {"WiderThanTheLimit", file([] { return bmp((1 << 26) + 32, 1, 1, 2, rowBytes((1 << 26) + 32, 1)); })},
-    {"MoreTexelsThanTheLimit", file([] { return bmp(8192, 8193, 1, 2, rowBytes(8192, 1) * 8193); })},
+    {"WiderThanTheLimit",
+     file([] { return bmp((1 << 26) + 32, 1, 1, 2, rowBytes((1 << 26) + 32, 1)); })},
+    {"MoreTexelsThanTheLimit",
+     file([] { return bmp(8192, 8193, 1, 2, rowBytes(8192, 1) * 8193); })},
     {"Directory", [](const fs::path& folder) { fs::create_directory(folder / "j.bmp"); }},
     // Opening a pipe nobody writes to must not wait.
-    {"NamedPipe", [](const fs::path& folder) { ASSERT_EQ(mkfifo((folder / "j.bmp").c_str(), 0644), 0); }},
+    {"NamedPipe",
+     [](const fs::path& folder) { ASSERT_EQ(mkfifo((folder / "j.bmp").c_str(), 0644), 0); }},
 };
 
 // A fresh folder of the case's own, holding its j.bmp.
@@ -216,11 +219,16 @@ TEST_P(WithBlackPicture, DrawsTheSquareBlack) {
     const e2e::Frame f = session.firstFrame(*w);
     ASSERT_TRUE(e2e::looksLikeTheFrame(f)) << "no frame was drawn";
     // Inside the square's covered columns 242..628 and rows 127..513, and just outside them.
-    for (auto [x, y] : {std::pair{demo_frame::kSquare.left, 320}, {demo_frame::kSquare.right, 320}, {435, demo_frame::kSquare.top},
-                        {435, demo_frame::kSquare.bottom}, {435, 320}})
+    for (auto [x, y] : {std::pair{demo_frame::kSquare.left, 320},
+                        {demo_frame::kSquare.right, 320},
+                        {435, demo_frame::kSquare.top},
+                        {435, demo_frame::kSquare.bottom},
+                        {435, 320}})
         EXPECT_EQ(f.at(x, y), e2e::kBlack) << "at (" << x << ", " << y << ")";
-    for (auto [x, y] : {std::pair{demo_frame::kSquare.left - 1, 320}, {demo_frame::kSquare.right + 1, 320},
-                        {435, demo_frame::kSquare.top - 1}, {435, demo_frame::kSquare.bottom + 1}})
+    for (auto [x, y] : {std::pair{demo_frame::kSquare.left - 1, 320},
+                        {demo_frame::kSquare.right + 1, 320},
+                        {435, demo_frame::kSquare.top - 1},
+                        {435, demo_frame::kSquare.bottom + 1}})
         EXPECT_TRUE(isWhite(f.at(x, y))) << "at (" << x << ", " << y << ")";
 
     const auto code = session.closeAndWait(*w, *program);

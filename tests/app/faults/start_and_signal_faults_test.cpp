@@ -21,7 +21,8 @@ namespace {
 // A sanitizer build's program must let the preloaded library come before its runtime.
 std::string asanOptionsForPreload() {
     const char* now = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (now && *now ? std::string(now) + ":" : "") + "verify_asan_link_order=0";
+    return std::string("ASAN_OPTIONS=") + (now && *now ? std::string(now) + ":" : "") +
+           "verify_asan_link_order=0";
 }
 
 struct FirstConnection {
@@ -40,15 +41,16 @@ class FirstConnectionFails : public ::testing::TestWithParam<FirstConnection> {}
 TEST_P(FirstConnectionFails, TheProgramStillShowsItsWindowAndDrawsTheSquare) {
     e2e::ProgramSession session(DEMO_PROGRAM, FAULTS_OUTPUT_DIR);
     ASSERT_TRUE(session.connect());
-    const std::string errors = std::string(FAULTS_OUTPUT_DIR "/first_connection_stderr_") + GetParam().name + ".txt";
+    const std::string errors =
+        std::string(FAULTS_OUTPUT_DIR "/first_connection_stderr_") + GetParam().name + ".txt";
     // A runtime folder as a desktop session has: SDL's own choice tries Wayland too, whose
     // client library complains without one.
     const std::string runtime = FAULTS_OUTPUT_DIR "/runtime";
     std::filesystem::create_directories(runtime);
     chmod(runtime.c_str(), 0700);
     e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR,
-                              {"DISPLAY=" + session.server().display(), GetParam().driver, "XAUTHORITY",
-                               "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime,
+                              {"DISPLAY=" + session.server().display(), GetParam().driver,
+                               "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime,
                                "LD_PRELOAD=" FAIL_FIRST_X_CONNECTION, asanOptionsForPreload()},
                               errors);
     ASSERT_TRUE(program.started());
@@ -64,8 +66,10 @@ TEST_P(FirstConnectionFails, TheProgramStillShowsItsWindowAndDrawsTheSquare) {
     // top-left, red, at the square's lower left; bottom-right, yellow, at its upper right).
     EXPECT_TRUE(e2e::isWhite(frame.at(demo_frame::kSquare.left - 2, 320)));
     EXPECT_TRUE(e2e::isWhite(frame.at(demo_frame::kSquare.right + 2, 320)));
-    const uint32_t lowerLeft = frame.at(demo_frame::kSquare.left + 20, demo_frame::kSquare.bottom - 20);
-    const uint32_t upperRight = frame.at(demo_frame::kSquare.right - 20, demo_frame::kSquare.top + 20);
+    const uint32_t lowerLeft =
+        frame.at(demo_frame::kSquare.left + 20, demo_frame::kSquare.bottom - 20);
+    const uint32_t upperRight =
+        frame.at(demo_frame::kSquare.right - 20, demo_frame::kSquare.top + 20);
     EXPECT_GT(lowerLeft >> 16 & 0xff, 150u) << std::hex << lowerLeft;  // red
     EXPECT_LT(lowerLeft >> 8 & 0xff, 90u) << std::hex << lowerLeft;
     EXPECT_GT(upperRight >> 8 & 0xff, 150u) << std::hex << upperRight;  // yellow
@@ -103,7 +107,8 @@ TEST_P(TerminatingSignal, EndsTheProgramWithinASecondWithZero) {
     auto program = session.start(DEMO_ASSETS_DIR);
     ASSERT_TRUE(program->started());
     if (c.errorBox) {
-        ASSERT_TRUE(session.client().waitForWindow("demo", e2e::kStartMs).has_value()) << "no error box appeared";
+        ASSERT_TRUE(session.client().waitForWindow("demo", e2e::kStartMs).has_value())
+            << "no error box appeared";
     } else {
         const auto w = session.client().waitForWindow("Form1", e2e::kStartMs);
         ASSERT_TRUE(w.has_value());

@@ -101,14 +101,18 @@ TEST_P(StretchedFrame, PutsTheSquareWithinAPixelOfItsScaledEdges) {
     const Extent across = coveredAlong(f, true, row);
     const Extent down = coveredAlong(f, false, column);
     EXPECT_NEAR(across.first, demo_frame::kSquare.left * s.factor, 1.0) << "left edge, row " << row;
-    EXPECT_NEAR(across.last, demo_frame::kSquare.right * s.factor, 1.0) << "right edge, row " << row;
-    EXPECT_NEAR(down.first, demo_frame::kSquare.top * s.factor, 1.0) << "top edge, column " << column;
-    EXPECT_NEAR(down.last, demo_frame::kSquare.bottom * s.factor, 1.0) << "bottom edge, column " << column;
+    EXPECT_NEAR(across.last, demo_frame::kSquare.right * s.factor, 1.0)
+        << "right edge, row " << row;
+    EXPECT_NEAR(down.first, demo_frame::kSquare.top * s.factor, 1.0)
+        << "top edge, column " << column;
+    EXPECT_NEAR(down.last, demo_frame::kSquare.bottom * s.factor, 1.0)
+        << "bottom edge, column " << column;
     EXPECT_TRUE(e2e::looksLikeTheFrame(f));
 }
 
 INSTANTIATE_TEST_SUITE_P(Resized, StretchedFrame,
-                         ::testing::Values(Scale{"Half", 435, 320, 0.5}, Scale{"Double", 1740, 1280, 2.0}),
+                         ::testing::Values(Scale{"Half", 435, 320, 0.5},
+                                           Scale{"Double", 1740, 1280, 2.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowFaults, DownToOneByOneAndBackShowsTheOriginalFrameAgain) {
@@ -121,7 +125,8 @@ TEST_F(WindowFaults, DownToOneByOneAndBackShowsTheOriginalFrameAgain) {
     const Frame back = session_.freshFrame(window_);
     ASSERT_EQ(back.geometry.width, demo_frame::kClientWidth);
     ASSERT_EQ(back.geometry.height, demo_frame::kClientHeight);
-    EXPECT_TRUE(back.pixels == first_.pixels) << "the frame at the original size differs from the first one";
+    EXPECT_TRUE(back.pixels == first_.pixels)
+        << "the frame at the original size differs from the first one";
 }
 
 TEST_F(WindowFaults, ExposeBurstsAreAllAnsweredAndMemoryStaysFlat) {
@@ -137,10 +142,12 @@ TEST_F(WindowFaults, ExposeBurstsAreAllAnsweredAndMemoryStaysFlat) {
         ASSERT_TRUE(answers()) << "no answer after burst " << round;
     }
     const Frame after = session_.freshFrame(window_);
-    EXPECT_TRUE(after.pixels == first_.pixels) << "the frame after the bursts differs from the first one";
+    EXPECT_TRUE(after.pixels == first_.pixels)
+        << "the frame after the bursts differs from the first one";
     const auto rss = e2e::residentKilobytes(program_->pid());
     ASSERT_TRUE(rss.has_value());
-    EXPECT_LE(*rss, *before + 2048) << "resident memory grew from " << *before << " kB to " << *rss << " kB";
+    EXPECT_LE(*rss, *before + 2048)
+        << "resident memory grew from " << *before << " kB to " << *rss << " kB";
 }
 
 TEST_F(WindowFaults, ClosedRightAfterABurstOfExposesEndsWithZero) {
@@ -159,7 +166,9 @@ TEST_F(WindowFaults, ClosedRightAfterABurstOfExposesEndsWithZero) {
 // its frame again on its own once restored.
 enum class Minimise { UnmapThenMap, WindowManagerIconify };
 
-const char* nameOf(Minimise m) { return m == Minimise::UnmapThenMap ? "UnmapThenMap" : "WindowManagerIconify"; }
+const char* nameOf(Minimise m) {
+    return m == Minimise::UnmapThenMap ? "UnmapThenMap" : "WindowManagerIconify";
+}
 void PrintTo(Minimise m, std::ostream* os) { *os << nameOf(m); }
 
 class MinimisedAndRestored : public ::testing::TestWithParam<Minimise> {};
@@ -167,7 +176,8 @@ class MinimisedAndRestored : public ::testing::TestWithParam<Minimise> {};
 TEST_P(MinimisedAndRestored, KeepsAnsweringAndDrawsAgainOnRestore) {
     const bool withManager = GetParam() == Minimise::WindowManagerIconify;
     const std::optional<std::string> openbox = withManager ? e2e::onPath("openbox") : std::nullopt;
-    if (withManager && !openbox) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+    if (withManager && !openbox)
+        GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
 
     e2e::ProgramSession session(DEMO_PROGRAM, FAULTS_OUTPUT_DIR);
     ASSERT_TRUE(session.connect());
@@ -177,12 +187,15 @@ TEST_P(MinimisedAndRestored, KeepsAnsweringAndDrawsAgainOnRestore) {
         std::filesystem::create_directories(home);
         manager = std::make_unique<e2e::ChildProcess>(
             *openbox, FAULTS_OUTPUT_DIR,
-            std::vector<std::string>{"DISPLAY=" + session.server().display(), "HOME=" + home, "XAUTHORITY"},
+            std::vector<std::string>{"DISPLAY=" + session.server().display(), "HOME=" + home,
+                                     "XAUTHORITY"},
             FAULTS_OUTPUT_DIR "/openbox_stderr.txt");
         ASSERT_TRUE(manager->started());
-        ASSERT_TRUE(e2e::waitUntil([&] { return session.client().windowManagerRunning(); }, e2e::kStartMs))
+        ASSERT_TRUE(
+            e2e::waitUntil([&] { return session.client().windowManagerRunning(); }, e2e::kStartMs))
             << "openbox did not start managing the screen";
-        ASSERT_TRUE(session.client().waitUntilManaging(e2e::kStartMs)) << "openbox does not map windows";
+        ASSERT_TRUE(session.client().waitUntilManaging(e2e::kStartMs))
+            << "openbox does not map windows";
     }
 
     auto program = session.start(DEMO_ASSETS_DIR);
@@ -197,7 +210,8 @@ TEST_P(MinimisedAndRestored, KeepsAnsweringAndDrawsAgainOnRestore) {
     x.fill(w, e2e::kBlack);
     if (withManager) {
         x.iconify(w);
-        ASSERT_TRUE(e2e::waitUntil([&] { return x.wmState(w) == 3L && !x.viewable(w); }, e2e::kAnswerMs))
+        ASSERT_TRUE(
+            e2e::waitUntil([&] { return x.wmState(w) == 3L && !x.viewable(w); }, e2e::kAnswerMs))
             << "the window manager did not iconify the window";
     } else {
         x.unmap(w);
@@ -212,7 +226,8 @@ TEST_P(MinimisedAndRestored, KeepsAnsweringAndDrawsAgainOnRestore) {
         EXPECT_EQ(x.wmState(w), 1L) << "not in the normal state again";
     }
     Frame f;
-    EXPECT_TRUE(e2e::waitUntil([&] { return e2e::looksLikeTheFrame(f = session.capture(w)); }, e2e::kAnswerMs))
+    EXPECT_TRUE(e2e::waitUntil([&] { return e2e::looksLikeTheFrame(f = session.capture(w)); },
+                               e2e::kAnswerMs))
         << "the frame was not drawn again after the restore";
     session.save(f, withManager ? "restored_iconify" : "restored_unmap");
     // And the paints go on.

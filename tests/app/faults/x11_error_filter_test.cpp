@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "x11_session.h"
 #include "vcl/sdl2/sdl2_backend.h"
+#include "x11_session.h"
 
 namespace {
 

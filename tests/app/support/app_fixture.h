@@ -41,7 +41,7 @@ protected:
         releaseScene();
         vcl::resetApplication();  // destroys Form1 and its window
         Form1 = nullptr;
-        vcl::finalizeUnits();     // destroys Main
+        vcl::finalizeUnits();  // destroys Main
         vcl::installBackend(nullptr);
         std::filesystem::current_path(previousFolder_);
     }
@@ -108,7 +108,8 @@ protected:
     }
     void TearDown() override {
         ProgramFixture::TearDown();
-        EXPECT_EQ(d3d8::liveObjects(), liveBefore_) << "Direct3D objects left alive, or freed twice";
+        EXPECT_EQ(d3d8::liveObjects(), liveBefore_)
+            << "Direct3D objects left alive, or freed twice";
     }
 
 private:

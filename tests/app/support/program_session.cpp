@@ -25,9 +25,11 @@ bool looksLikeTheFrame(const Frame& f) {
     return !isWhite(f.at(w / 2, h / 2));
 }
 
-ProgramSession::ProgramSession(std::string program, std::string outputDir, int screenWidth, int screenHeight,
-                               int depth)
-    : program_(std::move(program)), outputDir_(std::move(outputDir)), server_(screenWidth, screenHeight, depth) {}
+ProgramSession::ProgramSession(std::string program, std::string outputDir, int screenWidth,
+                               int screenHeight, int depth)
+    : program_(std::move(program)),
+      outputDir_(std::move(outputDir)),
+      server_(screenWidth, screenHeight, depth) {}
 
 bool ProgramSession::connect() {
     if (server_.display().empty()) {
@@ -39,9 +41,12 @@ bool ProgramSession::connect() {
     return client_->connected();
 }
 
-std::unique_ptr<ChildProcess> ProgramSession::start(const std::string& folder, const std::string& stderrPath) {
+std::unique_ptr<ChildProcess> ProgramSession::start(const std::string& folder,
+                                                    const std::string& stderrPath) {
     return std::make_unique<ChildProcess>(
-        program_, folder, std::vector<std::string>{"DISPLAY=" + server_.display(), "SDL_VIDEODRIVER=x11", "XAUTHORITY"},
+        program_, folder,
+        std::vector<std::string>{"DISPLAY=" + server_.display(), "SDL_VIDEODRIVER=x11",
+                                 "XAUTHORITY"},
         stderrPath);
 }
 
@@ -63,7 +68,8 @@ Frame ProgramSession::clearedFrame(XWindow w) {
     const bool cleared = waitUntil(
         [&] {
             f = capture(w);
-            return f.complete() && f.geometry.width > 10 && f.geometry.height > 10 && isWhite(f.at(5, 5));
+            return f.complete() && f.geometry.width > 10 && f.geometry.height > 10 &&
+                   isWhite(f.at(5, 5));
         },
         kStartMs);
     if (!cleared) f.pixels.clear();
@@ -81,7 +87,8 @@ Frame ProgramSession::freshFrame(XWindow w) {
     const bool drawn = waitUntil(
         [&] {
             f = capture(w);
-            return f.complete() && f.geometry.width > 2 && f.geometry.height > 2 && isWhite(f.at(1, 1));
+            return f.complete() && f.geometry.width > 2 && f.geometry.height > 2 &&
+                   isWhite(f.at(1, 1));
         },
         kAnswerMs);
     if (!drawn) ADD_FAILURE() << "no frame was drawn after an expose";

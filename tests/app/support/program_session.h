@@ -47,7 +47,9 @@ bool waitUntil(Predicate done, int timeoutMs) {
 struct Frame {
     Geometry geometry;
     std::vector<uint32_t> pixels;  // 0xRRGGBB, rows top to bottom
-    bool complete() const { return pixels.size() == static_cast<size_t>(geometry.width) * geometry.height; }
+    bool complete() const {
+        return pixels.size() == static_cast<size_t>(geometry.width) * geometry.height;
+    }
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * geometry.width + x]; }
 };
 
@@ -60,15 +62,16 @@ class ProgramSession {
 public:
     // `program` is the executable to start, `outputDir` where save() writes; a private Xvfb
     // with one screen of the given size and depth.
-    ProgramSession(std::string program, std::string outputDir, int screenWidth = 1280, int screenHeight = 1024,
-                   int depth = 24);
+    ProgramSession(std::string program, std::string outputDir, int screenWidth = 1280,
+                   int screenHeight = 1024, int depth = 24);
 
     // Opens this test's connection to the server; false (with a test failure) when Xvfb did
     // not start or does not answer.
     bool connect();
 
     // Starts the program in `folder` on this server (standard error into stderrPath when given).
-    std::unique_ptr<ChildProcess> start(const std::string& folder, const std::string& stderrPath = "");
+    std::unique_ptr<ChildProcess> start(const std::string& folder,
+                                        const std::string& stderrPath = "");
 
     // Whatever the window shows now.
     Frame capture(XWindow w);

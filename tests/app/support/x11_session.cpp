@@ -49,9 +49,16 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0",
-                                     std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
-                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {
+        "Xvfb",
+        "-displayfd",
+        "3",
+        "-screen",
+        "0",
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+        "-nolisten",
+        "tcp",
+        "-noreset"};
     auto argv = argvOf(args);
     const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -102,7 +109,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workin
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     for (const auto& extra : extraEnvironment) {
         const std::string name = extra.substr(0, extra.find('='));
-        std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+        std::erase_if(env, [&](const std::string& e) {
+            return e.compare(0, name.size() + 1, name + "=") == 0;
+        });
         if (extra.find('=') != std::string::npos) env.push_back(extra);
     }
     std::vector<std::string> args = {program};
@@ -112,7 +121,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     if (!stderrPath.empty())
-        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -138,7 +148,8 @@ bool ChildProcess::running() {
 
 std::optional<int> ChildProcess::waitForExit(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (running() || !status_ || *status_ < 0) return std::nullopt;
     return status_;
 }
@@ -161,7 +172,8 @@ std::string X11Client::title(XWindow w) {
     unsigned long count, after;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display_, w, netName, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &data) == Success && data) {
+                           &after, &data) == Success &&
+        data) {
         result.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
         if (!result.empty()) return result;
@@ -251,7 +263,10 @@ std::vector<uint32_t> X11Client::capture(XWindow w, const Geometry& g) {
                 XColor c{};
                 c.pixel = p;
                 XQueryColor(display_, a.colormap, &c);
-                known = palette.emplace(p, uint32_t{c.red} >> 8 << 16 | uint32_t{c.green} >> 8 << 8 | c.blue >> 8).first;
+                known = palette
+                            .emplace(p, uint32_t{c.red} >> 8 << 16 | uint32_t{c.green} >> 8 << 8 |
+                                            c.blue >> 8)
+                            .first;
             }
             rgb = known->second;
         }
@@ -274,7 +289,8 @@ void X11Client::requestClose(XWindow w) {
 namespace {
 
 // The first viewable window titled `wanted` in the tree under `w`, depth first.
-std::optional<XWindow> findTitled(X11Client& client, Display* d, ::Window w, const std::string& wanted, int depth) {
+std::optional<XWindow> findTitled(X11Client& client, Display* d, ::Window w,
+                                  const std::string& wanted, int depth) {
     ::Window root, parent, *children = nullptr;
     unsigned int count = 0;
     if (depth > 8 || !XQueryTree(d, w, &root, &parent, &children, &count)) return std::nullopt;
@@ -296,7 +312,8 @@ std::optional<XWindow> findTitled(X11Client& client, Display* d, ::Window w, con
 std::optional<XWindow> X11Client::waitForClientWindow(const std::string& wanted, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < deadline) {
-        if (auto found = findTitled(*this, display_, DefaultRootWindow(display_), wanted, 0)) return found;
+        if (auto found = findTitled(*this, display_, DefaultRootWindow(display_), wanted, 0))
+            return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return std::nullopt;
@@ -334,8 +351,9 @@ std::optional<long> X11Client::wmState(XWindow w) {
     unsigned long count, after;
     unsigned char* data = nullptr;
     std::optional<long> result;
-    if (XGetWindowProperty(display_, w, state, 0, 2, False, state, &type, &format, &count, &after, &data) ==
-            Success && data) {
+    if (XGetWindowProperty(display_, w, state, 0, 2, False, state, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
         if (format == 32 && count >= 1) result = reinterpret_cast<long*>(data)[0];
         XFree(data);
     }
@@ -358,11 +376,13 @@ void X11Client::fill(XWindow w, uint32_t rgb) {
         c.red = static_cast<unsigned short>((rgb >> 16 & 0xff) * 257);
         c.green = static_cast<unsigned short>((rgb >> 8 & 0xff) * 257);
         c.blue = static_cast<unsigned short>((rgb & 0xff) * 257);
-        if (XAllocColor(display_, a.colormap, &c)) pixel = c.pixel;  // the nearest entry it can give
+        if (XAllocColor(display_, a.colormap, &c))
+            pixel = c.pixel;  // the nearest entry it can give
     }
     GC gc = XCreateGC(display_, w, 0, nullptr);
     XSetForeground(display_, gc, pixel);
-    XFillRectangle(display_, w, gc, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height));
+    XFillRectangle(display_, w, gc, 0, 0, static_cast<unsigned>(a.width),
+                   static_cast<unsigned>(a.height));
     XFreeGC(display_, gc);
     XSync(display_, False);
 }
@@ -392,7 +412,8 @@ bool X11Client::ping(XWindow w, int timeoutMs) {
             XEvent in;
             XNextEvent(display_, &in);
             answered = in.type == ClientMessage && in.xclient.message_type == protocols &&
-                       in.xclient.data.l[0] == static_cast<long>(pingAtom) && in.xclient.data.l[1] == sent;
+                       in.xclient.data.l[0] == static_cast<long>(pingAtom) &&
+                       in.xclient.data.l[1] == sent;
         }
         if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -408,8 +429,9 @@ bool X11Client::windowManagerRunning() {
     unsigned long count, after;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) == Success && data) {
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
         found = count == 1;
         XFree(data);
     }
@@ -421,7 +443,8 @@ bool X11Client::waitUntilManaging(int timeoutMs) {
     std::vector<::Window> probes;
     bool managed = false;
     while (!managed && Clock::now() < deadline) {
-        const ::Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 8, 8, 0, 0, 0);
+        const ::Window probe =
+            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 8, 8, 0, 0, 0);
         probes.push_back(probe);
         XMapWindow(display_, probe);
         XSync(display_, False);
@@ -442,7 +465,8 @@ bool X11Client::waitForWindowManager(int timeoutMs) {
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return waitUntilManaging(static_cast<int>(std::max<long>(left.count(), 1000)));
 }
 
@@ -464,8 +488,8 @@ std::optional<X11Client::FrameExtents> X11Client::frameExtents(XWindow w) {
     unsigned char* data = nullptr;
     std::optional<FrameExtents> out;
     const Atom extents = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
-    if (XGetWindowProperty(display_, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(display_, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) == Success &&
         type == XA_CARDINAL && format == 32 && items == 4) {
         const long* v = reinterpret_cast<const long*>(data);
         out = FrameExtents{v[0], v[1], v[2], v[3]};
@@ -507,7 +531,8 @@ bool writePpm(const std::string& path, const std::vector<uint32_t>& pixels, int 
     std::fprintf(f, "P6\n%d %d\n255\n", width, height);
     for (uint32_t p : pixels) {
         const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                      static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)};
+                                      static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
         std::fwrite(rgb, 1, 3, f);
     }
     return std::fclose(f) == 0;

@@ -22,7 +22,8 @@ TEST_F(BatchUploadTest, UploadWithoutAChangeFailsAndKeepsTheBuffer) {
     EXPECT_EQ(demo_.batch.GetVertexBuffer(), buffer);
     EXPECT_EQ(d3d8::liveObjects(), live);
     paint(demo_);
-    EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.lastRow), 0xdc1e1eu);  // still the demo frame: texel (0, 0), red
+    EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.lastRow),
+              0xdc1e1eu);  // still the demo frame: texel (0, 0), red
 }
 
 // The uploaded buffer: 4 vertices of 20 bytes in the batch's vertex format, holding the
@@ -85,10 +86,11 @@ TEST_F(BatchUploadTest, SecondUploadReplacesTheBufferAndBothSquaresDraw) {
                 << "at (" << x << ", " << y << ")";
         }
     // The demo square still shows the picture, as in demo_frame_test.cpp.
-    EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.lastRow), 0xdc1e1eu);  // texel (0, 0): red
-    EXPECT_EQ(shownAt(kSquare.lastColumn, kSquare.lastRow), 0x1eaa3cu);  // texel (255, 0): green
+    EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.lastRow), 0xdc1e1eu);   // texel (0, 0): red
+    EXPECT_EQ(shownAt(kSquare.lastColumn, kSquare.lastRow), 0x1eaa3cu);    // texel (255, 0): green
     EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.firstRow), 0x1e3cd2u);  // texel (0, 255): blue
-    EXPECT_EQ(shownAt(kSquare.lastColumn, kSquare.firstRow), 0xf0d214u);  // texel (255, 255): yellow
+    EXPECT_EQ(shownAt(kSquare.lastColumn, kSquare.firstRow),
+              0xf0d214u);                     // texel (255, 255): yellow
     EXPECT_EQ(shownAt(369, 422), 0x281e50u);  // texel (84, 60): the J's top bar
 }
 

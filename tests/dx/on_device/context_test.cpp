@@ -54,7 +54,8 @@ TEST_F(ContextOnDeviceTest, DeviceOutlivesTheContext) {
     EXPECT_EQ(window_.framesShown(), 1);
     EXPECT_EQ(shownAt(0, 0), kWhite);
     EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.lastRow), 0xdc1e1eu);  // texel (0, 0): red
-    EXPECT_EQ(shownAt(kSquare.lastColumn, kSquare.firstRow), 0xf0d214u);  // texel (255, 255): yellow
+    EXPECT_EQ(shownAt(kSquare.lastColumn, kSquare.firstRow),
+              0xf0d214u);  // texel (255, 255): yellow
 }
 
 // Each CreateDevice makes a device on its own window, sized by that window's client area, and
@@ -114,17 +115,17 @@ class BadWindowTest : public OnDeviceTest, public ::testing::WithParamInterface<
 protected:
     HWND badHandle() {
         switch (GetParam().window) {
-        case BadWindow::Null: return nullptr;
-        case BadWindow::Destroyed: {
-            HWND handle = nullptr;
-            {
-                window::MemoryWindow gone(64, 48);
-                handle = gone.handle();
+            case BadWindow::Null: return nullptr;
+            case BadWindow::Destroyed: {
+                HWND handle = nullptr;
+                {
+                    window::MemoryWindow gone(64, 48);
+                    handle = gone.handle();
+                }
+                return handle;
             }
-            return handle;
-        }
-        // The window object's address in place of its handle: no handle has that value.
-        case BadWindow::ObjectAddress: return reinterpret_cast<HWND>(&window_);
+            // The window object's address in place of its handle: no handle has that value.
+            case BadWindow::ObjectAddress: return reinterpret_cast<HWND>(&window_);
         }
         return nullptr;
     }
@@ -158,11 +159,11 @@ TEST_P(BadWindowTest, CreateDeviceFailsAndTheDeviceLessObjectRefusesEverything) 
     EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.lastRow), 0xdc1e1eu);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, BadWindowTest,
-    ::testing::Values(BadWindowCase{"null_handle", BadWindow::Null},
-                      BadWindowCase{"destroyed_window", BadWindow::Destroyed},
-                      BadWindowCase{"window_address_as_handle", BadWindow::ObjectAddress}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, BadWindowTest,
+                         ::testing::Values(BadWindowCase{"null_handle", BadWindow::Null},
+                                           BadWindowCase{"destroyed_window", BadWindow::Destroyed},
+                                           BadWindowCase{"window_address_as_handle",
+                                                         BadWindow::ObjectAddress}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -43,19 +43,19 @@ protected:
         fs::create_directories(folder);
         const fs::path picture = folder / "j.bmp";
         switch (GetParam().holds) {
-        case Holds::Nothing: break;
-        case Holds::EmptyFile: std::ofstream(picture, std::ios::binary).flush(); break;
-        case Holds::Text: std::ofstream(picture) << "not a picture\n"; break;
-        case Holds::TruncatedBmp: {
-            // The real file's headers and its first rows: 1000 of its 196662 bytes.
-            std::ifstream in(DX_ON_DEVICE_ASSET, std::ios::binary);
-            std::string head(1000, '\0');
-            in.read(head.data(), static_cast<std::streamsize>(head.size()));
-            ASSERT_EQ(in.gcount(), 1000);
-            std::ofstream(picture, std::ios::binary) << head;
-            break;
-        }
-        case Holds::Folder: fs::create_directory(picture); break;
+            case Holds::Nothing: break;
+            case Holds::EmptyFile: std::ofstream(picture, std::ios::binary).flush(); break;
+            case Holds::Text: std::ofstream(picture) << "not a picture\n"; break;
+            case Holds::TruncatedBmp: {
+                // The real file's headers and its first rows: 1000 of its 196662 bytes.
+                std::ifstream in(DX_ON_DEVICE_ASSET, std::ios::binary);
+                std::string head(1000, '\0');
+                in.read(head.data(), static_cast<std::streamsize>(head.size()));
+                ASSERT_EQ(in.gcount(), 1000);
+                std::ofstream(picture, std::ios::binary) << head;
+                break;
+            }
+            case Holds::Folder: fs::create_directory(picture); break;
         }
         fs::current_path(folder);
     }

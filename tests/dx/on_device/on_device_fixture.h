@@ -109,10 +109,8 @@ inline bool onTheWireFrame(int x, int y) {
 
 // Table rows print by their name instead of as raw bytes.
 template <class Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 // The pixels of a frame with the undefined top byte cleared.
 inline std::vector<uint32_t> rgbOf(const std::vector<uint32_t>& pixels) {
@@ -133,9 +131,8 @@ inline std::vector<uint32_t> readPictureFile() {
                uint32_t{bytes[at + 3]} << 24;
     };
     std::vector<uint32_t> pixels;
-    if (bytes.size() != 54 + 256 * 256 * 3 || bytes[0] != 'B' || bytes[1] != 'M' ||
-        u32(10) != 54 || u32(14) != 40 || u32(18) != 256 || u32(22) != 256 ||
-        (bytes[28] | bytes[29] << 8) != 24) {
+    if (bytes.size() != 54 + 256 * 256 * 3 || bytes[0] != 'B' || bytes[1] != 'M' || u32(10) != 54 ||
+        u32(14) != 40 || u32(18) != 256 || u32(22) != 256 || (bytes[28] | bytes[29] << 8) != 24) {
         ADD_FAILURE() << DX_ON_DEVICE_ASSET << " is not the 256 x 256 24-bit bottom-up BMP";
         return pixels;
     }

@@ -37,7 +37,8 @@ struct ResizeCase {
     Rect square;        // the window pixels the stretched square covers
 };
 
-class PresentResizeTest : public DemoSceneOnDeviceTest, public ::testing::WithParamInterface<ResizeCase> {
+class PresentResizeTest : public DemoSceneOnDeviceTest,
+                          public ::testing::WithParamInterface<ResizeCase> {
 protected:
     void SetUp() override {
         DemoSceneOnDeviceTest::SetUp();

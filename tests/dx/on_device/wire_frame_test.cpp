@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WireFrameTest, NextPaintDrawsTheTexturedSquareAgain) {
     paint(demo_, 0);
     EXPECT_EQ(shownAt(kSquare.firstColumn, kSquare.lastRow), 0xdc1e1eu);  // texel (0, 0): red
-    EXPECT_EQ(shownAt(kSquare.lastColumn, kSquare.firstRow), 0xf0d214u);  // texel (255, 255): yellow
+    EXPECT_EQ(shownAt(kSquare.lastColumn, kSquare.firstRow),
+              0xf0d214u);                     // texel (255, 255): yellow
     EXPECT_EQ(shownAt(369, 422), 0x281e50u);  // texel (84, 60): the J's top bar
     EXPECT_EQ(shownAt(300, 450), 0xbed4e6u);  // texel (38, 41): background row 41
     EXPECT_EQ(shownAt(241, 320), kBlack);     // the clear colour outside

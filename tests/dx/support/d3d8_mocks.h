@@ -26,14 +26,14 @@ class MockDirect3D8 : public IDirect3D8 {
 public:
     MOCK_IUNKNOWN_METHODS();
     MOCK_METHOD(UINT, GetAdapterCount, (), (override));
-    MOCK_METHOD(HRESULT, GetAdapterDisplayMode, (UINT Adapter, D3DDISPLAYMODE* pMode),
-                (override));
+    MOCK_METHOD(HRESULT, GetAdapterDisplayMode, (UINT Adapter, D3DDISPLAYMODE* pMode), (override));
     MOCK_METHOD(HRESULT, CreateDevice,
                 (UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                  D3DPRESENT_PARAMETERS* pPresentationParameters,
                  IDirect3DDevice8** ppReturnedDeviceInterface),
                 (override));
-    MOCK_METHOD(HRESULT, GetDeviceCaps, (UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps), (override));
+    MOCK_METHOD(HRESULT, GetDeviceCaps, (UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps),
+                (override));
     MOCK_METHOD(HRESULT, CheckDeviceFormat,
                 (UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat, DWORD Usage,
                  D3DRESOURCETYPE RType, D3DFORMAT CheckFormat),
@@ -53,8 +53,8 @@ public:
                 (UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** ppBackBuffer),
                 (override));
     MOCK_METHOD(HRESULT, CreateTexture,
-                (UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
-                 D3DPOOL Pool, IDirect3DTexture8** ppTexture),
+                (UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                 IDirect3DTexture8** ppTexture),
                 (override));
     MOCK_METHOD(HRESULT, CreateVertexBuffer,
                 (UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
@@ -75,12 +75,9 @@ public:
     MOCK_METHOD(HRESULT, SetViewport, (const D3DVIEWPORT8* pViewport), (override));
     MOCK_METHOD(HRESULT, GetViewport, (D3DVIEWPORT8 * pViewport), (override));
     MOCK_METHOD(HRESULT, SetRenderState, (D3DRENDERSTATETYPE State, DWORD Value), (override));
-    MOCK_METHOD(HRESULT, GetRenderState, (D3DRENDERSTATETYPE State, DWORD* pValue),
-                (override));
-    MOCK_METHOD(HRESULT, GetTexture, (DWORD Stage, IDirect3DBaseTexture8** ppTexture),
-                (override));
-    MOCK_METHOD(HRESULT, SetTexture, (DWORD Stage, IDirect3DBaseTexture8* pTexture),
-                (override));
+    MOCK_METHOD(HRESULT, GetRenderState, (D3DRENDERSTATETYPE State, DWORD* pValue), (override));
+    MOCK_METHOD(HRESULT, GetTexture, (DWORD Stage, IDirect3DBaseTexture8** ppTexture), (override));
+    MOCK_METHOD(HRESULT, SetTexture, (DWORD Stage, IDirect3DBaseTexture8* pTexture), (override));
     MOCK_METHOD(HRESULT, GetTextureStageState,
                 (DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue), (override));
     MOCK_METHOD(HRESULT, SetTextureStageState,
@@ -91,8 +88,7 @@ public:
     MOCK_METHOD(HRESULT, SetVertexShader, (DWORD Handle), (override));
     MOCK_METHOD(HRESULT, GetVertexShader, (DWORD * pHandle), (override));
     MOCK_METHOD(HRESULT, SetStreamSource,
-                (UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride),
-                (override));
+                (UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride), (override));
     MOCK_METHOD(HRESULT, GetStreamSource,
                 (UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData, UINT* pStride),
                 (override));
@@ -136,7 +132,8 @@ MATCHER_P(MatrixEq, expected, "points to the matrix " + ::testing::PrintToString
 }
 
 // Each element within 1e-6 of the expected one, relative to its size when above 1.
-MATCHER_P(MatrixNear, expected, "points to about the matrix " + ::testing::PrintToString(expected)) {
+MATCHER_P(MatrixNear, expected,
+          "points to about the matrix " + ::testing::PrintToString(expected)) {
     if (arg == nullptr) return false;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {

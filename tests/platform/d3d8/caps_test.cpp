@@ -27,7 +27,8 @@ TEST_F(CapsTest, DeviceAndDirect3DObjectReportTheSameCaps) {
 TEST_F(CapsTest, CapsCoverWhatTheDeviceDraws) {
     D3DCAPS8 caps{};
     ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
-    EXPECT_EQ(caps.PrimitiveMiscCaps & (D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW),
+    EXPECT_EQ(caps.PrimitiveMiscCaps &
+                  (D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW),
               DWORD{D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW});
     EXPECT_EQ(caps.ZCmpCaps, 0xffu);
     EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_ZTEST);
@@ -39,7 +40,7 @@ TEST_F(CapsTest, CapsCoverWhatTheDeviceDraws) {
     EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_SELECTARG1);
     EXPECT_TRUE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE);  // drawn per channel
     EXPECT_TRUE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_BLENDOP);           // all five operations
-    EXPECT_EQ(caps.FVFCaps & D3DFVFCAPS_TEXCOORDCOUNTMASK, 8u);          // TEX0..TEX8, TEXCOORDINDEX
+    EXPECT_EQ(caps.FVFCaps & D3DFVFCAPS_TEXCOORDCOUNTMASK, 8u);  // TEX0..TEX8, TEXCOORDINDEX
 }
 
 // What is accepted but not drawn has its cap clear, so a program can tell: texture coordinate
@@ -73,21 +74,23 @@ TEST_P(CapsRefusals, RefusedWithTheDocumentedResult) {
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     D3DCAPS8 caps{};
-    EXPECT_EQ(d3d->GetDeviceCaps(row.adapter, row.type, row.nullCaps ? nullptr : &caps), row.result);
+    EXPECT_EQ(d3d->GetDeviceCaps(row.adapter, row.type, row.nullCaps ? nullptr : &caps),
+              row.result);
     EXPECT_EQ(d3d8::lastFailure(d3d).id, row.error);
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CapsRefusals,
-    ::testing::Values(CapsRefusal{"SecondAdapter", 1, D3DDEVTYPE_HAL, false, D3DERR_INVALIDCALL, Err::BadAdapter},
-                      CapsRefusal{"Reference", 0, D3DDEVTYPE_REF, false, D3DERR_NOTAVAILABLE,
-                                  Err::DeviceTypeNotAvailable},
-                      CapsRefusal{"Software", 0, D3DDEVTYPE_SW, false, D3DERR_NOTAVAILABLE,
-                                  Err::DeviceTypeNotAvailable},
-                      CapsRefusal{"UnknownType", 0, static_cast<D3DDEVTYPE>(9), false, D3DERR_INVALIDCALL,
-                                  Err::BadDeviceType},
-                      CapsRefusal{"NullCaps", 0, D3DDEVTYPE_HAL, true, D3DERR_INVALIDCALL, Err::NullPointer}),
+    ::testing::Values(
+        CapsRefusal{"SecondAdapter", 1, D3DDEVTYPE_HAL, false, D3DERR_INVALIDCALL, Err::BadAdapter},
+        CapsRefusal{"Reference", 0, D3DDEVTYPE_REF, false, D3DERR_NOTAVAILABLE,
+                    Err::DeviceTypeNotAvailable},
+        CapsRefusal{"Software", 0, D3DDEVTYPE_SW, false, D3DERR_NOTAVAILABLE,
+                    Err::DeviceTypeNotAvailable},
+        CapsRefusal{"UnknownType", 0, static_cast<D3DDEVTYPE>(9), false, D3DERR_INVALIDCALL,
+                    Err::BadDeviceType},
+        CapsRefusal{"NullCaps", 0, D3DDEVTYPE_HAL, true, D3DERR_INVALIDCALL, Err::NullPointer}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CapsTest, DeviceRefusesANullCapsPointer) {
@@ -128,12 +131,15 @@ const FormatRow kFormatRows[] = {
     {"TextureA4L4", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A4L4, false},
     {"TextureR3G3B2", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_R3G3B2, false},
     {"TextureA8R3G3B2", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R3G3B2, false},
-    {"RenderTargetDxt1", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_DXT1, false},
-    {"RenderTargetR5G6B5", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_R5G6B5, false},
+    {"RenderTargetDxt1", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_DXT1,
+     false},
+    {"RenderTargetR5G6B5", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_R5G6B5,
+     false},
     {"DynamicTexture", D3DFMT_X8R8G8B8, D3DUSAGE_DYNAMIC, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, true},
     {"DepthD16", D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16, true},
     {"DepthD24S8", D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, false},
-    {"RenderTargetX8R8G8B8", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_X8R8G8B8, true},
+    {"RenderTargetX8R8G8B8", D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE,
+     D3DFMT_X8R8G8B8, true},
     {"TexturePalette", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_P8, false},
     {"TextureDepthFormat", D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_D16, false},
     {"CubeTexture", D3DFMT_X8R8G8B8, 0, D3DRTYPE_CUBETEXTURE, D3DFMT_A8R8G8B8, false},
@@ -146,8 +152,8 @@ TEST_P(CheckDeviceFormats, AnswersWhatTheDeviceMakes) {
     const FormatRow& row = GetParam();
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    const HRESULT hr = d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, row.display, row.usage,
-                                              row.type, row.format);
+    const HRESULT hr = d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, row.display,
+                                              row.usage, row.type, row.format);
     EXPECT_EQ(hr, row.available ? D3D_OK : D3DERR_NOTAVAILABLE);
     if (!row.available) {
         EXPECT_EQ(d3d8::lastFailure(d3d).id, Err::FormatNotAvailable);
@@ -162,7 +168,8 @@ TEST_F(CapsTest, TexturesCheckDeviceFormatOffersAreTheOnesCreateTextureMakes) {
             (row.usage & ~DWORD{D3DUSAGE_DYNAMIC}) != 0)
             continue;
         IDirect3DTexture8* texture = nullptr;
-        const HRESULT hr = device->CreateTexture(16, 16, 0, row.usage, row.format, D3DPOOL_DEFAULT, &texture);
+        const HRESULT hr =
+            device->CreateTexture(16, 16, 0, row.usage, row.format, D3DPOOL_DEFAULT, &texture);
         EXPECT_EQ(SUCCEEDED(hr), row.available) << row.name;
         if (texture) texture->Release();
     }
@@ -178,8 +185,10 @@ TEST_F(CapsTest, TextureCapsAreTrueOfEveryFormat) {
     EXPECT_FALSE(caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY);
     EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_ALPHA);
     EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP);
-    EXPECT_FALSE(caps.TextureCaps & (D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_ALPHAPALETTE));
-    for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_A8, D3DFMT_A8L8, D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+    EXPECT_FALSE(caps.TextureCaps & (D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP |
+                                     D3DPTEXTURECAPS_ALPHAPALETTE));
+    for (D3DFORMAT f :
+         {D3DFMT_R5G6B5, D3DFMT_A8, D3DFMT_A8L8, D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
         IDirect3DTexture8* texture = nullptr;
         EXPECT_EQ(device->CreateTexture(5, 3, 0, 0, f, D3DPOOL_MANAGED, &texture), D3D_OK) << f;
         if (!texture) continue;

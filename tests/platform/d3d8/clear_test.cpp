@@ -9,11 +9,11 @@
 
 namespace {
 
-using d3d8test::PrintTo;
 using d3d8::Err;
+using d3d8test::DeviceTest;
+using d3d8test::PrintTo;
 using d3d8test::readBackBuffer;
 using d3d8test::readDepthBuffer;
-using d3d8test::DeviceTest;
 
 constexpr uint32_t kRgb = 0x00ffffff;  // X8R8G8B8: the top byte is not part of the colour
 
@@ -21,7 +21,8 @@ class ClearTest : public d3d8test::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0),
+                  D3D_OK);
     }
     // The pixels of the back buffer inside box [x0, x1) x [y0, y1) have colour `inside`, all
     // others `outside`.
@@ -34,8 +35,8 @@ protected:
                 const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
                 const uint32_t want = in ? inside : outside;
                 if ((pixels[y * kWidth + x] & kRgb) != (want & kRgb) && wrong++ < 5)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixels[y * kWidth + x]
-                                  << ", expected " << want;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                                  << pixels[y * kWidth + x] << ", expected " << want;
             }
         EXPECT_EQ(wrong, 0);
     }
@@ -158,7 +159,8 @@ class ClearRefusals : public ClearTest, public ::testing::WithParamInterface<Cle
 TEST_P(ClearRefusals, AreInvalidCallsThatChangeNothing) {
     const ClearRefusal& c = GetParam();
     const D3DRECT r{0, 0, kWidth, kHeight};
-    EXPECT_EQ(device->Clear(c.count, c.nullRects ? nullptr : &r, c.flags, kColour, c.z, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Clear(c.count, c.nullRects ? nullptr : &r, c.flags, kColour, c.z, 0),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), c.error);
     expectBox(0, 0, 0, 0, kColour, kBlack);
     const std::vector<uint16_t> depth = readDepthBuffer(device);
@@ -186,7 +188,8 @@ protected:
 };
 
 TEST_F(ClearWithoutDepth, ZBufferIsRefusedAndTargetWorks) {
-    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff00ff00, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff00ff00, 1.0f, 0),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::NoDepthBuffer);
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0), D3D_OK);
     EXPECT_EQ(readBackBuffer(device)[63] & kRgb, 0x00ff00u);  // the last pixel of 8 x 8

@@ -10,9 +10,9 @@
 
 namespace {
 
-using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::DeviceTest;
+using d3d8test::PrintTo;
 using d3d8test::windowedParams;
 
 class Direct3DCreate8Versions : public ::testing::TestWithParam<UINT> {};
@@ -87,9 +87,10 @@ TEST_P(AdapterDisplayMode, ReportsTheDesktopsSizeRateAndFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AdapterDisplayMode,
-                         ::testing::Values(ModeCase{32, D3DFMT_X8R8G8B8}, ModeCase{24, D3DFMT_X8R8G8B8},
-                                           ModeCase{16, D3DFMT_R5G6B5}, ModeCase{15, D3DFMT_X1R5G5B5},
-                                           ModeCase{8, D3DFMT_P8}));
+                         ::testing::Values(ModeCase{32, D3DFMT_X8R8G8B8},
+                                           ModeCase{24, D3DFMT_X8R8G8B8},
+                                           ModeCase{16, D3DFMT_R5G6B5},
+                                           ModeCase{15, D3DFMT_X1R5G5B5}, ModeCase{8, D3DFMT_P8}));
 
 TEST(AdapterDisplayModeErrors, RefusesOtherAdaptersAndANullRecord) {
     IDirect3D8* d3d = Direct3DCreate8(220);
@@ -140,40 +141,99 @@ struct CreateCase {
 HWND madeUp() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7fff1234)); }
 
 const CreateCase kCreateCases[] = {
-    {"Adapter1", [](CreateArgs& a, const Handles&) { a.adapter = 1; }, D3DERR_INVALIDCALL, Err::BadAdapter},
-    {"ReferenceDevice", [](CreateArgs& a, const Handles&) { a.type = D3DDEVTYPE_REF; }, D3DERR_NOTAVAILABLE, Err::DeviceTypeNotAvailable},
-    {"SoftwareDevice", [](CreateArgs& a, const Handles&) { a.type = D3DDEVTYPE_SW; }, D3DERR_NOTAVAILABLE, Err::DeviceTypeNotAvailable},
-    {"DeviceType0", [](CreateArgs& a, const Handles&) { a.type = static_cast<D3DDEVTYPE>(0); }, D3DERR_INVALIDCALL, Err::BadDeviceType},
-    {"DeviceType4", [](CreateArgs& a, const Handles&) { a.type = static_cast<D3DDEVTYPE>(4); }, D3DERR_INVALIDCALL, Err::BadDeviceType},
-    {"NullParameters", [](CreateArgs& a, const Handles&) { a.nullParams = true; }, D3DERR_INVALIDCALL, Err::NullPointer},
-    {"NoVertexProcessingFlag", [](CreateArgs& a, const Handles&) { a.flags = 0; }, D3DERR_INVALIDCALL, Err::BadVertexProcessing},
-    {"SoftwareAndHardware", [](CreateArgs& a, const Handles&) { a.flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING; }, D3DERR_INVALIDCALL, Err::BadVertexProcessing},
-    {"SoftwareAndMixed", [](CreateArgs& a, const Handles&) { a.flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING; }, D3DERR_INVALIDCALL, Err::BadVertexProcessing},
-    {"UnknownBehaviorBit", [](CreateArgs& a, const Handles&) { a.flags |= 0x1000; }, D3DERR_INVALIDCALL, Err::BadBehaviorFlags},
-    {"Multithreaded", [](CreateArgs& a, const Handles&) { a.flags |= D3DCREATE_MULTITHREADED; }, D3DERR_NOTAVAILABLE, Err::MultithreadedNotAvailable},
-    {"PureSoftwareDevice", [](CreateArgs& a, const Handles&) { a.flags |= D3DCREATE_PUREDEVICE; }, D3DERR_INVALIDCALL, Err::PureDeviceNeedsHardware},
-    {"NullWindows", [](CreateArgs& a, const Handles&) { a.focus = nullptr; }, D3DERR_INVALIDCALL, Err::NoDeviceWindow},
-    {"StaleFocusWindow", [](CreateArgs& a, const Handles& h) { a.focus = h.stale; }, D3DERR_INVALIDCALL, Err::BadFocusWindow},
-    {"MadeUpFocusWindow", [](CreateArgs& a, const Handles&) { a.focus = madeUp(); }, D3DERR_INVALIDCALL, Err::BadFocusWindow},
-    {"StaleDeviceWindow", [](CreateArgs& a, const Handles& h) { a.params.hDeviceWindow = h.stale; }, D3DERR_INVALIDCALL, Err::NoDeviceWindow},
-    {"NoFocusAndStaleDeviceWindow", [](CreateArgs& a, const Handles& h) { a.focus = nullptr; a.params.hDeviceWindow = h.stale; }, D3DERR_INVALIDCALL, Err::NoDeviceWindow},
-    {"FullScreen", [](CreateArgs& a, const Handles&) { a.params.Windowed = FALSE; }, D3DERR_NOTAVAILABLE, Err::FullScreenNotAvailable},
-    {"BackBufferA8R8G8B8", [](CreateArgs& a, const Handles&) { a.params.BackBufferFormat = D3DFMT_A8R8G8B8; }, D3DERR_INVALIDCALL, Err::BackBufferFormatMismatch},
-    {"BackBufferR5G6B5", [](CreateArgs& a, const Handles&) { a.params.BackBufferFormat = D3DFMT_R5G6B5; }, D3DERR_INVALIDCALL, Err::BackBufferFormatMismatch},
-    {"BackBufferUnknown", [](CreateArgs& a, const Handles&) { a.params.BackBufferFormat = D3DFMT_UNKNOWN; }, D3DERR_INVALIDCALL, Err::BackBufferFormatMismatch},
-    {"TwoBackBuffers", [](CreateArgs& a, const Handles&) { a.params.BackBufferCount = 2; }, D3DERR_INVALIDCALL, Err::BadBackBufferCount},
-    {"Multisample2", [](CreateArgs& a, const Handles&) { a.params.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES; }, D3DERR_INVALIDCALL, Err::BadMultiSample},
-    {"SwapEffectFlip", [](CreateArgs& a, const Handles&) { a.params.SwapEffect = D3DSWAPEFFECT_FLIP; }, D3DERR_INVALIDCALL, Err::BadSwapEffect},
-    {"SwapEffectCopy", [](CreateArgs& a, const Handles&) { a.params.SwapEffect = D3DSWAPEFFECT_COPY; }, D3DERR_INVALIDCALL, Err::BadSwapEffect},
-    {"SwapEffect0", [](CreateArgs& a, const Handles&) { a.params.SwapEffect = static_cast<D3DSWAPEFFECT>(0); }, D3DERR_INVALIDCALL, Err::BadSwapEffect},
-    {"DepthD24S8", [](CreateArgs& a, const Handles&) { a.params.AutoDepthStencilFormat = D3DFMT_D24S8; }, D3DERR_INVALIDCALL, Err::BadDepthFormat},
-    {"DepthD16Lockable", [](CreateArgs& a, const Handles&) { a.params.AutoDepthStencilFormat = D3DFMT_D16_LOCKABLE; }, D3DERR_INVALIDCALL, Err::BadDepthFormat},
-    {"DepthColourFormat", [](CreateArgs& a, const Handles&) { a.params.AutoDepthStencilFormat = D3DFMT_X8R8G8B8; }, D3DERR_INVALIDCALL, Err::BadDepthFormat},
-    {"UnknownPresentFlag", [](CreateArgs& a, const Handles&) { a.params.Flags = 0x2; }, D3DERR_INVALIDCALL, Err::BadPresentFlags},
-    {"WindowedRefreshRate", [](CreateArgs& a, const Handles&) { a.params.FullScreen_RefreshRateInHz = 60; }, D3DERR_INVALIDCALL, Err::BadWindowedRefreshRate},
-    {"WindowedInterval", [](CreateArgs& a, const Handles&) { a.params.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE; }, D3DERR_INVALIDCALL, Err::BadWindowedInterval},
-    {"BackBufferTooWide", [](CreateArgs& a, const Handles&) { a.params.BackBufferWidth = 16385; }, D3DERR_INVALIDCALL, Err::BackBufferTooLarge},
-    {"BackBufferTooHigh", [](CreateArgs& a, const Handles&) { a.params.BackBufferHeight = 0xffffffffu; }, D3DERR_INVALIDCALL, Err::BackBufferTooLarge},
+    {"Adapter1", [](CreateArgs& a, const Handles&) { a.adapter = 1; }, D3DERR_INVALIDCALL,
+     Err::BadAdapter},
+    {"ReferenceDevice", [](CreateArgs& a, const Handles&) { a.type = D3DDEVTYPE_REF; },
+     D3DERR_NOTAVAILABLE, Err::DeviceTypeNotAvailable},
+    {"SoftwareDevice", [](CreateArgs& a, const Handles&) { a.type = D3DDEVTYPE_SW; },
+     D3DERR_NOTAVAILABLE, Err::DeviceTypeNotAvailable},
+    {"DeviceType0", [](CreateArgs& a, const Handles&) { a.type = static_cast<D3DDEVTYPE>(0); },
+     D3DERR_INVALIDCALL, Err::BadDeviceType},
+    {"DeviceType4", [](CreateArgs& a, const Handles&) { a.type = static_cast<D3DDEVTYPE>(4); },
+     D3DERR_INVALIDCALL, Err::BadDeviceType},
+    {"NullParameters", [](CreateArgs& a, const Handles&) { a.nullParams = true; },
+     D3DERR_INVALIDCALL, Err::NullPointer},
+    {"NoVertexProcessingFlag", [](CreateArgs& a, const Handles&) { a.flags = 0; },
+     D3DERR_INVALIDCALL, Err::BadVertexProcessing},
+    {"SoftwareAndHardware",
+     [](CreateArgs& a, const Handles&) {
+         a.flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING;
+     },
+     D3DERR_INVALIDCALL, Err::BadVertexProcessing},
+    {"SoftwareAndMixed",
+     [](CreateArgs& a, const Handles&) {
+         a.flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
+     },
+     D3DERR_INVALIDCALL, Err::BadVertexProcessing},
+    {"UnknownBehaviorBit", [](CreateArgs& a, const Handles&) { a.flags |= 0x1000; },
+     D3DERR_INVALIDCALL, Err::BadBehaviorFlags},
+    {"Multithreaded", [](CreateArgs& a, const Handles&) { a.flags |= D3DCREATE_MULTITHREADED; },
+     D3DERR_NOTAVAILABLE, Err::MultithreadedNotAvailable},
+    {"PureSoftwareDevice", [](CreateArgs& a, const Handles&) { a.flags |= D3DCREATE_PUREDEVICE; },
+     D3DERR_INVALIDCALL, Err::PureDeviceNeedsHardware},
+    {"NullWindows", [](CreateArgs& a, const Handles&) { a.focus = nullptr; }, D3DERR_INVALIDCALL,
+     Err::NoDeviceWindow},
+    {"StaleFocusWindow", [](CreateArgs& a, const Handles& h) { a.focus = h.stale; },
+     D3DERR_INVALIDCALL, Err::BadFocusWindow},
+    {"MadeUpFocusWindow", [](CreateArgs& a, const Handles&) { a.focus = madeUp(); },
+     D3DERR_INVALIDCALL, Err::BadFocusWindow},
+    {"StaleDeviceWindow", [](CreateArgs& a, const Handles& h) { a.params.hDeviceWindow = h.stale; },
+     D3DERR_INVALIDCALL, Err::NoDeviceWindow},
+    {"NoFocusAndStaleDeviceWindow",
+     [](CreateArgs& a, const Handles& h) {
+         a.focus = nullptr;
+         a.params.hDeviceWindow = h.stale;
+     },
+     D3DERR_INVALIDCALL, Err::NoDeviceWindow},
+    {"FullScreen", [](CreateArgs& a, const Handles&) { a.params.Windowed = FALSE; },
+     D3DERR_NOTAVAILABLE, Err::FullScreenNotAvailable},
+    {"BackBufferA8R8G8B8",
+     [](CreateArgs& a, const Handles&) { a.params.BackBufferFormat = D3DFMT_A8R8G8B8; },
+     D3DERR_INVALIDCALL, Err::BackBufferFormatMismatch},
+    {"BackBufferR5G6B5",
+     [](CreateArgs& a, const Handles&) { a.params.BackBufferFormat = D3DFMT_R5G6B5; },
+     D3DERR_INVALIDCALL, Err::BackBufferFormatMismatch},
+    {"BackBufferUnknown",
+     [](CreateArgs& a, const Handles&) { a.params.BackBufferFormat = D3DFMT_UNKNOWN; },
+     D3DERR_INVALIDCALL, Err::BackBufferFormatMismatch},
+    {"TwoBackBuffers", [](CreateArgs& a, const Handles&) { a.params.BackBufferCount = 2; },
+     D3DERR_INVALIDCALL, Err::BadBackBufferCount},
+    {"Multisample2",
+     [](CreateArgs& a, const Handles&) { a.params.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES; },
+     D3DERR_INVALIDCALL, Err::BadMultiSample},
+    {"SwapEffectFlip",
+     [](CreateArgs& a, const Handles&) { a.params.SwapEffect = D3DSWAPEFFECT_FLIP; },
+     D3DERR_INVALIDCALL, Err::BadSwapEffect},
+    {"SwapEffectCopy",
+     [](CreateArgs& a, const Handles&) { a.params.SwapEffect = D3DSWAPEFFECT_COPY; },
+     D3DERR_INVALIDCALL, Err::BadSwapEffect},
+    {"SwapEffect0",
+     [](CreateArgs& a, const Handles&) { a.params.SwapEffect = static_cast<D3DSWAPEFFECT>(0); },
+     D3DERR_INVALIDCALL, Err::BadSwapEffect},
+    {"DepthD24S8",
+     [](CreateArgs& a, const Handles&) { a.params.AutoDepthStencilFormat = D3DFMT_D24S8; },
+     D3DERR_INVALIDCALL, Err::BadDepthFormat},
+    {"DepthD16Lockable",
+     [](CreateArgs& a, const Handles&) { a.params.AutoDepthStencilFormat = D3DFMT_D16_LOCKABLE; },
+     D3DERR_INVALIDCALL, Err::BadDepthFormat},
+    {"DepthColourFormat",
+     [](CreateArgs& a, const Handles&) { a.params.AutoDepthStencilFormat = D3DFMT_X8R8G8B8; },
+     D3DERR_INVALIDCALL, Err::BadDepthFormat},
+    {"UnknownPresentFlag", [](CreateArgs& a, const Handles&) { a.params.Flags = 0x2; },
+     D3DERR_INVALIDCALL, Err::BadPresentFlags},
+    {"WindowedRefreshRate",
+     [](CreateArgs& a, const Handles&) { a.params.FullScreen_RefreshRateInHz = 60; },
+     D3DERR_INVALIDCALL, Err::BadWindowedRefreshRate},
+    {"WindowedInterval",
+     [](CreateArgs& a, const Handles&) {
+         a.params.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+     },
+     D3DERR_INVALIDCALL, Err::BadWindowedInterval},
+    {"BackBufferTooWide", [](CreateArgs& a, const Handles&) { a.params.BackBufferWidth = 16385; },
+     D3DERR_INVALIDCALL, Err::BackBufferTooLarge},
+    {"BackBufferTooHigh",
+     [](CreateArgs& a, const Handles&) { a.params.BackBufferHeight = 0xffffffffu; },
+     D3DERR_INVALIDCALL, Err::BackBufferTooLarge},
 };
 
 class CreateDeviceRefuses : public ::testing::TestWithParam<CreateCase> {
@@ -210,7 +270,8 @@ TEST_P(CreateDeviceRefuses, WithTheDocumentedResultAndNoDevice) {
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(d3d8::lastFailure(d3d_).id, GetParam().error);
     EXPECT_EQ(d3d8::liveObjects(), live);
-    EXPECT_EQ(std::memcmp(&before, &args.params, sizeof before), 0) << "parameters changed by a refusal";
+    EXPECT_EQ(std::memcmp(&before, &args.params, sizeof before), 0)
+        << "parameters changed by a refusal";
 }
 
 INSTANTIATE_TEST_SUITE_P(BadArguments, CreateDeviceRefuses, ::testing::ValuesIn(kCreateCases),
@@ -247,10 +308,11 @@ struct OnPaletteDesktop {
 class CreateDeviceOnAPaletteDesktop : protected OnPaletteDesktop, public DeviceTest {
 protected:
     CreateDeviceOnAPaletteDesktop()
-        : DeviceTest({.windowWidth = 32,
-                      .windowHeight = 24,
-                      .backBufferFormat = D3DFMT_P8,  // the display's format, as the platform requires
-                      .expected = D3DERR_NOTAVAILABLE}) {}
+        : DeviceTest(
+              {.windowWidth = 32,
+               .windowHeight = 24,
+               .backBufferFormat = D3DFMT_P8,  // the display's format, as the platform requires
+               .expected = D3DERR_NOTAVAILABLE}) {}
 };
 
 TEST_F(CreateDeviceOnAPaletteDesktop, RefusesWindowedDevices) {
@@ -275,7 +337,8 @@ D3DSURFACE_DESC backBufferDesc(IDirect3DDevice8* device) {
 class CreateDeviceSizedByTheClientArea : public DeviceTest {
 protected:
     CreateDeviceSizedByTheClientArea()
-        : DeviceTest({.windowWidth = 870, .windowHeight = 640, .backBufferCount = 0 /* means one */}) {}
+        : DeviceTest(
+              {.windowWidth = 870, .windowHeight = 640, .backBufferCount = 0 /* means one */}) {}
 };
 
 TEST_F(CreateDeviceSizedByTheClientArea, SizesTheBackBufferFromTheClientAreaAndWritesItBack) {
@@ -293,7 +356,8 @@ TEST_F(CreateDeviceSizedByTheClientArea, SizesTheBackBufferFromTheClientAreaAndW
 
 class CreateDeviceWithAnExplicitWidth : public DeviceTest {
 protected:
-    CreateDeviceWithAnExplicitWidth() : DeviceTest({.windowWidth = 870, .windowHeight = 640, .backBufferWidth = 100}) {}
+    CreateDeviceWithAnExplicitWidth()
+        : DeviceTest({.windowWidth = 870, .windowHeight = 640, .backBufferWidth = 100}) {}
 };
 
 TEST_F(CreateDeviceWithAnExplicitWidth, KeepsItAndFillsOnlyTheZeroDimension) {
@@ -334,9 +398,11 @@ struct BehaviourCase {
     DWORD flags;
 };
 
-class CreateDeviceBehaviours : public ::testing::WithParamInterface<BehaviourCase>, public DeviceTest {
+class CreateDeviceBehaviours : public ::testing::WithParamInterface<BehaviourCase>,
+                               public DeviceTest {
 protected:
-    CreateDeviceBehaviours() : DeviceTest({.windowWidth = 16, .windowHeight = 16, .behaviour = GetParam().flags}) {}
+    CreateDeviceBehaviours()
+        : DeviceTest({.windowWidth = 16, .windowHeight = 16, .behaviour = GetParam().flags}) {}
 };
 
 TEST_P(CreateDeviceBehaviours, EitherVertexProcessingFlagAndAPureHardwareDevice) {
@@ -347,8 +413,10 @@ INSTANTIATE_TEST_SUITE_P(
     Flags, CreateDeviceBehaviours,
     ::testing::Values(BehaviourCase{"Hardware", D3DCREATE_HARDWARE_VERTEXPROCESSING},
                       BehaviourCase{"Mixed", D3DCREATE_MIXED_VERTEXPROCESSING},
-                      BehaviourCase{"PureHardware", D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE},
-                      BehaviourCase{"SoftwareFpuPreserve", D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE}),
+                      BehaviourCase{"PureHardware",
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE},
+                      BehaviourCase{"SoftwareFpuPreserve",
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CreateDeviceWithoutDepth : public DeviceTest {

@@ -37,7 +37,9 @@ constexpr uint32_t kWhite = 0x00ffffff;
 
 // Texel (i, j) of the test texture (column i, row j from the top): its own coordinates in red
 // and green, blue 0x55, so no texel is white and every texel is different.
-uint32_t texel(int i, int j) { return 0xff000055u | static_cast<uint32_t>(i) << 16 | static_cast<uint32_t>(j) << 8; }
+uint32_t texel(int i, int j) {
+    return 0xff000055u | static_cast<uint32_t>(i) << 16 | static_cast<uint32_t>(j) << 8;
+}
 
 // Texel columns and rows whose centres the spot checks look at: both ends and three between.
 constexpr int kSpotTexels[] = {0, 63, 128, 191, 255};
@@ -56,7 +58,8 @@ protected:
         if (HasFatalFailure()) return;
 
         // The texture as the loader makes it: 256 x 256, full chain, dynamic, default pool.
-        ASSERT_EQ(device->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture),
+        ASSERT_EQ(device->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8,
+                                        D3DPOOL_DEFAULT, &texture),
                   D3D_OK);
         d3d8test::fillTexture(texture, texel);
         vb = d3d8test::makeVertexBuffer(device, d3d8test::kDemoSquare, sizeof d3d8test::kDemoSquare,
@@ -73,7 +76,9 @@ protected:
 
     // The paint handler's frame: Clear, one scene as the batch draws it, Present.
     void drawFrame(DWORD cull = D3DCULL_NONE) {
-        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0),
+            D3D_OK);
         ASSERT_EQ(device->SetStreamSource(0, vb, sizeof(d3d8test::DemoVertex)), D3D_OK);
         ASSERT_EQ(device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
         ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
@@ -102,8 +107,8 @@ protected:
                 if (skip(x, y)) continue;
                 const uint32_t got = window.pixel(x, y) & kRgb, expected = want(x, y) & kRgb;
                 if (got != expected && wrong++ < 8)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected "
-                                  << expected;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got
+                                  << ", expected " << expected;
             }
         return wrong;
     }
@@ -114,9 +119,11 @@ protected:
         for (int ty : kSpotTexels)
             for (int tx : kSpotTexels)
                 EXPECT_EQ(window.pixel(spotX(tx), spotY(ty)) & kRgb, texels(tx, ty) & kRgb)
-                    << "texel (" << tx << ", " << ty << ") at (" << spotX(tx) << ", " << spotY(ty) << ")";
+                    << "texel (" << tx << ", " << ty << ") at (" << spotX(tx) << ", " << spotY(ty)
+                    << ")";
         for (int y : {kSquare.top - 1, kSquare.bottom + 1})
-            for (int x : {kSquare.left - 1, kSquare.right + 1}) EXPECT_EQ(window.pixel(x, y) & kRgb, kWhite) << x << ", " << y;
+            for (int x : {kSquare.left - 1, kSquare.right + 1})
+                EXPECT_EQ(window.pixel(x, y) & kRgb, kWhite) << x << ", " << y;
     }
 
     IDirect3DTexture8* texture = nullptr;
@@ -130,7 +137,8 @@ void writePpm(const window::MemoryWindow& window, const std::string& path) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const uint32_t p = window.pixel(x, y);
-            const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+            const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                          static_cast<unsigned char>(p >> 8),
                                           static_cast<unsigned char>(p)};
             std::fwrite(rgb, 1, 3, f);
         }
@@ -159,10 +167,14 @@ TEST_F(DemoFrame, TheImagesTopRowLiesAlongTheLowerEdgeAndItsLeftColumnOnTheLeft)
     drawFrame();
     // Corners of the square on screen and the texel each shows: u = 0.000355 at the first
     // column, 0.999645 at the last; v = 0.000355 at the last row, 0.999645 at the first.
-    EXPECT_EQ(window.pixel(kSquare.left, kSquare.bottom) & kRgb, texel(0, 0) & kRgb);      // image top left
-    EXPECT_EQ(window.pixel(kSquare.right, kSquare.bottom) & kRgb, texel(255, 0) & kRgb);   // image top right
-    EXPECT_EQ(window.pixel(kSquare.left, kSquare.top) & kRgb, texel(0, 255) & kRgb);       // image bottom left
-    EXPECT_EQ(window.pixel(kSquare.right, kSquare.top) & kRgb, texel(255, 255) & kRgb);    // image bottom right
+    EXPECT_EQ(window.pixel(kSquare.left, kSquare.bottom) & kRgb,
+              texel(0, 0) & kRgb);  // image top left
+    EXPECT_EQ(window.pixel(kSquare.right, kSquare.bottom) & kRgb,
+              texel(255, 0) & kRgb);  // image top right
+    EXPECT_EQ(window.pixel(kSquare.left, kSquare.top) & kRgb,
+              texel(0, 255) & kRgb);  // image bottom left
+    EXPECT_EQ(window.pixel(kSquare.right, kSquare.top) & kRgb,
+              texel(255, 255) & kRgb);  // image bottom right
 }
 
 TEST_F(DemoFrame, TexelCentresShowTheirTexelsAndTheCornersOutsideAreWhite) {
@@ -176,7 +188,8 @@ TEST_F(DemoFrame, TheSquareIsWrittenAtItsDepth) {
     ASSERT_EQ(depth.size(), static_cast<size_t>(kW * kH));
     EXPECT_NEAR(depth[kH / 2 * kW + kW / 2], demo_frame::kDepth16, 1.0);
     EXPECT_NEAR(depth[kSquare.top * kW + kSquare.left], demo_frame::kDepth16, 1.0);
-    EXPECT_EQ(depth[(kSquare.top - 1) * kW + kSquare.left], 65535);  // outside: the cleared far plane
+    EXPECT_EQ(depth[(kSquare.top - 1) * kW + kSquare.left],
+              65535);  // outside: the cleared far plane
 }
 
 TEST_F(DemoFrame, ClockwiseCullingRemovesTheSquareWhoseTrianglesAreBothClockwise) {
@@ -199,9 +212,11 @@ TEST_F(DemoFrame, StateChangedBetweenDrawsReachesTheNextDraw) {
     ASSERT_EQ(red->LockRect(0, &locked, nullptr, 0), D3D_OK);
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch)[i] = 0xffff0000;
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch)[i] =
+                0xffff0000;
     red->UnlockRect(0);
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0),
+              D3D_OK);
     ASSERT_EQ(device->SetTexture(0, red), D3D_OK);
     red->Release();  // the binding keeps it
     ASSERT_EQ(device->BeginScene(), D3D_OK);
@@ -220,7 +235,8 @@ TEST_F(DemoFrame, StateChangedBetweenDrawsReachesTheNextDraw) {
     ASSERT_EQ(device->SetTransform(D3DTS_WORLD, &shift), D3D_OK);
     const D3DVIEWPORT8 left{0, 0, 600, kH, 0.0f, 1.0f};
     ASSERT_EQ(device->SetViewport(&left), D3D_OK);
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0),
+              D3D_OK);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     ASSERT_EQ(device->EndScene(), D3D_OK);
@@ -240,9 +256,9 @@ TEST_F(DemoFrame, TheDemoPictureLoadedByD3dxShowsTexelForTexel) {
     texture->Release();
     texture = nullptr;
     const std::string file = std::string(DEMO_SOURCE_DIR) + "/assets/j.bmp";
-    ASSERT_EQ(D3DXCreateTextureFromFileExA(device, file.c_str(), 256, 256, D3DX_DEFAULT, D3DUSAGE_DYNAMIC,
-                                           D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                           nullptr, nullptr, &texture),
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(
+                  device, file.c_str(), 256, 256, D3DX_DEFAULT, D3DUSAGE_DYNAMIC, D3DFMT_UNKNOWN,
+                  D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
               D3D_OK);
     ASSERT_NE(texture, nullptr);
     D3DSURFACE_DESC desc{};
@@ -254,7 +270,8 @@ TEST_F(DemoFrame, TheDemoPictureLoadedByD3dxShowsTexelForTexel) {
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     for (int j = 0; j < 256; ++j)
-        std::memcpy(&texels[j * 256], static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch, 256 * 4);
+        std::memcpy(&texels[j * 256], static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch,
+                    256 * 4);
     texture->UnlockRect(0);
 
     drawFrame();

@@ -17,17 +17,20 @@ struct DemoVertex {
     float x, y, z, u, v;
 };
 inline constexpr DWORD kDemoFvf = D3DFVF_XYZ | D3DFVF_TEX1;
-inline constexpr DemoVertex kDemoSquare[4] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
+inline constexpr DemoVertex kDemoSquare[4] = {
+    {-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
 
 // The program's camera: LookAtLH from (0, 0, -4) to the origin, +y up, and
 // PerspectiveFovLH(pi / 4, 870 / 640, 0.1, 1000).
 inline void setDemoCamera(IDirect3DDevice8* device) {
     D3DXMATRIX view, projection;
-    const D3DXVECTOR3 eye(0, 0, -static_cast<float>(demo_frame::kEyeDistance)), at(0, 0, 0), up(0, 1, 0);
+    const D3DXVECTOR3 eye(0, 0, -static_cast<float>(demo_frame::kEyeDistance)), at(0, 0, 0),
+        up(0, 1, 0);
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4,
-                               static_cast<float>(demo_frame::kClientWidth) / demo_frame::kClientHeight,
-                               static_cast<float>(demo_frame::kNear), static_cast<float>(demo_frame::kFar));
+    D3DXMatrixPerspectiveFovLH(
+        &projection, D3DX_PI / 4,
+        static_cast<float>(demo_frame::kClientWidth) / demo_frame::kClientHeight,
+        static_cast<float>(demo_frame::kNear), static_cast<float>(demo_frame::kFar));
     ASSERT_EQ(device->SetTransform(D3DTS_VIEW, &view), D3D_OK);
     ASSERT_EQ(device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
 }

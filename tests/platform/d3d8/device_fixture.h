@@ -38,10 +38,8 @@ namespace d3d8test {
 // Table rows print by their name instead of as raw bytes (which would read their padding).
 // A test file brings this in with `using d3d8test::PrintTo;` beside its row types.
 template <class Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 inline D3DPRESENT_PARAMETERS windowedParams() {
     D3DPRESENT_PARAMETERS pp{};
@@ -69,7 +67,7 @@ struct DeviceSettings {
     window::Window* window = nullptr;        // the focus window; null: the fixture's MemoryWindow
     bool nullFocus = false;                  // true: a null focus window (then give deviceWindow)
     window::Window* deviceWindow = nullptr;  // hDeviceWindow; null: none
-    HRESULT expected = D3D_OK;               // what CreateDevice answers; a refusal leaves no device
+    HRESULT expected = D3D_OK;  // what CreateDevice answers; a refusal leaves no device
 };
 
 // The reference count an object has now (AddRef then Release, which leave it unchanged).
@@ -81,7 +79,8 @@ inline ULONG refCount(IUnknown* object) {
 // Every pixel of a surface, row by row (T: uint32_t for 32-bit formats, uint16_t for 16-bit
 // ones), read through LockRect; its description and pitch go to *desc and *pitch when given.
 template <class T>
-std::vector<T> readSurface(IDirect3DSurface8* surface, D3DSURFACE_DESC* desc = nullptr, INT* pitch = nullptr) {
+std::vector<T> readSurface(IDirect3DSurface8* surface, D3DSURFACE_DESC* desc = nullptr,
+                           INT* pitch = nullptr) {
     std::vector<T> values;
     D3DSURFACE_DESC d{};
     EXPECT_EQ(surface->GetDesc(&d), D3D_OK);
@@ -92,9 +91,10 @@ std::vector<T> readSurface(IDirect3DSurface8* surface, D3DSURFACE_DESC* desc = n
     if (locked.pBits) {
         values.resize(static_cast<size_t>(d.Width) * d.Height);
         for (UINT y = 0; y < d.Height; ++y)
-            std::memcpy(&values[static_cast<size_t>(y) * d.Width],
-                        static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                        d.Width * sizeof(T));
+            std::memcpy(
+                &values[static_cast<size_t>(y) * d.Width],
+                static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
+                d.Width * sizeof(T));
         surface->UnlockRect();
     }
     return values;
@@ -102,7 +102,8 @@ std::vector<T> readSurface(IDirect3DSurface8* surface, D3DSURFACE_DESC* desc = n
 
 // Every pixel of the back buffer, row by row, read through GetBackBuffer + LockRect.
 template <class T = uint32_t>
-std::vector<T> readBackBuffer(IDirect3DDevice8* device, D3DSURFACE_DESC* desc = nullptr, INT* pitch = nullptr) {
+std::vector<T> readBackBuffer(IDirect3DDevice8* device, D3DSURFACE_DESC* desc = nullptr,
+                              INT* pitch = nullptr) {
     IDirect3DSurface8* surface = nullptr;
     EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
     if (!surface) return {};
@@ -123,7 +124,8 @@ inline std::vector<uint16_t> readDepthBuffer(IDirect3DDevice8* device) {
 
 // A DEFAULT-pool vertex buffer of these vertices (size bytes) in this format, or null after a
 // failed expectation.
-inline IDirect3DVertexBuffer8* makeVertexBuffer(IDirect3DDevice8* device, const void* vertices, UINT size, DWORD fvf) {
+inline IDirect3DVertexBuffer8* makeVertexBuffer(IDirect3DDevice8* device, const void* vertices,
+                                                UINT size, DWORD fvf) {
     IDirect3DVertexBuffer8* vb = nullptr;
     EXPECT_EQ(device->CreateVertexBuffer(size, 0, fvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
     if (!vb) return nullptr;
@@ -143,21 +145,25 @@ void fillTexture(IDirect3DTexture8* texture, Texel texel) {
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
     for (UINT j = 0; j < desc.Height; ++j) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch);
-        for (UINT i = 0; i < desc.Width; ++i) row[i] = texel(static_cast<int>(i), static_cast<int>(j));
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch);
+        for (UINT i = 0; i < desc.Width; ++i)
+            row[i] = texel(static_cast<int>(i), static_cast<int>(j));
     }
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
 }
 
 // Writes pixels (width * height, row by row) into the back buffer.
-inline void writeBackBuffer(IDirect3DDevice8* device, const std::vector<uint32_t>& pixels, UINT width) {
+inline void writeBackBuffer(IDirect3DDevice8* device, const std::vector<uint32_t>& pixels,
+                            UINT width) {
     IDirect3DSurface8* surface = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
     const size_t height = pixels.size() / width;
     for (size_t y = 0; y < height; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &pixels[y * width], width * 4u);
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &pixels[y * width],
+                    width * 4u);
     surface->UnlockRect();
     surface->Release();
 }
@@ -211,8 +217,9 @@ protected:
         pp.EnableAutoDepthStencil = s.autoDepth ? TRUE : FALSE;
         pp.AutoDepthStencilFormat = s.depthFormat;
         pp.hDeviceWindow = s.deviceWindow ? s.deviceWindow->handle() : nullptr;
-        const HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
-                                                 focus ? focus->handle() : nullptr, s.behaviour, &pp, out);
+        const HRESULT result =
+            d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, focus ? focus->handle() : nullptr,
+                              s.behaviour, &pp, out);
         if (written) *written = pp;
         return result;
     }

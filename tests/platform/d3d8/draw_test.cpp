@@ -11,9 +11,9 @@
 
 namespace {
 
-using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::DeviceTest;
+using d3d8test::PrintTo;
 
 using Scenes = DeviceTest;
 
@@ -35,7 +35,8 @@ class DrawChecks : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        const float square[4][5] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
+        const float square[4][5] = {
+            {-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
         vb = d3d8test::makeVertexBuffer(device, square, sizeof square, kFvf);
         ASSERT_NE(vb, nullptr);
         ASSERT_EQ(device->SetStreamSource(0, vb, 20), D3D_OK);
@@ -57,11 +58,11 @@ TEST_F(DrawChecks, ValidDrawsSucceed) {
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);   // 0..2
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3D_OK);   // 1..3, the last ones
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 1), D3D_OK);
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);   // 0..3
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, 0, 4), D3D_OK);     // 0..3
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, 3, 1), D3D_OK);     // 3
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 0, 2), D3D_OK);      // 0..3
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, 0, 3), D3D_OK);     // 0..3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);  // 0..3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, 0, 4), D3D_OK);    // 0..3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, 3, 1), D3D_OK);    // 3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 0, 2), D3D_OK);     // 0..3
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, 0, 3), D3D_OK);    // 0..3
 }
 
 struct DrawRefusal {
@@ -75,7 +76,8 @@ struct DrawRefusal {
 class DrawRefusals : public DrawChecks, public ::testing::WithParamInterface<DrawRefusal> {};
 
 TEST_P(DrawRefusals, AreInvalidCalls) {
-    EXPECT_EQ(device->DrawPrimitive(GetParam().type, GetParam().start, GetParam().count), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(GetParam().type, GetParam().start, GetParam().count),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), GetParam().error);
 }
 
@@ -95,8 +97,10 @@ const DrawRefusal kDrawRefusals[] = {
     {"StripOfThreeNeedsFiveVertices", D3DPT_TRIANGLESTRIP, 0, 3, Err::VerticesOutsideBuffer},
     {"ListStartingAtTheThirdVertex", D3DPT_TRIANGLELIST, 2, 1, Err::VerticesOutsideBuffer},
     {"StartPastTheEnd", D3DPT_TRIANGLESTRIP, 4, 1, Err::VerticesOutsideBuffer},
-    {"StartNearTwoTo32", D3DPT_TRIANGLELIST, 0xffffffffu, 1, Err::VerticesOutsideBuffer},  // start + 2 wraps
-    {"CountNearTwoTo32", D3DPT_TRIANGLESTRIP, 0, 0xfffffffeu, Err::VerticesOutsideBuffer},  // count + 2 wraps
+    {"StartNearTwoTo32", D3DPT_TRIANGLELIST, 0xffffffffu, 1,
+     Err::VerticesOutsideBuffer},  // start + 2 wraps
+    {"CountNearTwoTo32", D3DPT_TRIANGLESTRIP, 0, 0xfffffffeu,
+     Err::VerticesOutsideBuffer},  // count + 2 wraps
     {"ListCountTimesThreeWraps", D3DPT_TRIANGLELIST, 0, 0x55555556u, Err::VerticesOutsideBuffer},
 };
 
@@ -156,7 +160,8 @@ TEST_F(DrawChecks, AHugeStrideDoesNotWrapAround) {
 TEST_F(DrawChecks, HugeStartCountAndStrideTogetherDoNotWrapAround) {
     // The last vertex, 0xffffffff + 3 * 0xffffffff - 1, times the stride is about 2^66.
     ASSERT_EQ(device->SetStreamSource(0, vb, 0xffffffffu), D3D_OK);
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0xffffffffu, 0xffffffffu), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0xffffffffu, 0xffffffffu),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::VerticesOutsideBuffer);
     // A list of 0xaaaaaaab triangles reads 3 * 0xaaaaaaab = 2^33 + 1 vertices, the last being
     // 2^33; at stride 2^31 it starts at byte 2^64, which is 0 modulo 2^64: taken in 64 bits the
@@ -168,7 +173,8 @@ TEST_F(DrawChecks, HugeStartCountAndStrideTogetherDoNotWrapAround) {
 
 TEST_F(DrawChecks, WithALockedTextureOnStage0) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
     ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(texture->LockRect(2, &locked, nullptr, 0), D3D_OK);
@@ -217,15 +223,18 @@ TEST_F(DrawWithoutFormat, ANewDeviceHasNoVertexFormatToDrawWith) {
 // Index 0 shows red, 1 green, and 2, a set the vertices do not have, reads (0, 0): red.
 TEST_F(DeviceTest, TexCoordIndexPicksTheVertexSet) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
     D3DLOCKED_RECT texels{};
     ASSERT_EQ(texture->LockRect(0, &texels, nullptr, 0), D3D_OK);
     const uint32_t redGreen[2] = {0xFFFF0000u, 0xFF00FF00u};
     std::memcpy(texels.pBits, redGreen, sizeof redGreen);
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_TEX2;
-    const float quad[4][7] = {{-1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}, {-1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f},
-                              {1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}, {1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}};
+    const float quad[4][7] = {{-1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f},
+                              {-1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f},
+                              {1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f},
+                              {1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f}};
     IDirect3DVertexBuffer8* vb = d3d8test::makeVertexBuffer(device, quad, sizeof quad, kFvf);
     ASSERT_NE(vb, nullptr);
     ASSERT_EQ(device->SetStreamSource(0, vb, 28), D3D_OK);
@@ -236,7 +245,9 @@ TEST_F(DeviceTest, TexCoordIndexPicksTheVertexSet) {
     ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
     for (auto [index, expected] : {std::pair{0u, 0xFF0000u}, {1u, 0x00FF00u}, {2u, 0xFF0000u}}) {
         ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, index), D3D_OK);
-        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0),
+            D3D_OK);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
         ASSERT_EQ(device->EndScene(), D3D_OK);

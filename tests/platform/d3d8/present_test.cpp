@@ -10,14 +10,16 @@
 
 namespace {
 
-using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::DeviceTest;
+using d3d8test::PrintTo;
 
 constexpr uint32_t kRgb = 0x00ffffff;
 
 // Pixel (x, y) of the test pattern: its own coordinates, so any misplaced pixel shows.
-uint32_t pattern(int x, int y) { return 0xff000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x); }
+uint32_t pattern(int x, int y) {
+    return 0xff000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
+}
 
 std::vector<uint32_t> patternImage(int width, int height) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
@@ -43,8 +45,9 @@ protected:
             for (int x = 0; x < size.width; ++x) {
                 const auto [sx, sy] = source(x, y);
                 if ((shown.pixel(x, y) & kRgb) != (pattern(sx, sy) & kRgb) && wrong++ < 5)
-                    ADD_FAILURE() << "window pixel (" << x << ", " << y << ") shows " << std::hex << shown.pixel(x, y)
-                                  << ", expected back buffer pixel (" << std::dec << sx << ", " << sy << ")";
+                    ADD_FAILURE() << "window pixel (" << x << ", " << y << ") shows " << std::hex
+                                  << shown.pixel(x, y) << ", expected back buffer pixel ("
+                                  << std::dec << sx << ", " << sy << ")";
             }
         EXPECT_EQ(wrong, 0);
     }
@@ -120,7 +123,8 @@ TEST_F(PresentTest, RectanglesAndDirtyRegionsNeedTheCopySwapEffect) {
     EXPECT_EQ(device->Present(&r, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::PresentRectsNeedCopy);
     EXPECT_EQ(device->Present(nullptr, &r, nullptr, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, reinterpret_cast<const RGNDATA*>(&region)), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, reinterpret_cast<const RGNDATA*>(&region)),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::PresentRectsNeedCopy);
     EXPECT_EQ(window.framesShown(), 0);
 }
@@ -180,7 +184,8 @@ TEST_F(PresentToDestroyedWindow, IsRefusedAndNothingBreaks) {
     doomed.reset();
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::PresentWindowGone);
-    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);  // the device lives on
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0),
+              D3D_OK);  // the device lives on
     window::MemoryWindow other(16, 16);
     EXPECT_EQ(device->Present(nullptr, nullptr, other.handle(), nullptr), D3D_OK);
     EXPECT_EQ(other.framesShown(), 1);
@@ -190,7 +195,10 @@ TEST_F(PresentToDestroyedWindow, IsRefusedAndNothingBreaks) {
 class PresentScaledDown : public DeviceTest {
 protected:
     PresentScaledDown()
-        : DeviceTest({.windowWidth = 20, .windowHeight = 16, .backBufferWidth = 60, .backBufferHeight = 48}) {}
+        : DeviceTest({.windowWidth = 20,
+                      .windowHeight = 16,
+                      .backBufferWidth = 60,
+                      .backBufferHeight = 48}) {}
 };
 
 TEST_F(PresentScaledDown, AThirdSizeWindowShowsTheMiddlePixelOfEach3x3Block) {
@@ -200,7 +208,8 @@ TEST_F(PresentScaledDown, AThirdSizeWindowShowsTheMiddlePixelOfEach3x3Block) {
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(window.pixel(x, y) & kRgb, pattern(3 * x + 1, 3 * y + 1) & kRgb) << x << ", " << y;
+            ASSERT_EQ(window.pixel(x, y) & kRgb, pattern(3 * x + 1, 3 * y + 1) & kRgb)
+                << x << ", " << y;
 }
 
 }  // namespace

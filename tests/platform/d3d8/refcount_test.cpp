@@ -7,21 +7,23 @@
 
 namespace {
 
-using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::DeviceTest;
+using d3d8test::PrintTo;
 using d3d8test::refCount;
 
 class RefCounts : public DeviceTest {
 protected:
     IDirect3DTexture8* makeTexture() {
         IDirect3DTexture8* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(8, 8, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+        EXPECT_EQ(device->CreateTexture(8, 8, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture),
+                  D3D_OK);
         return texture;
     }
     IDirect3DVertexBuffer8* makeBuffer() {
         IDirect3DVertexBuffer8* vb = nullptr;
-        EXPECT_EQ(device->CreateVertexBuffer(60, 0, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT, &vb), D3D_OK);
+        EXPECT_EQ(device->CreateVertexBuffer(60, 0, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT, &vb),
+                  D3D_OK);
         return vb;
     }
 };
@@ -179,7 +181,8 @@ TEST_F(RefCounts, ResourcesOfAnotherDeviceAreRefused) {
     ASSERT_EQ(createDevice({}, &other, &second), D3D_OK);
     IDirect3DTexture8* texture = nullptr;
     IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(second->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(second->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
     ASSERT_EQ(second->CreateVertexBuffer(60, 0, 0, D3DPOOL_DEFAULT, &vb), D3D_OK);
     EXPECT_EQ(device->SetTexture(0, texture), D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::ForeignTexture);

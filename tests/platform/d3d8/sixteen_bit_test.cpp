@@ -50,7 +50,8 @@ protected:
 
 // The top 5, 6, 5 bits of 0x..RRGGBB, and 16 bits back to 8 by replicating the top bits.
 uint16_t topBits565(uint32_t p) {
-    return static_cast<uint16_t>(((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5 | ((p >> 3) & 0x1F));
+    return static_cast<uint16_t>(((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5 |
+                                 ((p >> 3) & 0x1F));
 }
 uint32_t expand565(uint16_t p) {
     const uint32_t r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
@@ -69,7 +70,9 @@ struct DesktopCase {
 };
 
 // The parameter interface comes first so that the constructor can read the row.
-class Desktops : public ::testing::WithParamInterface<DesktopCase>, protected OnDesktop, public DeviceTest {
+class Desktops : public ::testing::WithParamInterface<DesktopCase>,
+                 protected OnDesktop,
+                 public DeviceTest {
 protected:
     Desktops()
         : OnDesktop(GetParam().bits),
@@ -101,9 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DesktopCase{"TrueColour", 32, D3DFMT_X8R8G8B8, D3D_OK, Err::None},
                       DesktopCase{"SixteenBits", 16, D3DFMT_R5G6B5, D3D_OK, Err::None},
                       DesktopCase{"FifteenBits", 15, D3DFMT_X1R5G5B5, D3D_OK, Err::None},
-                      DesktopCase{"SixteenBitsAskingTrueColour", 16, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL,
-                                  Err::BackBufferFormatMismatch},
-                      DesktopCase{"PaletteRefused", 8, D3DFMT_P8, D3DERR_NOTAVAILABLE, Err::DesktopNotTrueColour}),
+                      DesktopCase{"SixteenBitsAskingTrueColour", 16, D3DFMT_X8R8G8B8,
+                                  D3DERR_INVALIDCALL, Err::BackBufferFormatMismatch},
+                      DesktopCase{"PaletteRefused", 8, D3DFMT_P8, D3DERR_NOTAVAILABLE,
+                                  Err::DesktopNotTrueColour}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -177,13 +181,16 @@ uint32_t noisyTexel(int i, int j) {
 // Present.
 void drawDemo(IDirect3DDevice8* d) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(d->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
+    ASSERT_EQ(
+        d->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture),
+        D3D_OK);
     d3d8test::fillTexture(texture, noisyTexel);
-    IDirect3DVertexBuffer8* vb = d3d8test::makeVertexBuffer(d, d3d8test::kDemoSquare, sizeof d3d8test::kDemoSquare,
-                                                            d3d8test::kDemoFvf);
+    IDirect3DVertexBuffer8* vb = d3d8test::makeVertexBuffer(
+        d, d3d8test::kDemoSquare, sizeof d3d8test::kDemoSquare, d3d8test::kDemoFvf);
     ASSERT_NE(vb, nullptr);
     d3d8test::setDemoCamera(d);
-    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0),
+              D3D_OK);
     ASSERT_EQ(d->SetStreamSource(0, vb, 20), D3D_OK);
     ASSERT_EQ(d->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
     ASSERT_EQ(d->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
@@ -231,8 +238,8 @@ TEST_F(SixteenBitDemoFrame, IsTheTopBitsOfTheTrueColourFrame) {
         const uint16_t top = topBits565(window32[i]);
         if (back16[i] != top || (window16[i] & 0xFFFFFFu) != expand565(top)) {
             ++wrong;
-            ADD_FAILURE() << "pixel (" << i % kW << ", " << i / kW << "): 32-bit " << std::hex << window32[i]
-                          << ", stored " << back16[i] << ", shown " << window16[i];
+            ADD_FAILURE() << "pixel (" << i % kW << ", " << i / kW << "): 32-bit " << std::hex
+                          << window32[i] << ", stored " << back16[i] << ", shown " << window16[i];
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -268,8 +275,12 @@ TEST_P(SixteenBitBlend, ReadsTheStoredPixelBack) {
     const struct {
         float x, y, z;
         uint32_t color;
-    } quad[4] = {{-1, -1, 0.5f, c.color}, {-1, 1, 0.5f, c.color}, {1, -1, 0.5f, c.color}, {1, 1, 0.5f, c.color}};
-    IDirect3DVertexBuffer8* vb = d3d8test::makeVertexBuffer(device, quad, sizeof quad, D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    } quad[4] = {{-1, -1, 0.5f, c.color},
+                 {-1, 1, 0.5f, c.color},
+                 {1, -1, 0.5f, c.color},
+                 {1, 1, 0.5f, c.color}};
+    IDirect3DVertexBuffer8* vb =
+        d3d8test::makeVertexBuffer(device, quad, sizeof quad, D3DFVF_XYZ | D3DFVF_DIFFUSE);
     ASSERT_NE(vb, nullptr);
     IDirect3DDevice8* d = device;
     ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET, c.clear, 1.0f, 0), D3D_OK);
@@ -297,12 +308,12 @@ TEST_P(SixteenBitBlend, ReadsTheStoredPixelBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, SixteenBitBlend,
-    ::testing::Values(BlendCase{"StoredValueIsRead", 0xFF070307u, 0xFF040204u, D3DBLENDOP_ADD, D3DBLEND_ONE,
-                                D3DBLEND_ONE, 0x0000},
-                      BlendCase{"TopBitsReplicated", 0xFFFFFFFFu, 0xFF070307u, D3DBLENDOP_REVSUBTRACT, D3DBLEND_ONE,
-                                D3DBLEND_ONE, 0xFFFF},
-                      BlendCase{"AlphaBlend", 0xFF102030u, 0x80FF0000u, D3DBLENDOP_ADD, D3DBLEND_SRCALPHA,
-                                D3DBLEND_INVSRCALPHA, 0x8883}),
+    ::testing::Values(BlendCase{"StoredValueIsRead", 0xFF070307u, 0xFF040204u, D3DBLENDOP_ADD,
+                                D3DBLEND_ONE, D3DBLEND_ONE, 0x0000},
+                      BlendCase{"TopBitsReplicated", 0xFFFFFFFFu, 0xFF070307u,
+                                D3DBLENDOP_REVSUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0xFFFF},
+                      BlendCase{"AlphaBlend", 0xFF102030u, 0x80FF0000u, D3DBLENDOP_ADD,
+                                D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x8883}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <tuple>
 
@@ -13,9 +13,9 @@
 
 namespace {
 
-using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::DeviceTest;
+using d3d8test::PrintTo;
 
 DWORD bits(float f) { return std::bit_cast<DWORD>(f); }
 
@@ -138,7 +138,8 @@ TEST_F(RenderStates, GetReturnsWhatWasSet) {
         {"ZENABLE", D3DRS_ZENABLE, D3DZB_USEW},
         {"DITHERENABLE", D3DRS_DITHERENABLE, 7},  // a switch keeps any non-zero value as given
     };
-    for (const StateValue& s : set) ASSERT_EQ(device->SetRenderState(s.state, s.value), D3D_OK) << s.name;
+    for (const StateValue& s : set)
+        ASSERT_EQ(device->SetRenderState(s.state, s.value), D3D_OK) << s.name;
     for (const StateValue& s : set) {
         DWORD value = 0;
         ASSERT_EQ(device->GetRenderState(s.state, &value), D3D_OK);
@@ -162,7 +163,8 @@ struct StateRefusal {
     Err error;
 };
 
-class RenderStateRefusals : public DeviceTest, public ::testing::WithParamInterface<StateRefusal> {};
+class RenderStateRefusals : public DeviceTest,
+                            public ::testing::WithParamInterface<StateRefusal> {};
 
 TEST_P(RenderStateRefusals, LeaveTheStateAsItWas) {
     const auto state = static_cast<D3DRENDERSTATETYPE>(GetParam().state);
@@ -211,7 +213,8 @@ const StateRefusal kRenderRefusals[] = {
     {"ZBias17", D3DRS_ZBIAS, 17, Err::BadRenderStateValue},
 };
 
-INSTANTIATE_TEST_SUITE_P(BadStatesAndValues, RenderStateRefusals, ::testing::ValuesIn(kRenderRefusals),
+INSTANTIATE_TEST_SUITE_P(BadStatesAndValues, RenderStateRefusals,
+                         ::testing::ValuesIn(kRenderRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -259,7 +262,8 @@ TEST_P(StageStateDefaults, EveryStageStartsWithTheDocumentedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documented, StageStateDefaults,
-                         ::testing::Combine(::testing::Range(DWORD{0}, DWORD{8}), ::testing::ValuesIn(kStageDefaults)),
+                         ::testing::Combine(::testing::Range(DWORD{0}, DWORD{8}),
+                                            ::testing::ValuesIn(kStageDefaults)),
                          [](const auto& info) {
                              return "Stage" + std::to_string(std::get<0>(info.param)) + "_" +
                                     std::get<1>(info.param).name;
@@ -277,7 +281,8 @@ TEST_F(StageStates, TexCoordIndexStartsAsTheStageNumber) {
 
 TEST_F(StageStates, GetReturnsWhatWasSetOnThatStageOnly) {
     ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
-    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT),
+              D3D_OK);
     ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE), D3D_OK);
     ASSERT_EQ(device->SetTextureStageState(7, D3DTSS_TEXCOORDINDEX, 0x00010000 | 3), D3D_OK);
     DWORD value = 0;
@@ -325,7 +330,8 @@ const StageRefusal kStageRefusals[] = {
     {"ColorOp27", 0, D3DTSS_COLOROP, 27, Err::BadStageStateValue},
     {"AlphaOp0", 3, D3DTSS_ALPHAOP, 0, Err::BadStageStateValue},
     {"ColorArg1Selector6", 0, D3DTSS_COLORARG1, 6, Err::BadStageStateValue},
-    {"ColorArg2UnknownModifier", 0, D3DTSS_COLORARG2, D3DTA_TEXTURE | 0x40, Err::BadStageStateValue},
+    {"ColorArg2UnknownModifier", 0, D3DTSS_COLORARG2, D3DTA_TEXTURE | 0x40,
+     Err::BadStageStateValue},
     {"AddressU0", 0, D3DTSS_ADDRESSU, 0, Err::BadStageStateValue},
     {"AddressV6", 0, D3DTSS_ADDRESSV, 6, Err::BadStageStateValue},
     {"MagFilter6", 0, D3DTSS_MAGFILTER, 6, Err::BadStageStateValue},
@@ -334,14 +340,16 @@ const StageRefusal kStageRefusals[] = {
     {"TransformFlags5", 0, D3DTSS_TEXTURETRANSFORMFLAGS, 5, Err::BadStageStateValue},
 };
 
-INSTANTIATE_TEST_SUITE_P(BadStagesTypesAndValues, StageStateRefusals, ::testing::ValuesIn(kStageRefusals),
+INSTANTIATE_TEST_SUITE_P(BadStagesTypesAndValues, StageStateRefusals,
+                         ::testing::ValuesIn(kStageRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageStates, GetRefusesBadStagesTypesAndANullPointer) {
     DWORD value = 0;
     EXPECT_EQ(device->GetTextureStageState(8, D3DTSS_COLOROP, &value), D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::BadStage);
-    EXPECT_EQ(device->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(12), &value), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(12), &value),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::BadStageState);
     EXPECT_EQ(device->GetTextureStageState(0, D3DTSS_COLOROP, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::NullPointer);
@@ -364,7 +372,8 @@ D3DMATRIX numbered(float base) {
 
 bool same(const D3DMATRIX& a, const D3DMATRIX& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-class Transforms : public DeviceTest, public ::testing::WithParamInterface<D3DTRANSFORMSTATETYPE> {};
+class Transforms : public DeviceTest,
+                   public ::testing::WithParamInterface<D3DTRANSFORMSTATETYPE> {};
 
 TEST_P(Transforms, StartAsIdentityAndReturnWhatWasSet) {
     D3DMATRIX m = numbered(0.0f);
@@ -377,8 +386,9 @@ TEST_P(Transforms, StartAsIdentityAndReturnWhatWasSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, Transforms,
-                         ::testing::Values(D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0,
-                                           D3DTS_TEXTURE7, D3DTS_WORLDMATRIX(1), D3DTS_WORLDMATRIX(255)));
+                         ::testing::Values(D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION,
+                                           D3DTS_TEXTURE0, D3DTS_TEXTURE7, D3DTS_WORLDMATRIX(1),
+                                           D3DTS_WORLDMATRIX(255)));
 
 TEST_F(DeviceTest, TransformsAreKeptApart) {
     const D3DMATRIX view = numbered(100.0f), projection = numbered(200.0f);
@@ -403,7 +413,8 @@ TEST_P(TransformRefusals, UnknownTransformStates) {
     EXPECT_EQ(lastError(), Err::BadTransformState);
 }
 
-INSTANTIATE_TEST_SUITE_P(Unknown, TransformRefusals, ::testing::Values(0u, 1u, 4u, 15u, 24u, 255u, 512u, 0x7fffffffu));
+INSTANTIATE_TEST_SUITE_P(Unknown, TransformRefusals,
+                         ::testing::Values(0u, 1u, 4u, 15u, 24u, 255u, 512u, 0x7fffffffu));
 
 TEST_F(DeviceTest, TransformsRefuseNullMatrices) {
     EXPECT_EQ(device->SetTransform(D3DTS_VIEW, nullptr), D3DERR_INVALIDCALL);
@@ -442,7 +453,8 @@ struct ViewportRefusal {
     Err error;
 };
 
-class ViewportRefusals : public DeviceTest, public ::testing::WithParamInterface<ViewportRefusal> {};
+class ViewportRefusals : public DeviceTest,
+                         public ::testing::WithParamInterface<ViewportRefusal> {};
 
 TEST_P(ViewportRefusals, LeaveTheViewportAsItWas) {
     EXPECT_EQ(device->SetViewport(&GetParam().viewport), D3DERR_INVALIDCALL);
@@ -459,7 +471,9 @@ const ViewportRefusal kViewportRefusals[] = {
     {"OnePixelTooWide", {1, 0, 64, 48, 0, 1}, Err::ViewportOutsideTarget},
     {"OnePixelTooHigh", {0, 0, 64, 49, 0, 1}, Err::ViewportOutsideTarget},
     {"StartsPastTheRight", {64, 0, 1, 1, 0, 1}, Err::ViewportOutsideTarget},
-    {"WrapsAround32Bits", {0xffffffffu, 0, 2, 1, 0, 1}, Err::ViewportOutsideTarget},  // X + Width = 1 mod 2^32
+    {"WrapsAround32Bits",
+     {0xffffffffu, 0, 2, 1, 0, 1},
+     Err::ViewportOutsideTarget},  // X + Width = 1 mod 2^32
     {"HeightWraps", {0, 2, 1, 0xfffffffeu, 0, 1}, Err::ViewportOutsideTarget},
     {"MinZNegative", {0, 0, 64, 48, -0.1f, 1}, Err::BadViewportDepth},
     {"MaxZAboveOne", {0, 0, 64, 48, 0, 1.5f}, Err::BadViewportDepth},
@@ -508,7 +522,8 @@ TEST_P(VertexShaderRefusals, AreInvalidCallsThatKeepTheFormat) {
 // 0: no format; XYZRHW, NORMAL, SPECULAR, sets of other sizes than two floats (here a second
 // set of three), more than eight sets, no position, and shader handles are not drawn here.
 INSTANTIATE_TEST_SUITE_P(Undrawable, VertexShaderRefusals,
-                         ::testing::Values(0x000u, 0x004u, 0x044u, 0x012u, 0x082u, 0x142u | 0x10000u,
-                                           0x242u | 0x40000u, 0x902u, 0x100u, 0x80000001u));
+                         ::testing::Values(0x000u, 0x004u, 0x044u, 0x012u, 0x082u,
+                                           0x142u | 0x10000u, 0x242u | 0x40000u, 0x902u, 0x100u,
+                                           0x80000001u));
 
 }  // namespace

@@ -37,7 +37,11 @@ struct LayoutCase {
 // block); Size: pitch times rows of texels or of blocks, partial blocks counted whole.
 const LayoutCase kLayouts[] = {
     {"R5G6B5", D3DFMT_R5G6B5, 3, 5, {{3, 5, 6, 30}, {1, 2, 2, 4}, {1, 1, 2, 2}}},
-    {"X1R5G5B5", D3DFMT_X1R5G5B5, 16, 8, {{16, 8, 32, 256}, {8, 4, 16, 64}, {4, 2, 8, 16}, {2, 1, 4, 4}, {1, 1, 2, 2}}},
+    {"X1R5G5B5",
+     D3DFMT_X1R5G5B5,
+     16,
+     8,
+     {{16, 8, 32, 256}, {8, 4, 16, 64}, {4, 2, 8, 16}, {2, 1, 4, 4}, {1, 1, 2, 2}}},
     {"A1R5G5B5", D3DFMT_A1R5G5B5, 2, 2, {{2, 2, 4, 8}, {1, 1, 2, 2}}},
     {"A4R4G4B4", D3DFMT_A4R4G4B4, 1, 3, {{1, 3, 2, 6}, {1, 1, 2, 2}}},
     {"A8", D3DFMT_A8, 5, 3, {{5, 3, 5, 15}, {2, 1, 2, 2}, {1, 1, 1, 1}}},
@@ -46,11 +50,25 @@ const LayoutCase kLayouts[] = {
     {"Dxt1OneTexelIsOneBlock", D3DFMT_DXT1, 1, 1, {{1, 1, 8, 8}}},
     {"Dxt1FiveByFive", D3DFMT_DXT1, 5, 5, {{5, 5, 16, 32}, {2, 2, 8, 8}, {1, 1, 8, 8}}},
     {"Dxt2", D3DFMT_DXT2, 4, 4, {{4, 4, 16, 16}, {2, 2, 16, 16}, {1, 1, 16, 16}}},
-    {"Dxt3SixByTen", D3DFMT_DXT3, 6, 10, {{6, 10, 32, 96}, {3, 5, 16, 32}, {1, 2, 16, 16}, {1, 1, 16, 16}}},
+    {"Dxt3SixByTen",
+     D3DFMT_DXT3,
+     6,
+     10,
+     {{6, 10, 32, 96}, {3, 5, 16, 32}, {1, 2, 16, 16}, {1, 1, 16, 16}}},
     {"Dxt4", D3DFMT_DXT4, 8, 1, {{8, 1, 32, 32}, {4, 1, 16, 16}, {2, 1, 16, 16}, {1, 1, 16, 16}}},
-    {"Dxt5", D3DFMT_DXT5, 256, 256,
-     {{256, 256, 1024, 65536}, {128, 128, 512, 16384}, {64, 64, 256, 4096}, {32, 32, 128, 1024}, {16, 16, 64, 256},
-      {8, 8, 32, 64}, {4, 4, 16, 16}, {2, 2, 16, 16}, {1, 1, 16, 16}}},
+    {"Dxt5",
+     D3DFMT_DXT5,
+     256,
+     256,
+     {{256, 256, 1024, 65536},
+      {128, 128, 512, 16384},
+      {64, 64, 256, 4096},
+      {32, 32, 128, 1024},
+      {16, 16, 64, 256},
+      {8, 8, 32, 64},
+      {4, 4, 16, 16},
+      {2, 2, 16, 16},
+      {1, 1, 16, 16}}},
 };
 
 class TextureLayouts : public DeviceTest, public testing::WithParamInterface<LayoutCase> {};
@@ -58,7 +76,8 @@ class TextureLayouts : public DeviceTest, public testing::WithParamInterface<Lay
 TEST_P(TextureLayouts, ReportTheirOwnBytes) {
     const LayoutCase& c = GetParam();
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(c.width, c.height, 0, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(c.width, c.height, 0, 0, c.format, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
     ASSERT_EQ(texture->GetLevelCount(), c.levels.size());
     for (UINT i = 0; i < c.levels.size(); ++i) {
         const LevelLayout& l = c.levels[i];
@@ -86,12 +105,12 @@ TEST_P(TextureLayouts, ReportTheirOwnBytes) {
 INSTANTIATE_TEST_SUITE_P(Formats, TextureLayouts, testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 TEST_F(DeviceTest, EveryFormatTakesTheLargestSizeAndAnySize) {
     for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_A8, D3DFMT_DXT1, D3DFMT_DXT5}) {
         for (auto [w, h] : {std::pair<UINT, UINT>{4096, 4096}, {4096, 1}, {3, 7}, {1, 4096}}) {
             IDirect3DTexture8* texture = nullptr;
-            ASSERT_EQ(device->CreateTexture(w, h, 1, 0, f, D3DPOOL_SYSTEMMEM, &texture), D3D_OK) << f << " " << w;
+            ASSERT_EQ(device->CreateTexture(w, h, 1, 0, f, D3DPOOL_SYSTEMMEM, &texture), D3D_OK)
+                << f << " " << w;
             texture->Release();
         }
     }
@@ -129,7 +148,8 @@ class DxtLocks : public DeviceTest, public testing::WithParamInterface<BlockLock
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_EQ(device->CreateTexture(10, 6, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(10, 6, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture),
+                  D3D_OK);
     }
     void TearDown() override {
         if (texture) texture->Release();
@@ -173,8 +193,11 @@ class SampledFormats : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        const float quad[4][5] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
-        ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, 0, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb), D3D_OK);
+        const float quad[4][5] = {
+            {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+        ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, 0, D3DFVF_XYZ | D3DFVF_TEX1,
+                                             D3DPOOL_MANAGED, &vb),
+                  D3D_OK);
         BYTE* data = nullptr;
         ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
         std::memcpy(data, quad, sizeof quad);
@@ -188,13 +211,16 @@ protected:
     // What the screen shows of each texel of a width x height texture: its colour (RGB), or with
     // alpha its alpha replicated into R, G and B (D3DTA_ALPHAREPLICATE), as 0x00RRGGBB.
     std::vector<uint32_t> seen(IDirect3DTexture8* texture, int width, int height, bool alpha) {
-        EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456, 1.0f, 0),
+            D3D_OK);
         device->SetStreamSource(0, vb, 20);
         device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | (alpha ? D3DTA_ALPHAREPLICATE : 0));
+        device->SetTextureStageState(0, D3DTSS_COLORARG1,
+                                     D3DTA_TEXTURE | (alpha ? D3DTA_ALPHAREPLICATE : 0));
         device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
         device->SetTexture(0, texture);
         EXPECT_EQ(device->BeginScene(), D3D_OK);
@@ -205,18 +231,21 @@ protected:
         std::vector<uint32_t> texels;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const int px = (2 * x + 1) * kWidth / (2 * width), py = (2 * y + 1) * kHeight / (2 * height);
+                const int px = (2 * x + 1) * kWidth / (2 * width),
+                          py = (2 * y + 1) * kHeight / (2 * height);
                 texels.push_back(frame.empty() ? 0 : frame[py * kWidth + px] & 0x00FFFFFF);
             }
         return texels;
     }
 
     // Writes `rows` (each the tightly packed bytes of a row of texels or of blocks) into level 0.
-    static void write(IDirect3DTexture8* texture, const std::vector<Bytes>& rows, const RECT* rect = nullptr) {
+    static void write(IDirect3DTexture8* texture, const std::vector<Bytes>& rows,
+                      const RECT* rect = nullptr) {
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(texture->LockRect(0, &locked, rect, 0), D3D_OK);
         for (size_t r = 0; r < rows.size(); ++r)
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + r * locked.Pitch, rows[r].data(), rows[r].size());
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + r * locked.Pitch, rows[r].data(),
+                        rows[r].size());
         ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     }
 
@@ -262,7 +291,8 @@ SampleCase texelCase(const char* name, D3DFORMAT format, const std::vector<Bytes
 // An 8 x 8 DXT texture of 2 x 2 blocks: `detail` top left, decoding to `detailTexels`; solid red,
 // green and blue blocks (c0 = c1, every index 0, opaque alpha) top right, bottom left, bottom
 // right.
-SampleCase blockCase(const char* name, D3DFORMAT format, const Bytes& detail, const std::vector<uint32_t>& detailTexels) {
+SampleCase blockCase(const char* name, D3DFORMAT format, const Bytes& detail,
+                     const std::vector<uint32_t>& detailTexels) {
     auto solid = [format](uint16_t c) {
         Bytes b;
         if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) b.assign(8, 0xFF);  // every nibble 15
@@ -301,15 +331,19 @@ const SampleCase kSampleCases[] = {
     texelCase("A4R4G4B4", D3DFMT_A4R4G4B4, {{0x0F, 0xF0}, {0x34, 0x12}, {0x00, 0x0F}, {0x88, 0x88}},
               {0xFF0000FF, 0x11223344, 0x00FF0000, 0x88888888}),
     // A8 has no colour: RGB reads 0.
-    texelCase("A8", D3DFMT_A8, {{0x00}, {0xFF}, {0x80}, {0x11}}, {0x00000000, 0xFF000000, 0x80000000, 0x11000000}),
-    texelCase("L8", D3DFMT_L8, {{0x00}, {0xFF}, {0x80}, {0x3C}}, {0xFF000000, 0xFFFFFFFF, 0xFF808080, 0xFF3C3C3C}),
+    texelCase("A8", D3DFMT_A8, {{0x00}, {0xFF}, {0x80}, {0x11}},
+              {0x00000000, 0xFF000000, 0x80000000, 0x11000000}),
+    texelCase("L8", D3DFMT_L8, {{0x00}, {0xFF}, {0x80}, {0x3C}},
+              {0xFF000000, 0xFFFFFFFF, 0xFF808080, 0xFF3C3C3C}),
     // Bytes L then A.
     texelCase("A8L8", D3DFMT_A8L8, {{0x80, 0xFF}, {0xFF, 0x00}, {0x3C, 0x11}, {0x00, 0x80}},
               {0xFF808080, 0x00FFFFFF, 0x113C3C3C, 0x80000000}),
-    texelCase("A8R8G8B8", D3DFMT_A8R8G8B8, {{0x56, 0x34, 0x12, 0x80}, {0, 0, 0, 0}, {0xFF, 0, 0, 0xFF}, {1, 2, 3, 4}},
+    texelCase("A8R8G8B8", D3DFMT_A8R8G8B8,
+              {{0x56, 0x34, 0x12, 0x80}, {0, 0, 0, 0}, {0xFF, 0, 0, 0xFF}, {1, 2, 3, 4}},
               {0x80123456, 0x00000000, 0xFF0000FF, 0x04030201}),
     // X8R8G8B8: whatever the X byte holds, alpha reads 255.
-    texelCase("X8R8G8B8", D3DFMT_X8R8G8B8, {{0x56, 0x34, 0x12, 0x80}, {0, 0, 0, 0}, {0xFF, 0, 0, 0xFF}, {1, 2, 3, 4}},
+    texelCase("X8R8G8B8", D3DFMT_X8R8G8B8,
+              {{0x56, 0x34, 0x12, 0x80}, {0, 0, 0, 0}, {0xFF, 0, 0, 0xFF}, {1, 2, 3, 4}},
               {0xFF123456, 0xFF000000, 0xFF0000FF, 0xFF030201}),
     // c0 = blue < c1 = red: three colours, (c0 + c1) / 2 = 127.5 -> 128, index 3 transparent black;
     // indices 0xE4 show entries 0, 1, 2, 3 along each row.
@@ -318,23 +352,31 @@ const SampleCase kSampleCases[] = {
     // Explicit alpha nibbles 0..F texel by texel -> 17 v; colours always four: c0 = blue,
     // c1 = red, (2 c0 + c1) / 3 = (85, 0, 170), (c0 + 2 c1) / 3 = (170, 0, 85).
     blockCase("Dxt3", D3DFMT_DXT3,
-              {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4},
-              {0x000000FF, 0x11FF0000, 0x225500AA, 0x33AA0055, 0x440000FF, 0x55FF0000, 0x665500AA, 0x77AA0055,
-               0x880000FF, 0x99FF0000, 0xAA5500AA, 0xBBAA0055, 0xCC0000FF, 0xDDFF0000, 0xEE5500AA, 0xFFAA0055}),
+              {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4,
+               0xE4, 0xE4},
+              {0x000000FF, 0x11FF0000, 0x225500AA, 0x33AA0055, 0x440000FF, 0x55FF0000, 0x665500AA,
+               0x77AA0055, 0x880000FF, 0x99FF0000, 0xAA5500AA, 0xBBAA0055, 0xCC0000FF, 0xDDFF0000,
+               0xEE5500AA, 0xFFAA0055}),
     // DXT2 is premultiplied and sampled as stored: the DXT3 texels.
     blockCase("Dxt2", D3DFMT_DXT2,
-              {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4},
-              {0x000000FF, 0x11FF0000, 0x225500AA, 0x33AA0055, 0x440000FF, 0x55FF0000, 0x665500AA, 0x77AA0055,
-               0x880000FF, 0x99FF0000, 0xAA5500AA, 0xBBAA0055, 0xCC0000FF, 0xDDFF0000, 0xEE5500AA, 0xFFAA0055}),
+              {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4,
+               0xE4, 0xE4},
+              {0x000000FF, 0x11FF0000, 0x225500AA, 0x33AA0055, 0x440000FF, 0x55FF0000, 0x665500AA,
+               0x77AA0055, 0x880000FF, 0x99FF0000, 0xAA5500AA, 0xBBAA0055, 0xCC0000FF, 0xDDFF0000,
+               0xEE5500AA, 0xFFAA0055}),
     // a0 = 200 > a1 = 10: 200, 10, 173, 146, 119, 91, 64, 37 for indices 0..7 (texel i -> i % 8);
     // colour white.
-    blockCase("Dxt5", D3DFMT_DXT5, {200, 10, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
-              {0xC8FFFFFF, 0x0AFFFFFF, 0xADFFFFFF, 0x92FFFFFF, 0x77FFFFFF, 0x5BFFFFFF, 0x40FFFFFF, 0x25FFFFFF,
-               0xC8FFFFFF, 0x0AFFFFFF, 0xADFFFFFF, 0x92FFFFFF, 0x77FFFFFF, 0x5BFFFFFF, 0x40FFFFFF, 0x25FFFFFF}),
+    blockCase("Dxt5", D3DFMT_DXT5,
+              {200, 10, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+              {0xC8FFFFFF, 0x0AFFFFFF, 0xADFFFFFF, 0x92FFFFFF, 0x77FFFFFF, 0x5BFFFFFF, 0x40FFFFFF,
+               0x25FFFFFF, 0xC8FFFFFF, 0x0AFFFFFF, 0xADFFFFFF, 0x92FFFFFF, 0x77FFFFFF, 0x5BFFFFFF,
+               0x40FFFFFF, 0x25FFFFFF}),
     // a0 = 10 <= a1 = 201: 10, 201, 48, 86, 125, 163, 0, 255.
-    blockCase("Dxt4", D3DFMT_DXT4, {10, 201, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
-              {0x0AFFFFFF, 0xC9FFFFFF, 0x30FFFFFF, 0x56FFFFFF, 0x7DFFFFFF, 0xA3FFFFFF, 0x00FFFFFF, 0xFFFFFFFF,
-               0x0AFFFFFF, 0xC9FFFFFF, 0x30FFFFFF, 0x56FFFFFF, 0x7DFFFFFF, 0xA3FFFFFF, 0x00FFFFFF, 0xFFFFFFFF}),
+    blockCase("Dxt4", D3DFMT_DXT4,
+              {10, 201, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+              {0x0AFFFFFF, 0xC9FFFFFF, 0x30FFFFFF, 0x56FFFFFF, 0x7DFFFFFF, 0xA3FFFFFF, 0x00FFFFFF,
+               0xFFFFFFFF, 0x0AFFFFFF, 0xC9FFFFFF, 0x30FFFFFF, 0x56FFFFFF, 0x7DFFFFFF, 0xA3FFFFFF,
+               0x00FFFFFF, 0xFFFFFFFF}),
 };
 
 class SampledFormat : public SampledFormats, public testing::WithParamInterface<SampleCase> {};
@@ -342,7 +384,8 @@ class SampledFormat : public SampledFormats, public testing::WithParamInterface<
 TEST_P(SampledFormat, ShowsTheDocumentedExpansion) {
     const SampleCase& c = GetParam();
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(c.size, c.size, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(c.size, c.size, 1, 0, c.format, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
     write(texture, c.rows);
     EXPECT_EQ(seen(texture, c.size, c.size, false), rgbOf(c.argb)) << "colour";
     EXPECT_EQ(seen(texture, c.size, c.size, true), alphaOf(c.argb)) << "alpha";
@@ -356,14 +399,17 @@ INSTANTIATE_TEST_SUITE_P(Formats, SampledFormat, testing::ValuesIn(kSampleCases)
 // transparent, a zero DXT1 block (c0 = c1 = 0, index 0) opaque black, a zero DXT5 block
 // (a0 = a1 = 0) transparent black.
 TEST_F(SampledFormats, NewTexturesShowTheirZeroBytesDecoded) {
-    const std::pair<D3DFORMAT, uint32_t> cases[] = {
-        {D3DFMT_R5G6B5, 0xFF000000}, {D3DFMT_A8, 0x00000000}, {D3DFMT_L8, 0xFF000000},
-        {D3DFMT_DXT1, 0xFF000000},   {D3DFMT_DXT5, 0x00000000}};
+    const std::pair<D3DFORMAT, uint32_t> cases[] = {{D3DFMT_R5G6B5, 0xFF000000},
+                                                    {D3DFMT_A8, 0x00000000},
+                                                    {D3DFMT_L8, 0xFF000000},
+                                                    {D3DFMT_DXT1, 0xFF000000},
+                                                    {D3DFMT_DXT5, 0x00000000}};
     for (const auto& [format, argb] : cases) {
         IDirect3DTexture8* texture = nullptr;
         ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, format, D3DPOOL_MANAGED, &texture), D3D_OK);
         EXPECT_EQ(seen(texture, 4, 4, false), std::vector<uint32_t>(16, argb & 0xFFFFFF)) << format;
-        EXPECT_EQ(seen(texture, 4, 4, true), std::vector<uint32_t>(16, (argb >> 24) * 0x010101u)) << format;
+        EXPECT_EQ(seen(texture, 4, 4, true), std::vector<uint32_t>(16, (argb >> 24) * 0x010101u))
+            << format;
         texture->Release();
     }
 }
@@ -393,7 +439,8 @@ TEST_F(SampledFormats, WritesThroughTheSurfaceAreSampledAndReadOnlyLocksAreNot) 
     ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
-    for (int y = 0; y < 4; ++y) std::memset(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 0x40, 4);
+    for (int y = 0; y < 4; ++y)
+        std::memset(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 0x40, 4);
     ASSERT_EQ(surface->UnlockRect(), D3D_OK);
     EXPECT_EQ(seen(texture, 4, 4, false), std::vector<uint32_t>(16, 0x404040));
 
@@ -408,7 +455,8 @@ TEST_F(SampledFormats, WritesThroughTheSurfaceAreSampledAndReadOnlyLocksAreNot) 
 // A mip chain in a 16-bit format: each level keeps its own copy, and a mip filter reaches them.
 TEST_F(SampledFormats, EachLevelOfAChainIsSampledFromItsOwnTexels) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(128, 128, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(128, 128, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
     for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
         D3DSURFACE_DESC desc{};
         ASSERT_EQ(texture->GetLevelDesc(level, &desc), D3D_OK);
@@ -417,7 +465,8 @@ TEST_F(SampledFormats, EachLevelOfAChainIsSampledFromItsOwnTexels) {
         const uint16_t colour = level == 1 ? 0x07E0 : 0xF800;  // level 1 green, the others red
         for (UINT y = 0; y < desc.Height; ++y)
             for (UINT x = 0; x < desc.Width; ++x)
-                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 2, &colour, 2);
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 2, &colour,
+                            2);
         ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
     }
     // 128 texels over 64 pixels: two texels a pixel, LOD 1, level 1 with a point mip filter.

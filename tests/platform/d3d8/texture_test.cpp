@@ -10,9 +10,9 @@
 
 namespace {
 
-using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::DeviceTest;
+using d3d8test::PrintTo;
 
 using Textures = DeviceTest;
 
@@ -24,12 +24,24 @@ struct ChainCase {
 };
 
 const ChainCase kChains[] = {
-    {"Square256", 256, 256, 0, {{256, 256}, {128, 128}, {64, 64}, {32, 32}, {16, 16}, {8, 8}, {4, 4}, {2, 2}, {1, 1}}},
-    {"Wide256x128", 256, 128, 0, {{256, 128}, {128, 64}, {64, 32}, {32, 16}, {16, 8}, {8, 4}, {4, 2}, {2, 1}, {1, 1}}},
+    {"Square256",
+     256,
+     256,
+     0,
+     {{256, 256}, {128, 128}, {64, 64}, {32, 32}, {16, 16}, {8, 8}, {4, 4}, {2, 2}, {1, 1}}},
+    {"Wide256x128",
+     256,
+     128,
+     0,
+     {{256, 128}, {128, 64}, {64, 32}, {32, 16}, {16, 8}, {8, 4}, {4, 2}, {2, 1}, {1, 1}}},
     {"Tall1x4", 1, 4, 0, {{1, 4}, {1, 2}, {1, 1}}},
     {"OnePixel", 1, 1, 0, {{1, 1}}},
     {"NotPowerOfTwo3x5", 3, 5, 0, {{3, 5}, {1, 2}, {1, 1}}},  // floor(log2 5) + 1 = 3
-    {"Odd300x200", 300, 200, 0, {{300, 200}, {150, 100}, {75, 50}, {37, 25}, {18, 12}, {9, 6}, {4, 3}, {2, 1}, {1, 1}}},
+    {"Odd300x200",
+     300,
+     200,
+     0,
+     {{300, 200}, {150, 100}, {75, 50}, {37, 25}, {18, 12}, {9, 6}, {4, 3}, {2, 1}, {1, 1}}},
     {"FirstFourOf256", 256, 256, 4, {{256, 256}, {128, 128}, {64, 64}, {32, 32}}},
     {"OneLevelOf64", 64, 32, 1, {{64, 32}}},
 };
@@ -39,7 +51,9 @@ class TextureChains : public DeviceTest, public ::testing::WithParamInterface<Ch
 TEST_P(TextureChains, HaveTheLevelsOfHalvedSizes) {
     const ChainCase& c = GetParam();
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(c.width, c.height, c.levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(c.width, c.height, c.levels, 0, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_MANAGED, &texture),
+              D3D_OK);
     ASSERT_EQ(texture->GetLevelCount(), c.sizes.size());
     for (UINT i = 0; i < c.sizes.size(); ++i) {
         D3DSURFACE_DESC desc{};
@@ -63,21 +77,25 @@ INSTANTIATE_TEST_SUITE_P(Chains, TextureChains, ::testing::ValuesIn(kChains),
 
 TEST_F(Textures, TheLargestTextureHasThirteenLevels) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(4096, 4096, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &texture), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(4096, 4096, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &texture),
+              D3D_OK);
     EXPECT_EQ(texture->GetLevelCount(), 13u);  // 4096 = 2^12
     texture->Release();
 }
 
 TEST_F(Textures, TheProgramsDynamicDefaultPoolTexture) {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(256, 256, 0, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                    &texture),
+              D3D_OK);
     D3DSURFACE_DESC desc{};
     ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
     EXPECT_EQ(desc.Usage, static_cast<DWORD>(D3DUSAGE_DYNAMIC));
     EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(texture->GetType(), D3DRTYPE_TEXTURE);
     D3DLOCKED_RECT locked{};
-    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);  // DYNAMIC may discard
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD),
+              D3D_OK);  // DYNAMIC may discard
     EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
     texture->Release();
 }
@@ -97,8 +115,9 @@ TEST_P(TextureRefusals, LeaveTheOutPointerNull) {
     const TextureRefusal& c = GetParam();
     const long live = d3d8::liveObjects();
     IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(this);
-    EXPECT_EQ(device->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool, &texture),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        device->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool, &texture),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(texture, nullptr);
     EXPECT_EQ(lastError(), c.error);
     EXPECT_EQ(d3d8::liveObjects(), live);
@@ -118,10 +137,14 @@ const TextureRefusal kTextureRefusals[] = {
     {"FormatR8G8B8", 16, 16, 0, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED, Err::BadTextureFormat},
     {"FormatD16", 16, 16, 0, 0, D3DFMT_D16, D3DPOOL_MANAGED, Err::BadTextureFormat},
     {"FormatUnknown", 16, 16, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, Err::BadTextureFormat},
-    {"UsageRenderTarget", 16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, Err::BadTextureUsage},
-    {"UsageWriteOnly", 16, 16, 1, D3DUSAGE_WRITEONLY, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, Err::BadTextureUsage},
-    {"DynamicManaged", 16, 16, 0, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, Err::DynamicNeedsDefaultPool},
-    {"DynamicSystemMemory", 16, 16, 0, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, Err::DynamicNeedsDefaultPool},
+    {"UsageRenderTarget", 16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+     Err::BadTextureUsage},
+    {"UsageWriteOnly", 16, 16, 1, D3DUSAGE_WRITEONLY, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+     Err::BadTextureUsage},
+    {"DynamicManaged", 16, 16, 0, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+     Err::DynamicNeedsDefaultPool},
+    {"DynamicSystemMemory", 16, 16, 0, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+     Err::DynamicNeedsDefaultPool},
     {"PoolScratch", 16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, Err::BadPool},
 };
 
@@ -129,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Bad, TextureRefusals, ::testing::ValuesIn(kTextureRefus
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Textures, RefusesANullOutPointer) {
-    EXPECT_EQ(device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::NullPointer);
 }
 
@@ -140,7 +164,8 @@ class TextureLocks : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_EQ(device->CreateTexture(16, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(16, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+                  D3D_OK);
     }
     void TearDown() override {
         if (texture) texture->Release();
@@ -185,7 +210,8 @@ struct RectRefusal {
     Err error;
 };
 
-class TextureLockRefusals : public TextureLocks, public ::testing::WithParamInterface<RectRefusal> {};
+class TextureLockRefusals : public TextureLocks,
+                            public ::testing::WithParamInterface<RectRefusal> {};
 
 TEST_P(TextureLockRefusals, GiveNoPointerAndLeaveTheLevelUnlocked) {
     const RectRefusal& c = GetParam();

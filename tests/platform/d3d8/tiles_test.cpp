@@ -40,18 +40,20 @@ int allThreads() { return std::max(1, static_cast<int>(std::thread::hardware_con
 // the few calls the tests draw with.
 class Rig {
 public:
-    Rig(int width, int height, d3d8::TileOptions options) : width_(width), height_(height), window_(width, height) {
+    Rig(int width, int height, d3d8::TileOptions options)
+        : width_(width), height_(height), window_(width, height) {
         d3d8::setTileOptions(options);
         d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-        const HRESULT hr = d3d_ ? d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_.handle(),
-                                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_)
-                                : E_FAIL;
+        const HRESULT hr =
+            d3d_ ? d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_.handle(),
+                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_)
+                 : E_FAIL;
         d3d8::setTileOptions({});
         EXPECT_EQ(hr, D3D_OK);
         if (!device_) return;
-        EXPECT_EQ(device_->CreateVertexBuffer(kVertices * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT,
-                                              &vb_),
+        EXPECT_EQ(device_->CreateVertexBuffer(kVertices * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf,
+                                              D3DPOOL_DEFAULT, &vb_),
                   D3D_OK);
         device_->SetStreamSource(0, vb_, sizeof(Vertex));
         device_->SetVertexShader(kFvf);
@@ -79,7 +81,10 @@ public:
     // The four corners (strip order) of a quad over the pixels [x0, x1) x [y0, y1).
     std::vector<Vertex> quad(int x0, int y0, int x1, int y1, float z, D3DCOLOR color) const {
         const float l = ndcX(x0 - 0.5), r = ndcX(x1 - 0.5), t = ndcY(y0 - 0.5), b = ndcY(y1 - 0.5);
-        return {{l, b, z, color, 0, 1}, {l, t, z, color, 0, 0}, {r, b, z, color, 1, 1}, {r, t, z, color, 1, 0}};
+        return {{l, b, z, color, 0, 1},
+                {l, t, z, color, 0, 0},
+                {r, b, z, color, 1, 1},
+                {r, t, z, color, 1, 0}};
     }
 
     // Writes the vertices at the start of the buffer (locking it while earlier draws are still
@@ -98,7 +103,8 @@ public:
     // A texture whose every texel is `argb` (X8R8G8B8, one level).
     IDirect3DTexture8* solidTexture(int size, D3DCOLOR argb) {
         IDirect3DTexture8* t = nullptr;
-        EXPECT_EQ(device_->CreateTexture(size, size, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        EXPECT_EQ(device_->CreateTexture(size, size, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t),
+                  D3D_OK);
         if (t) paint(t, [argb](int, int) { return argb; });
         return t;
     }
@@ -110,7 +116,8 @@ public:
         ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
         for (UINT j = 0; j < desc.Height; ++j)
             for (UINT i = 0; i < desc.Width; ++i)
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch)[i] =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
+                                            j * locked.Pitch)[i] =
                     texel(static_cast<int>(i), static_cast<int>(j));
         ASSERT_EQ(t->UnlockRect(0), D3D_OK);
     }
@@ -161,15 +168,19 @@ void demoScene(Rig& rig, Frames& out) {
     D3DXMATRIX view, projection;
     D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, float(rig.width()) / float(rig.height()), 0.1f, 1000.0f);
+    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, float(rig.width()) / float(rig.height()),
+                               0.1f, 1000.0f);
     d->SetTransform(D3DTS_VIEW, &view);
     d->SetTransform(D3DTS_PROJECTION, &projection);
     rig.textured(t);
     d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0),
+              D3D_OK);
     d->BeginScene();
     rig.draw(D3DPT_TRIANGLESTRIP,
-             {{-1, -1, 0, 0xffffffff, 0, 0}, {-1, 1, 0, 0xffffffff, 0, 1}, {1, -1, 0, 0xffffffff, 1, 0},
+             {{-1, -1, 0, 0xffffffff, 0, 0},
+              {-1, 1, 0, 0xffffffff, 0, 1},
+              {1, -1, 0, 0xffffffff, 1, 0},
               {1, 1, 0, 0xffffffff, 1, 1}},
              2);
     d->EndScene();
@@ -181,7 +192,7 @@ struct Lcg {
     uint32_t s;
     uint32_t next() { return s = s * 1664525u + 1013904223u; }
     float unit() { return static_cast<float>(next() >> 8) / 16777216.0f; }  // [0, 1)
-    float ndc() { return unit() * 2.4f - 1.2f; }                             // a little past the edges
+    float ndc() { return unit() * 2.4f - 1.2f; }  // a little past the edges
 };
 
 // Many overlapping triangles in every fill mode, blending, depth functions, lines, points,
@@ -190,9 +201,12 @@ void busyScene(Rig& rig, Frames& out) {
     IDirect3DDevice8* d = rig.device();
     IDirect3DTexture8* t = nullptr;
     ASSERT_EQ(d->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-    Rig::paint(t, [](int i, int j) { return uint32_t((i * 4) << 24 | (j * 4) << 16 | (i ^ j) << 10 | 0x40); });
+    Rig::paint(t, [](int i, int j) {
+        return uint32_t((i * 4) << 24 | (j * 4) << 16 | (i ^ j) << 10 | 0x40);
+    });
     Lcg r{12345};
-    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.0f, 0),
+              D3D_OK);
     d->BeginScene();
     for (int round = 0; round < 24; ++round) {
         // A state of its own for each round.
@@ -204,11 +218,13 @@ void busyScene(Rig& rig, Frames& out) {
         d->SetRenderState(D3DRS_FILLMODE, round % 7 == 5 ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
         d->SetRenderState(D3DRS_SHADEMODE, round % 2 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
         rig.textured(round % 3 == 0 ? t : nullptr);
-        d->SetTextureStageState(0, D3DTSS_MAGFILTER, round % 6 == 0 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+        d->SetTextureStageState(0, D3DTSS_MAGFILTER,
+                                round % 6 == 0 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
 
         std::vector<Vertex> v;
         for (int i = 0; i < 60; ++i)
-            v.push_back({r.ndc(), r.ndc(), r.unit(), r.next() | 0x20000000u, r.unit() * 3, r.unit() * 3});
+            v.push_back(
+                {r.ndc(), r.ndc(), r.unit(), r.next() | 0x20000000u, r.unit() * 3, r.unit() * 3});
         rig.draw(D3DPT_TRIANGLELIST, v, 20);
         rig.draw(round % 2 ? D3DPT_LINESTRIP : D3DPT_LINELIST, v, round % 2 ? 40 : 20);
         rig.draw(D3DPT_POINTLIST, v, 60);
@@ -217,11 +233,13 @@ void busyScene(Rig& rig, Frames& out) {
         if (round % 5 == 4) {  // a partial clear, colour or depth
             const D3DRECT rect{LONG(r.next() % 200), LONG(r.next() % 150), LONG(r.next() % 260),
                                LONG(r.next() % 200)};
-            ASSERT_EQ(d->Clear(1, &rect, round % 2 ? D3DCLEAR_TARGET : D3DCLEAR_ZBUFFER, r.next(), r.unit(), 0),
+            ASSERT_EQ(d->Clear(1, &rect, round % 2 ? D3DCLEAR_TARGET : D3DCLEAR_ZBUFFER, r.next(),
+                               r.unit(), 0),
                       D3D_OK);
         }
         if (round == 9) {  // the texture repainted while draws that read it are binned
-            Rig::paint(t, [](int i, int j) { return uint32_t(0x80000000u | (i * 4) << 8 | j * 4); });
+            Rig::paint(t,
+                       [](int i, int j) { return uint32_t(0x80000000u | (i * 4) << 8 | j * 4); });
         }
         if (round == 15) {  // the back buffer read and written mid-frame
             std::vector<uint32_t> back = d3d8test::readBackBuffer(d);
@@ -258,7 +276,8 @@ TEST_P(SameFrames, AsOneThreadWithOneBand) {
         scene.scene(rig, reference);
     }
     {
-        Rig rig(scene.width, scene.height, {tiling.threads ? tiling.threads : allThreads(), tiling.bandRows});
+        Rig rig(scene.width, scene.height,
+                {tiling.threads ? tiling.threads : allThreads(), tiling.bandRows});
         ASSERT_NE(rig.device(), nullptr);
         scene.scene(rig, tiled);
     }
@@ -272,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tilings, SameFrames,
     ::testing::Combine(::testing::Values(SceneRow{"Demo870x640", demoScene, 870, 640},
                                          SceneRow{"Busy257x193", busyScene, 257, 193}),
-                       ::testing::Values(TilingRow{"OneThreadBands8", 1, 8}, TilingRow{"TwoThreadsBands8", 2, 8},
+                       ::testing::Values(TilingRow{"OneThreadBands8", 1, 8},
+                                         TilingRow{"TwoThreadsBands8", 2, 8},
                                          TilingRow{"TwoThreadsBands64", 2, 64},
                                          TilingRow{"AllThreadsBands8", 0, 8},
                                          TilingRow{"AllThreadsBands64", 0, 64},
@@ -352,7 +372,8 @@ TEST_P(FlushPoints, ShowTheBinnedDraws) {
         Rig rig(64, 48, {allThreads(), 8});
         IDirect3DDevice8* d = rig.device();
         ASSERT_NE(d, nullptr);
-        ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
+                  D3D_OK);
         ASSERT_EQ(d->BeginScene(), D3D_OK);
         rig.fill(kQx0, kQy0, kQx1, kQy1, 0.25f, 0xffff0000);
         uint32_t inside = 0xff0000;
@@ -378,15 +399,16 @@ TEST_P(FlushPoints, ShowTheBinnedDraws) {
     EXPECT_EQ(d3d8::liveObjects(), liveBefore) << "objects left alive (a leak) or freed twice";
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, FlushPoints,
-                         ::testing::Values(FlushRow{"Present", presentOnly, ReadBy::Window},
-                                           FlushRow{"BackBufferLock", nothing, ReadBy::BackBuffer},
-                                           FlushRow{"DepthLock", nothing, ReadBy::Depth},
-                                           FlushRow{"TextureLockedAfterTheDraw", textureRepainted, ReadBy::Window},
-                                           FlushRow{"TextureReleasedAfterTheDraw", textureReleased, ReadBy::Window},
-                                           FlushRow{"VertexBufferLockedAfterTheDraw", verticesRewritten,
-                                                    ReadBy::Window}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Points, FlushPoints,
+    ::testing::Values(FlushRow{"Present", presentOnly, ReadBy::Window},
+                      FlushRow{"BackBufferLock", nothing, ReadBy::BackBuffer},
+                      FlushRow{"DepthLock", nothing, ReadBy::Depth},
+                      FlushRow{"TextureLockedAfterTheDraw", textureRepainted, ReadBy::Window},
+                      FlushRow{"TextureReleasedAfterTheDraw", textureReleased, ReadBy::Window},
+                      FlushRow{"VertexBufferLockedAfterTheDraw", verticesRewritten,
+                               ReadBy::Window}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Freeing the device with draws binned (one reading a texture the application has already
 // released) draws nothing anyone sees, and frees every object.
@@ -424,29 +446,36 @@ TEST_P(LazyClears, ReadBackAsCleared) {
     Rig rig(64, 48, {allThreads(), 8});
     IDirect3DDevice8* d = rig.device();
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff808080, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(d->Clear(row.count, row.count ? &row.rect : nullptr, row.flags, 0xff123456, 0.25f, 0), D3D_OK);
+    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff808080, 1.0f, 0),
+              D3D_OK);
+    ASSERT_EQ(d->Clear(row.count, row.count ? &row.rect : nullptr, row.flags, 0xff123456, 0.25f, 0),
+              D3D_OK);
     const std::vector<uint32_t> colour = d3d8test::readBackBuffer(d);
     const std::vector<uint16_t> depth = d3d8test::readDepthBuffer(d);
     ASSERT_EQ(colour.size(), 64u * 48u);
     ASSERT_EQ(depth.size(), 64u * 48u);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {
-            const bool in = row.count == 0 || (x >= row.rect.x1 && x < row.rect.x2 && y >= row.rect.y1 && y < row.rect.y2);
+            const bool in = row.count == 0 || (x >= row.rect.x1 && x < row.rect.x2 &&
+                                               y >= row.rect.y1 && y < row.rect.y2);
             const size_t i = size_t(y) * 64 + x;
-            ASSERT_EQ(colour[i], in && (row.flags & D3DCLEAR_TARGET) ? 0xff123456u : 0xff808080u) << x << ", " << y;
-            ASSERT_EQ(depth[i], in && (row.flags & D3DCLEAR_ZBUFFER) ? 16384 : 65535) << x << ", " << y;
+            ASSERT_EQ(colour[i], in && (row.flags & D3DCLEAR_TARGET) ? 0xff123456u : 0xff808080u)
+                << x << ", " << y;
+            ASSERT_EQ(depth[i], in && (row.flags & D3DCLEAR_ZBUFFER) ? 16384 : 65535)
+                << x << ", " << y;
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Clears, LazyClears,
-    ::testing::Values(ClearRow{"WholeColourAndDepth", 0, {}, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER},
-                      ClearRow{"WholeColour", 0, {}, D3DCLEAR_TARGET}, ClearRow{"WholeDepth", 0, {}, D3DCLEAR_ZBUFFER},
-                      // Across band edges (bands of 8 rows), and one inside a single band.
-                      ClearRow{"RectangleOverBands", 1, {5, 3, 41, 30}, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER},
-                      ClearRow{"RectangleInOneBand", 1, {10, 9, 20, 15}, D3DCLEAR_TARGET},
-                      ClearRow{"RectanglePastTheTarget", 1, {50, 40, 900, 900}, D3DCLEAR_ZBUFFER}),
+    ::testing::Values(
+        ClearRow{"WholeColourAndDepth", 0, {}, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER},
+        ClearRow{"WholeColour", 0, {}, D3DCLEAR_TARGET},
+        ClearRow{"WholeDepth", 0, {}, D3DCLEAR_ZBUFFER},
+        // Across band edges (bands of 8 rows), and one inside a single band.
+        ClearRow{"RectangleOverBands", 1, {5, 3, 41, 30}, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER},
+        ClearRow{"RectangleInOneBand", 1, {10, 9, 20, 15}, D3DCLEAR_TARGET},
+        ClearRow{"RectanglePastTheTarget", 1, {50, 40, 900, 900}, D3DCLEAR_ZBUFFER}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- state changed between draws ------------------------------------------------------------
@@ -488,7 +517,9 @@ void selectTfactor(Rig& rig) {
     rig.device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
 }
 void blueTextured(Rig& rig) { rig.device()->SetTexture(0, blueTexture); }
-void noDiffuseInTheFormat(Rig& rig) { rig.device()->SetVertexShader(D3DFVF_XYZ); }  // diffuse reads white
+void noDiffuseInTheFormat(Rig& rig) {
+    rig.device()->SetVertexShader(D3DFVF_XYZ);
+}  // diffuse reads white
 void wireframe(Rig& rig) { rig.device()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME); }
 
 class StateChanges : public ::testing::TestWithParam<ChangeRow> {};
@@ -500,7 +531,8 @@ TEST_P(StateChanges, TakeEffectAtTheNextDraw) {
     ASSERT_NE(d, nullptr);
     greenTexture = rig.solidTexture(8, 0xff00ff00);
     blueTexture = rig.solidTexture(8, 0xff0000ff);
-    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
+              D3D_OK);
     d->BeginScene();
     row.before(rig);
     rig.fill(4, 4, 12, 12, 0.5f, 0xffff0000);
@@ -523,14 +555,15 @@ TEST_P(StateChanges, TakeEffectAtTheNextDraw) {
 //   three rows off the diagonal and two pixels inside the outline, keeps the black clear.
 INSTANTIATE_TEST_SUITE_P(
     Changes, StateChanges,
-    ::testing::Values(ChangeRow{"WorldMoved", diffuseOnly, moveWorld, 30, 7, 0xff0000, 0x0000ff},
-                      ChangeRow{"WorldMovedLeavesTheOldPlace", diffuseOnly, moveWorld, 22, 7, 0xff0000, 0x000000},
-                      ChangeRow{"Viewport", diffuseOnly, rightHalfViewport, 43, 7, 0xff0000, 0x0000ff},
-                      ChangeRow{"RenderStateTextureFactor", tfactorRed, tfactorGreen, 23, 7, 0xff0000, 0x00ff00},
-                      ChangeRow{"StageColourOperation", diffuseOnly, selectTfactor, 23, 7, 0xff0000, 0x00ff00},
-                      ChangeRow{"Texture", greenTextured, blueTextured, 23, 7, 0x00ff00, 0x0000ff},
-                      ChangeRow{"VertexFormat", diffuseOnly, noDiffuseInTheFormat, 23, 7, 0xff0000, 0xffffff},
-                      ChangeRow{"FillMode", diffuseOnly, wireframe, 25, 6, 0xff0000, 0x000000}),
+    ::testing::Values(
+        ChangeRow{"WorldMoved", diffuseOnly, moveWorld, 30, 7, 0xff0000, 0x0000ff},
+        ChangeRow{"WorldMovedLeavesTheOldPlace", diffuseOnly, moveWorld, 22, 7, 0xff0000, 0x000000},
+        ChangeRow{"Viewport", diffuseOnly, rightHalfViewport, 43, 7, 0xff0000, 0x0000ff},
+        ChangeRow{"RenderStateTextureFactor", tfactorRed, tfactorGreen, 23, 7, 0xff0000, 0x00ff00},
+        ChangeRow{"StageColourOperation", diffuseOnly, selectTfactor, 23, 7, 0xff0000, 0x00ff00},
+        ChangeRow{"Texture", greenTextured, blueTextured, 23, 7, 0x00ff00, 0x0000ff},
+        ChangeRow{"VertexFormat", diffuseOnly, noDiffuseInTheFormat, 23, 7, 0xff0000, 0xffffff},
+        ChangeRow{"FillMode", diffuseOnly, wireframe, 25, 6, 0xff0000, 0x000000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 namespace {
 
-using d3d8test::PrintTo;
 using d3d8::Err;
 using d3d8test::DeviceTest;
+using d3d8test::PrintTo;
 
 using VertexBuffers = DeviceTest;
 
@@ -23,8 +23,8 @@ struct FvfCase {
 
 const FvfCase kFvfSizes[] = {
     {"Xyz", D3DFVF_XYZ, 12},
-    {"XyzDiffuse", D3DFVF_XYZ | D3DFVF_DIFFUSE, 16},     // the coloured vertex
-    {"XyzTex1", D3DFVF_XYZ | D3DFVF_TEX1, 20},           // the textured vertex
+    {"XyzDiffuse", D3DFVF_XYZ | D3DFVF_DIFFUSE, 16},  // the coloured vertex
+    {"XyzTex1", D3DFVF_XYZ | D3DFVF_TEX1, 20},        // the textured vertex
     {"XyzDiffuseTex1", D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 24},
     {"XyzrhwDiffuse", D3DFVF_XYZRHW | D3DFVF_DIFFUSE, 20},
     {"XyzNormalSpecular", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_SPECULAR, 28},
@@ -38,11 +38,13 @@ class FvfSizes : public DeviceTest, public ::testing::WithParamInterface<FvfCase
 
 TEST_P(FvfSizes, ABufferMustHoldOneWholeVertex) {
     IDirect3DVertexBuffer8* vb = reinterpret_cast<IDirect3DVertexBuffer8*>(this);
-    EXPECT_EQ(device->CreateVertexBuffer(GetParam().size - 1, 0, GetParam().fvf, D3DPOOL_DEFAULT, &vb),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        device->CreateVertexBuffer(GetParam().size - 1, 0, GetParam().fvf, D3DPOOL_DEFAULT, &vb),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(vb, nullptr);
     EXPECT_EQ(lastError(), Err::LengthBelowOneVertex);
-    ASSERT_EQ(device->CreateVertexBuffer(GetParam().size, 0, GetParam().fvf, D3DPOOL_DEFAULT, &vb), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(GetParam().size, 0, GetParam().fvf, D3DPOOL_DEFAULT, &vb),
+              D3D_OK);
     D3DVERTEXBUFFER_DESC desc{};
     ASSERT_EQ(vb->GetDesc(&desc), D3D_OK);
     EXPECT_EQ(desc.FVF, GetParam().fvf);
@@ -63,7 +65,8 @@ struct CreateRefusal {
     Err error;
 };
 
-class VertexBufferRefusals : public DeviceTest, public ::testing::WithParamInterface<CreateRefusal> {};
+class VertexBufferRefusals : public DeviceTest,
+                             public ::testing::WithParamInterface<CreateRefusal> {};
 
 TEST_P(VertexBufferRefusals, LeaveTheOutPointerNull) {
     const CreateRefusal& c = GetParam();
@@ -80,35 +83,49 @@ constexpr DWORD kTex = D3DFVF_XYZ | D3DFVF_TEX1;
 const CreateRefusal kCreateRefusals[] = {
     {"ZeroLength", 0, 0, kTex, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL, Err::ZeroLength},
     {"ZeroLengthNoFvf", 0, 0, 0, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL, Err::ZeroLength},
-    {"ReservedFvfBit", 80, 0, kTex | D3DFVF_RESERVED0, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL, Err::BadFvf},
+    {"ReservedFvfBit", 80, 0, kTex | D3DFVF_RESERVED0, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL,
+     Err::BadFvf},
     {"FvfWithoutPosition", 80, 0, D3DFVF_DIFFUSE, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL, Err::BadFvf},
-    {"NineTextureSets", 800, 0, D3DFVF_XYZ | 0x900, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL, Err::BadFvf},
-    {"SizeBitsOfAMissingSet", 80, 0, kTex | (1u << 18), D3DPOOL_DEFAULT, D3DERR_INVALIDCALL, Err::BadFvf},
-    {"UsageRenderTarget", 80, D3DUSAGE_RENDERTARGET, kTex, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL, Err::BadVertexBufferUsage},
-    {"UsageDepthStencil", 80, D3DUSAGE_DEPTHSTENCIL, kTex, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL, Err::BadVertexBufferUsage},
+    {"NineTextureSets", 800, 0, D3DFVF_XYZ | 0x900, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL,
+     Err::BadFvf},
+    {"SizeBitsOfAMissingSet", 80, 0, kTex | (1u << 18), D3DPOOL_DEFAULT, D3DERR_INVALIDCALL,
+     Err::BadFvf},
+    {"UsageRenderTarget", 80, D3DUSAGE_RENDERTARGET, kTex, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL,
+     Err::BadVertexBufferUsage},
+    {"UsageDepthStencil", 80, D3DUSAGE_DEPTHSTENCIL, kTex, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL,
+     Err::BadVertexBufferUsage},
     {"PoolScratch", 80, 0, kTex, D3DPOOL_SCRATCH, D3DERR_INVALIDCALL, Err::BadPool},
     {"Pool7", 80, 0, kTex, static_cast<D3DPOOL>(7), D3DERR_INVALIDCALL, Err::BadPool},
-    {"DynamicManaged", 80, D3DUSAGE_DYNAMIC, kTex, D3DPOOL_MANAGED, D3DERR_INVALIDCALL, Err::DynamicManaged},
-    {"Above256MiB", (256u << 20) + 1, 0, 0, D3DPOOL_DEFAULT, D3DERR_OUTOFVIDEOMEMORY, Err::VertexBufferTooLarge},
-    {"LargestLength", 0xffffffffu, 0, kTex, D3DPOOL_SYSTEMMEM, D3DERR_OUTOFVIDEOMEMORY, Err::VertexBufferTooLarge},
+    {"DynamicManaged", 80, D3DUSAGE_DYNAMIC, kTex, D3DPOOL_MANAGED, D3DERR_INVALIDCALL,
+     Err::DynamicManaged},
+    {"Above256MiB", (256u << 20) + 1, 0, 0, D3DPOOL_DEFAULT, D3DERR_OUTOFVIDEOMEMORY,
+     Err::VertexBufferTooLarge},
+    {"LargestLength", 0xffffffffu, 0, kTex, D3DPOOL_SYSTEMMEM, D3DERR_OUTOFVIDEOMEMORY,
+     Err::VertexBufferTooLarge},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bad, VertexBufferRefusals, ::testing::ValuesIn(kCreateRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VertexBuffers, RefusesANullOutPointer) {
-    EXPECT_EQ(device->CreateVertexBuffer(80, 0, kTex, D3DPOOL_DEFAULT, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateVertexBuffer(80, 0, kTex, D3DPOOL_DEFAULT, nullptr),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(lastError(), Err::NullPointer);
 }
 
 TEST_F(VertexBuffers, AcceptsEveryDocumentedUsageAndPool) {
-    const DWORD usages[] = {0, D3DUSAGE_WRITEONLY, D3DUSAGE_DYNAMIC, D3DUSAGE_SOFTWAREPROCESSING,
-                            D3DUSAGE_DONOTCLIP, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | D3DUSAGE_DONOTCLIP};
+    const DWORD usages[] = {0,
+                            D3DUSAGE_WRITEONLY,
+                            D3DUSAGE_DYNAMIC,
+                            D3DUSAGE_SOFTWAREPROCESSING,
+                            D3DUSAGE_DONOTCLIP,
+                            D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC | D3DUSAGE_DONOTCLIP};
     for (D3DPOOL pool : {D3DPOOL_DEFAULT, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM})
         for (DWORD usage : usages) {
             if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) continue;
             IDirect3DVertexBuffer8* vb = nullptr;
-            ASSERT_EQ(device->CreateVertexBuffer(80, usage, kTex, pool, &vb), D3D_OK) << usage << " " << pool;
+            ASSERT_EQ(device->CreateVertexBuffer(80, usage, kTex, pool, &vb), D3D_OK)
+                << usage << " " << pool;
             D3DVERTEXBUFFER_DESC desc{};
             ASSERT_EQ(vb->GetDesc(&desc), D3D_OK);
             EXPECT_EQ(desc.Format, D3DFMT_VERTEXDATA);
@@ -184,11 +201,13 @@ struct LockRefusal {
     Err error;
 };
 
-class VertexBufferLockRefusals : public VertexBufferLocks, public ::testing::WithParamInterface<LockRefusal> {};
+class VertexBufferLockRefusals : public VertexBufferLocks,
+                                 public ::testing::WithParamInterface<LockRefusal> {};
 
 TEST_P(VertexBufferLockRefusals, GiveNoPointerAndLeaveTheBufferUnlocked) {
     BYTE* data = reinterpret_cast<BYTE*>(this);
-    EXPECT_EQ(vb->Lock(GetParam().offset, GetParam().size, &data, GetParam().flags), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vb->Lock(GetParam().offset, GetParam().size, &data, GetParam().flags),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(vbError(), GetParam().error);
     EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);  // nothing to unlock

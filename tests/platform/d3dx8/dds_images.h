@@ -19,12 +19,14 @@ namespace testdds {
 using testimg::Bytes;
 
 inline constexpr uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4, DDSD_PITCH = 0x8,
-                          DDSD_PIXELFORMAT = 0x1000, DDSD_MIPMAPCOUNT = 0x20000, DDSD_LINEARSIZE = 0x80000,
-                          DDSD_DEPTH = 0x800000;
-inline constexpr uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_ALPHA = 0x2, DDPF_FOURCC = 0x4, DDPF_RGB = 0x40,
-                          DDPF_YUV = 0x200, DDPF_LUMINANCE = 0x20000;
-inline constexpr uint32_t DDSCAPS_COMPLEX = 0x8, DDSCAPS_TEXTURE = 0x1000, DDSCAPS_MIPMAP = 0x400000;
-inline constexpr uint32_t DDSCAPS2_CUBEMAP = 0x200, DDSCAPS2_CUBEMAP_ALLFACES = 0xFC00, DDSCAPS2_VOLUME = 0x200000;
+                          DDSD_PIXELFORMAT = 0x1000, DDSD_MIPMAPCOUNT = 0x20000,
+                          DDSD_LINEARSIZE = 0x80000, DDSD_DEPTH = 0x800000;
+inline constexpr uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_ALPHA = 0x2, DDPF_FOURCC = 0x4,
+                          DDPF_RGB = 0x40, DDPF_YUV = 0x200, DDPF_LUMINANCE = 0x20000;
+inline constexpr uint32_t DDSCAPS_COMPLEX = 0x8, DDSCAPS_TEXTURE = 0x1000,
+                          DDSCAPS_MIPMAP = 0x400000;
+inline constexpr uint32_t DDSCAPS2_CUBEMAP = 0x200, DDSCAPS2_CUBEMAP_ALLFACES = 0xFC00,
+                          DDSCAPS2_VOLUME = 0x200000;
 
 constexpr uint32_t fourCC(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
@@ -34,7 +36,8 @@ constexpr uint32_t fourCC(const char (&s)[5]) {
 struct Dds {
     uint32_t width = 1;
     uint32_t height = 1;
-    uint32_t mipCount = 0;  // > 0: DDSD_MIPMAPCOUNT, DDSCAPS_MIPMAP | DDSCAPS_COMPLEX and this count
+    uint32_t mipCount =
+        0;  // > 0: DDSD_MIPMAPCOUNT, DDSCAPS_MIPMAP | DDSCAPS_COMPLEX and this count
     uint32_t pfFlags = DDPF_RGB;
     uint32_t fourCC = 0;
     uint32_t bitCount = 32;
@@ -54,13 +57,15 @@ inline Bytes writeDds(const Dds& d) {
     testimg::putText(b, "DDS ");
     const bool blocks = d.pfFlags & DDPF_FOURCC;
     put32(b, d.headerSize);
-    put32(b, DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | (blocks ? DDSD_LINEARSIZE : DDSD_PITCH) |
-                 (d.mipCount ? DDSD_MIPMAPCOUNT : 0) | d.extraFlags);
+    put32(b, DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT |
+                 (blocks ? DDSD_LINEARSIZE : DDSD_PITCH) | (d.mipCount ? DDSD_MIPMAPCOUNT : 0) |
+                 d.extraFlags);
     put32(b, d.height);
     put32(b, d.width);
     // Pitch or linear size: nothing reads it, so it is written as a writer might (level 0's
     // bytes for blocks, a row for the others).
-    put32(b, blocks ? ((d.width + 3) / 4) * ((d.height + 3) / 4) * (d.fourCC == fourCC("DXT1") ? 8 : 16)
+    put32(b, blocks ? ((d.width + 3) / 4) * ((d.height + 3) / 4) *
+                          (d.fourCC == fourCC("DXT1") ? 8 : 16)
                     : (d.width * d.bitCount + 7) / 8);
     put32(b, d.depth);
     put32(b, d.mipCount);
@@ -84,7 +89,8 @@ inline Bytes writeDds(const Dds& d) {
 
 // Files of each kind of pixel format (members set one by one: gcc 12 misreads tables of
 // designated initialisers holding vectors as maybe uninitialised).
-inline Dds rgbFile(uint32_t w, uint32_t h, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a, Bytes texels) {
+inline Dds rgbFile(uint32_t w, uint32_t h, uint32_t bits, uint32_t r, uint32_t g, uint32_t b,
+                   uint32_t a, Bytes texels) {
     Dds d;
     d.width = w;
     d.height = h;
@@ -97,7 +103,8 @@ inline Dds rgbFile(uint32_t w, uint32_t h, uint32_t bits, uint32_t r, uint32_t g
     d.texels = std::move(texels);
     return d;
 }
-inline Dds luminanceFile(uint32_t w, uint32_t h, uint32_t bits, uint32_t l, uint32_t a, Bytes texels) {
+inline Dds luminanceFile(uint32_t w, uint32_t h, uint32_t bits, uint32_t l, uint32_t a,
+                         Bytes texels) {
     Dds d = rgbFile(w, h, bits, l, 0, 0, a, std::move(texels));
     d.pfFlags = DDPF_LUMINANCE | (a ? DDPF_ALPHAPIXELS : 0);
     return d;

@@ -26,8 +26,8 @@ using DdsLoad = loadtest::OnDeviceLoad;
 // Bytes of 32-bit texels in memory order B G R A, from 0xAARRGGBB values.
 Bytes argbBytes(const std::vector<uint32_t>& argb) { return texelBytes(argb, 4); }
 
-Dds rgb16(std::vector<uint32_t> values, uint32_t r, uint32_t g, uint32_t b, uint32_t a = 0, uint32_t w = 2,
-          uint32_t h = 2) {
+Dds rgb16(std::vector<uint32_t> values, uint32_t r, uint32_t g, uint32_t b, uint32_t a = 0,
+          uint32_t w = 2, uint32_t h = 2) {
     return testdds::rgbFile(w, h, 16, r, g, b, a, texelBytes(values, 2));
 }
 
@@ -66,27 +66,36 @@ const TexelCase kTexelCases[] = {
      texelBytes({0xF800, 0x07E0, 0x001F, 0x8410}, 2)},
     {"X1R5G5B5", rgb16({0x7C00, 0x83E0, 0x001F, 0x4210}, 0x7C00, 0x03E0, 0x001F), D3DFMT_X1R5G5B5,
      texelBytes({0x7C00, 0x83E0, 0x001F, 0x4210}, 2)},
-    {"A1R5G5B5", rgb16({0xFC00, 0x7C00, 0x801F, 0x0000}, 0x7C00, 0x03E0, 0x001F, 0x8000), D3DFMT_A1R5G5B5,
-     texelBytes({0xFC00, 0x7C00, 0x801F, 0x0000}, 2)},
-    {"A4R4G4B4", rgb16({0xF00F, 0x1234, 0x0F00, 0x8888}, 0x0F00, 0x00F0, 0x000F, 0xF000), D3DFMT_A4R4G4B4,
-     texelBytes({0xF00F, 0x1234, 0x0F00, 0x8888}, 2)},
+    {"A1R5G5B5", rgb16({0xFC00, 0x7C00, 0x801F, 0x0000}, 0x7C00, 0x03E0, 0x001F, 0x8000),
+     D3DFMT_A1R5G5B5, texelBytes({0xFC00, 0x7C00, 0x801F, 0x0000}, 2)},
+    {"A4R4G4B4", rgb16({0xF00F, 0x1234, 0x0F00, 0x8888}, 0x0F00, 0x00F0, 0x000F, 0xF000),
+     D3DFMT_A4R4G4B4, texelBytes({0xF00F, 0x1234, 0x0F00, 0x8888}, 2)},
     {"A8R8G8B8",
      testdds::rgbFile(2, 2, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000,
                       argbBytes({0x80123456, 0x00000000, 0xFF0000FF, 0x04030201})),
      D3DFMT_A8R8G8B8, argbBytes({0x80123456, 0x00000000, 0xFF0000FF, 0x04030201})},
     // Without DDPF_ALPHAPIXELS the fourth byte is X: kept as stored, never read as alpha.
     {"X8R8G8B8",
-     testdds::rgbFile(2, 2, 32, 0xFF0000, 0xFF00, 0xFF, 0, argbBytes({0x00123456, 0xFF000000, 0x7F0000FF, 0x00030201})),
+     testdds::rgbFile(2, 2, 32, 0xFF0000, 0xFF00, 0xFF, 0,
+                      argbBytes({0x00123456, 0xFF000000, 0x7F0000FF, 0x00030201})),
      D3DFMT_X8R8G8B8, argbBytes({0x00123456, 0xFF000000, 0x7F0000FF, 0x00030201})},
-    {"L8", testdds::luminanceFile(2, 2, 8, 0xFF, 0, {0x00, 0xFF, 0x80, 0x3C}),
-     D3DFMT_L8, {0x00, 0xFF, 0x80, 0x3C}},
-    {"A8L8", testdds::luminanceFile(2, 2, 16, 0xFF, 0xFF00, texelBytes({0xFF80, 0x00FF, 0x113C, 0x8000}, 2)),
+    {"L8",
+     testdds::luminanceFile(2, 2, 8, 0xFF, 0, {0x00, 0xFF, 0x80, 0x3C}),
+     D3DFMT_L8,
+     {0x00, 0xFF, 0x80, 0x3C}},
+    {"A8L8",
+     testdds::luminanceFile(2, 2, 16, 0xFF, 0xFF00,
+                            texelBytes({0xFF80, 0x00FF, 0x113C, 0x8000}, 2)),
      D3DFMT_A8L8, texelBytes({0xFF80, 0x00FF, 0x113C, 0x8000}, 2)},
-    {"A8", testdds::alphaFile(2, 2, 8, 0xFF, {0x00, 0xFF, 0x80, 0x11}),
-     D3DFMT_A8, {0x00, 0xFF, 0x80, 0x11}},
+    {"A8",
+     testdds::alphaFile(2, 2, 8, 0xFF, {0x00, 0xFF, 0x80, 0x11}),
+     D3DFMT_A8,
+     {0x00, 0xFF, 0x80, 0x11}},
     // Layouts a texture does not take here: read into the nearest 32-bit format.
     // 24 bits B G R -> X8R8G8B8.
-    {"R8G8B8", testdds::rgbFile(2, 2, 24, 0xFF0000, 0xFF00, 0xFF, 0, texelBytes({0x123456, 0xFF0000, 0x00FF00, 0x0000FF}, 3)),
+    {"R8G8B8",
+     testdds::rgbFile(2, 2, 24, 0xFF0000, 0xFF00, 0xFF, 0,
+                      texelBytes({0x123456, 0xFF0000, 0x00FF00, 0x0000FF}, 3)),
      D3DFMT_X8R8G8B8, argbBytes({0xFF123456, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF})},
     // R in the low byte: value 0x44332211 is R 11, G 22, B 33, A 44.
     {"A8B8G8R8Masks",
@@ -104,19 +113,23 @@ const TexelCase kTexelCases[] = {
     {"MissingBlueMask", rgb16({0xF81F, 0x07E0, 0x0000, 0x8410}, 0xF800, 0x07E0, 0), D3DFMT_X8R8G8B8,
      argbBytes({0xFFFF0000, 0xFF00FF00, 0xFF000000, 0xFF848200})},
     // 16-bit luminance keeps its top byte, into L8.
-    {"L16", testdds::luminanceFile(2, 2, 16, 0xFFFF, 0, texelBytes({0x1234, 0xFFFF, 0x00FF, 0x8000}, 2)),
-     D3DFMT_L8, {0x12, 0xFF, 0x00, 0x80}},
+    {"L16",
+     testdds::luminanceFile(2, 2, 16, 0xFFFF, 0, texelBytes({0x1234, 0xFFFF, 0x00FF, 0x8000}, 2)),
+     D3DFMT_L8,
+     {0x12, 0xFF, 0x00, 0x80}},
     // A4L4 (refused by the device): alpha and luminance nibbles times 17, into A8R8G8B8.
-    {"A4L4", testdds::luminanceFile(2, 2, 8, 0x0F, 0xF0, {0xF8, 0x0F, 0x80, 0x11}),
-     D3DFMT_A8R8G8B8, argbBytes({0xFF888888, 0x00FFFFFF, 0x88000000, 0x11111111})},
+    {"A4L4", testdds::luminanceFile(2, 2, 8, 0x0F, 0xF0, {0xF8, 0x0F, 0x80, 0x11}), D3DFMT_A8R8G8B8,
+     argbBytes({0xFF888888, 0x00FFFFFF, 0x88000000, 0x11111111})},
     // R3G3B2 (refused by the device): 0x25 is r 1 -> 36, g 1 -> 36, b 1 -> 85.
     {"R3G3B2", testdds::rgbFile(2, 2, 8, 0xE0, 0x1C, 0x03, 0, {0x25, 0xFF, 0xE0, 0x03}),
      D3DFMT_X8R8G8B8, argbBytes({0xFF242455, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF})},
     {"X4R4G4B4", rgb16({0x0F00, 0xF0F0, 0x000F, 0x0123}, 0x0F00, 0x00F0, 0x000F), D3DFMT_X8R8G8B8,
      argbBytes({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF112233})},
     // 16-bit alpha keeps its top byte, into A8.
-    {"Alpha16", testdds::alphaFile(2, 2, 16, 0xFFFF, texelBytes({0xFFFF, 0x8000, 0x0000, 0x1234}, 2)),
-     D3DFMT_A8, {0xFF, 0x80, 0x00, 0x12}},
+    {"Alpha16",
+     testdds::alphaFile(2, 2, 16, 0xFFFF, texelBytes({0xFFFF, 0x8000, 0x0000, 0x1234}, 2)),
+     D3DFMT_A8,
+     {0xFF, 0x80, 0x00, 0x12}},
 };
 
 class DdsTexels : public DdsLoad, public testing::WithParamInterface<TexelCase> {};
@@ -151,7 +164,8 @@ std::ostream& operator<<(std::ostream& os, const BlockCopyCase& c) { return os <
 
 const BlockCopyCase kBlockCopies[] = {
     {"Dxt1", blocks("DXT1", 4, 4, kDxt1Odd)},
-    {"Dxt1FiveByThree", blocks("DXT1", 5, 3, concat<uint8_t>({kDxt1Odd, testdds::solidDxt1(0x07E0)}))},
+    {"Dxt1FiveByThree",
+     blocks("DXT1", 5, 3, concat<uint8_t>({kDxt1Odd, testdds::solidDxt1(0x07E0)}))},
     {"Dxt2", blocks("DXT2", 4, 4, concat<uint8_t>({kAlpha3Odd, kColorOdd}))},
     {"Dxt3", blocks("DXT3", 8, 4, concat<uint8_t>({kAlpha3Odd, kColorOdd, kAlpha3Odd, kDxt1Odd}))},
     {"Dxt4", blocks("DXT4", 4, 8, concat<uint8_t>({kAlpha5Odd, kColorOdd, kAlpha5Odd, kDxt1Odd}))},
@@ -163,7 +177,9 @@ class DdsBlocks : public DdsLoad, public testing::WithParamInterface<BlockCopyCa
 // A DXT file into a texture of its own format and size: the blocks are copied, not re-encoded.
 TEST_P(DdsBlocks, AreCopiedUnchanged) {
     const BlockCopyCase& c = GetParam();
-    ASSERT_EQ(load(writeDds(c.file), {.width = c.file.width, .height = c.file.height, .mipLevels = 1}), D3D_OK);
+    ASSERT_EQ(
+        load(writeDds(c.file), {.width = c.file.width, .height = c.file.height, .mipLevels = 1}),
+        D3D_OK);
     EXPECT_EQ(static_cast<uint32_t>(desc().Format), c.file.fourCC);
     EXPECT_EQ(level(0), c.file.texels);
 }
@@ -196,26 +212,40 @@ const BlockDecodeCase kBlockDecodes[] = {
      rowsOf({0xFF0000FF, 0xFFFF0000, 0xFF800080, 0x00000000})},
     // Alpha nibbles 0, F, 8, 1 along each row -> 0, 255, 136, 17; c0 == c1 (green) is still four
     // colours in DXT3, so index 3 is green too.
-    {"Dxt3", blocks("DXT3", 4, 4, concat<uint8_t>({repeat({0xF0, 0x18}, 4), {0xE0, 0x07, 0xE0, 0x07, 0xE4, 0xE4, 0xE4, 0xE4}})),
+    {"Dxt3",
+     blocks("DXT3", 4, 4,
+            concat<uint8_t>(
+                {repeat({0xF0, 0x18}, 4), {0xE0, 0x07, 0xE0, 0x07, 0xE4, 0xE4, 0xE4, 0xE4}})),
      rowsOf({0x0000FF00, 0xFF00FF00, 0x8800FF00, 0x1100FF00})},
     // a0 = 200 > a1 = 10: 200, 10, 173, 146, 119, 91, 64, 37 (texel i takes index i % 8).
-    {"Dxt5EightAlphas", blocks("DXT5", 4, 4, {200, 10, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
-     {0xC8FFFFFF, 0x0AFFFFFF, 0xADFFFFFF, 0x92FFFFFF, 0x77FFFFFF, 0x5BFFFFFF, 0x40FFFFFF, 0x25FFFFFF, 0xC8FFFFFF,
-      0x0AFFFFFF, 0xADFFFFFF, 0x92FFFFFF, 0x77FFFFFF, 0x5BFFFFFF, 0x40FFFFFF, 0x25FFFFFF}},
+    {"Dxt5EightAlphas",
+     blocks("DXT5", 4, 4,
+            {200, 10, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
+     {0xC8FFFFFF, 0x0AFFFFFF, 0xADFFFFFF, 0x92FFFFFF, 0x77FFFFFF, 0x5BFFFFFF, 0x40FFFFFF,
+      0x25FFFFFF, 0xC8FFFFFF, 0x0AFFFFFF, 0xADFFFFFF, 0x92FFFFFF, 0x77FFFFFF, 0x5BFFFFFF,
+      0x40FFFFFF, 0x25FFFFFF}},
     // a0 = 10 <= a1 = 201: 10, 201, 48, 86, 125, 163, 0, 255.
-    {"Dxt5SixAlphas", blocks("DXT5", 4, 4, {10, 201, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
-     {0x0AFFFFFF, 0xC9FFFFFF, 0x30FFFFFF, 0x56FFFFFF, 0x7DFFFFFF, 0xA3FFFFFF, 0x00FFFFFF, 0xFFFFFFFF, 0x0AFFFFFF,
-      0xC9FFFFFF, 0x30FFFFFF, 0x56FFFFFF, 0x7DFFFFFF, 0xA3FFFFFF, 0x00FFFFFF, 0xFFFFFFFF}},
+    {"Dxt5SixAlphas",
+     blocks("DXT5", 4, 4,
+            {10, 201, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
+     {0x0AFFFFFF, 0xC9FFFFFF, 0x30FFFFFF, 0x56FFFFFF, 0x7DFFFFFF, 0xA3FFFFFF, 0x00FFFFFF,
+      0xFFFFFFFF, 0x0AFFFFFF, 0xC9FFFFFF, 0x30FFFFFF, 0x56FFFFFF, 0x7DFFFFFF, 0xA3FFFFFF,
+      0x00FFFFFF, 0xFFFFFFFF}},
     // DXT2: (66, 65, 66) premultiplied, alpha nibbles 0, 8, F, 4 -> 0, 136, 255, 68; divided by
     // alpha: round(66 * 255 / 136) = 124, round(65 * 255 / 136) = 122; 66 * 255 / 68 = 247.5
     // -> 248, 65 * 255 / 68 = 243.75 -> 244; alpha 0 gives black.
-    {"Dxt2DividedByAlpha", blocks("DXT2", 4, 4, concat<uint8_t>({repeat({0x80, 0x4F}, 4), {0x08, 0x42, 0x08, 0x42, 0, 0, 0, 0}})),
+    {"Dxt2DividedByAlpha",
+     blocks("DXT2", 4, 4,
+            concat<uint8_t>({repeat({0x80, 0x4F}, 4), {0x08, 0x42, 0x08, 0x42, 0, 0, 0, 0}})),
      rowsOf({0x00000000, 0x887C7A7C, 0xFF424142, 0x44F8F4F8})},
     // DXT4: a0 = 255 > a1 = 0: 255, 0, 219, 182, 146, 109, 73, 36; (66, 65, 66) divided by each:
     // 77 76, 92 91, 115 114, 154 152, 231 227, and above 255 at 36 (kept at 255).
-    {"Dxt4DividedByAlpha", blocks("DXT4", 4, 4, {255, 0, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x08, 0x42, 0x08, 0x42, 0, 0, 0, 0}),
-     {0xFF424142, 0x00000000, 0xDB4D4C4D, 0xB65C5B5C, 0x92737273, 0x6D9A989A, 0x49E7E3E7, 0x24FFFFFF, 0xFF424142,
-      0x00000000, 0xDB4D4C4D, 0xB65C5B5C, 0x92737273, 0x6D9A989A, 0x49E7E3E7, 0x24FFFFFF}},
+    {"Dxt4DividedByAlpha",
+     blocks("DXT4", 4, 4,
+            {255, 0, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x08, 0x42, 0x08, 0x42, 0, 0, 0, 0}),
+     {0xFF424142, 0x00000000, 0xDB4D4C4D, 0xB65C5B5C, 0x92737273, 0x6D9A989A, 0x49E7E3E7,
+      0x24FFFFFF, 0xFF424142, 0x00000000, 0xDB4D4C4D, 0xB65C5B5C, 0x92737273, 0x6D9A989A,
+      0x49E7E3E7, 0x24FFFFFF}},
 };
 
 class DdsBlockDecode : public DdsLoad, public testing::WithParamInterface<BlockDecodeCase> {};
@@ -259,8 +289,9 @@ TEST_F(DdsLoad, TheFilesMipChainIsUsed) {
 // Fewer levels than asked for: the file's, then each further level the box average of the one
 // above (a 2 x 2 blue level makes a blue 1 x 1).
 TEST_F(DdsLoad, AShortChainIsCompletedByTheBoxFilter) {
-    const Dds file = rgb16(concat<uint32_t>({std::vector<uint32_t>(16, 0xF800), std::vector<uint32_t>(4, 0x001F)}), 0xF800,
-                           0x07E0, 0x001F, 0, 4, 4);
+    const Dds file = rgb16(
+        concat<uint32_t>({std::vector<uint32_t>(16, 0xF800), std::vector<uint32_t>(4, 0x001F)}),
+        0xF800, 0x07E0, 0x001F, 0, 4, 4);
     Dds twoLevels = file;
     twoLevels.mipCount = 2;
     ASSERT_EQ(load(writeDds(twoLevels)), D3D_OK);
@@ -274,7 +305,8 @@ TEST_F(DdsLoad, AShortChainIsCompletedByTheBoxFilter) {
 // 4 x 4 level are green blocks (c0 = c1 = 0x07E0, indices 0).
 TEST_F(DdsLoad, DxtLevelsBelowTheChainAreEncoded) {
     const Bytes red = testdds::solidDxt1(0xF800), green = testdds::solidDxt1(0x07E0);
-    ASSERT_EQ(load(writeDds(blocks("DXT1", 8, 8, concat<uint8_t>({repeat(red, 4), green}), 2))), D3D_OK);
+    ASSERT_EQ(load(writeDds(blocks("DXT1", 8, 8, concat<uint8_t>({repeat(red, 4), green}), 2))),
+              D3D_OK);
     ASSERT_EQ(texture->GetLevelCount(), 4u);
     EXPECT_EQ(level(1), green);
     EXPECT_EQ(level(2), green);
@@ -284,7 +316,8 @@ TEST_F(DdsLoad, DxtLevelsBelowTheChainAreEncoded) {
 // Without a chain the levels are box averages: red and black make (127.5 -> 128, 0, 0), which
 // R5G6B5 stores as round(128 * 31 / 255) = 16 -> 0x8000.
 TEST_F(DdsLoad, WithoutAChainTheLevelsAreBoxAverages) {
-    ASSERT_EQ(load(writeDds(rgb16({0xF800, 0x0000, 0x0000, 0xF800}, 0xF800, 0x07E0, 0x001F))), D3D_OK);
+    ASSERT_EQ(load(writeDds(rgb16({0xF800, 0x0000, 0x0000, 0xF800}, 0xF800, 0x07E0, 0x001F))),
+              D3D_OK);
     ASSERT_EQ(texture->GetLevelCount(), 2u);
     EXPECT_EQ(level(1), texelBytes({0x8000}, 2));
 }
@@ -292,9 +325,10 @@ TEST_F(DdsLoad, WithoutAChainTheLevelsAreBoxAverages) {
 // A size other than the file's: the top level is scaled and the chain made again (level 1 red
 // from the red top, not the file's green level 1).
 TEST_F(DdsLoad, AnotherSizeRegeneratesTheChain) {
-    Dds file = rgb16(concat<uint32_t>({std::vector<uint32_t>(16, 0xF800), std::vector<uint32_t>(4, 0x07E0),
-                             std::vector<uint32_t>(1, 0x001F)}),
-                     0xF800, 0x07E0, 0x001F, 0, 4, 4);
+    Dds file =
+        rgb16(concat<uint32_t>({std::vector<uint32_t>(16, 0xF800), std::vector<uint32_t>(4, 0x07E0),
+                                std::vector<uint32_t>(1, 0x001F)}),
+              0xF800, 0x07E0, 0x001F, 0, 4, 4);
     file.mipCount = 3;
     ASSERT_EQ(load(writeDds(file), {.width = 8, .height = 8}), D3D_OK);
     ASSERT_EQ(texture->GetLevelCount(), 4u);
@@ -306,8 +340,10 @@ TEST_F(DdsLoad, AnotherSizeRegeneratesTheChain) {
 
 // An explicit level count takes that many of the file's levels.
 TEST_F(DdsLoad, FewerLevelsThanTheFileHasAreTheFilesFirst) {
-    const Bytes a = concat<uint8_t>({kAlpha5Odd, kColorOdd}), b = concat<uint8_t>({kAlpha3Odd, kColorOdd});
-    ASSERT_EQ(load(writeDds(blocks("DXT5", 4, 4, concat<uint8_t>({a, b, a}), 3)), {.mipLevels = 2}), D3D_OK);
+    const Bytes a = concat<uint8_t>({kAlpha5Odd, kColorOdd}),
+                b = concat<uint8_t>({kAlpha3Odd, kColorOdd});
+    ASSERT_EQ(load(writeDds(blocks("DXT5", 4, 4, concat<uint8_t>({a, b, a}), 3)), {.mipLevels = 2}),
+              D3D_OK);
     ASSERT_EQ(texture->GetLevelCount(), 2u);
     EXPECT_EQ(level(0), a);
     EXPECT_EQ(level(1), b);
@@ -316,8 +352,11 @@ TEST_F(DdsLoad, FewerLevelsThanTheFileHasAreTheFilesFirst) {
 // A colour key changes texels, so blocks are decoded, keyed and encoded again: the keyed red
 // texels of a DXT1 file become transparent (three-colour mode, index 3).
 TEST_F(DdsLoad, AColorKeyDecodesAndEncodesAgain) {
-    const Bytes redAndBlue = {0x00, 0xF8, 0x1F, 0x00, 0x44, 0x44, 0x44, 0x44};  // columns 0, 1, 0, 1 of red, blue
-    ASSERT_EQ(load(writeDds(blocks("DXT1", 4, 4, redAndBlue)), {.mipLevels = 1, .colorKey = 0xFFFF0000}), D3D_OK);
+    const Bytes redAndBlue = {0x00, 0xF8, 0x1F, 0x00,
+                              0x44, 0x44, 0x44, 0x44};  // columns 0, 1, 0, 1 of red, blue
+    ASSERT_EQ(
+        load(writeDds(blocks("DXT1", 4, 4, redAndBlue)), {.mipLevels = 1, .colorKey = 0xFFFF0000}),
+        D3D_OK);
     EXPECT_EQ(desc().Format, D3DFMT_DXT1);
     ASSERT_EQ(load(writeDds(blocks("DXT1", 4, 4, redAndBlue)),
                    {.mipLevels = 1, .format = D3DFMT_A8R8G8B8, .colorKey = 0xFFFF0000}),
@@ -337,16 +376,23 @@ struct InfoCase {
 std::ostream& operator<<(std::ostream& os, const InfoCase& c) { return os << c.name; }
 
 const InfoCase kInfoCases[] = {
-    {"Dxt5WithItsChain", blocks("DXT5", 8, 4, Bytes(32 + 16 + 16 + 16, 0), 4),
+    {"Dxt5WithItsChain",
+     blocks("DXT5", 8, 4, Bytes(32 + 16 + 16 + 16, 0), 4),
      {8, 4, 1, 4, D3DFMT_DXT5, D3DRTYPE_TEXTURE, D3DXIFF_DDS}},
-    {"Dxt1", blocks("DXT1", 3, 5, Bytes(16, 0)), {3, 5, 1, 1, D3DFMT_DXT1, D3DRTYPE_TEXTURE, D3DXIFF_DDS}},
-    {"R5G6B5", rgb16({0, 0, 0, 0}, 0xF800, 0x07E0, 0x001F), {2, 2, 1, 1, D3DFMT_R5G6B5, D3DRTYPE_TEXTURE, D3DXIFF_DDS}},
-    {"R8G8B8", testdds::rgbFile(1, 2, 24, 0xFF0000, 0xFF00, 0xFF, 0, Bytes(6, 0)),
+    {"Dxt1",
+     blocks("DXT1", 3, 5, Bytes(16, 0)),
+     {3, 5, 1, 1, D3DFMT_DXT1, D3DRTYPE_TEXTURE, D3DXIFF_DDS}},
+    {"R5G6B5",
+     rgb16({0, 0, 0, 0}, 0xF800, 0x07E0, 0x001F),
+     {2, 2, 1, 1, D3DFMT_R5G6B5, D3DRTYPE_TEXTURE, D3DXIFF_DDS}},
+    {"R8G8B8",
+     testdds::rgbFile(1, 2, 24, 0xFF0000, 0xFF00, 0xFF, 0, Bytes(6, 0)),
      {1, 2, 1, 1, D3DFMT_R8G8B8, D3DRTYPE_TEXTURE, D3DXIFF_DDS}},
     {"TenBitChannelsReadAsA8R8G8B8",
      testdds::rgbFile(1, 1, 32, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000, Bytes(4, 0)),
      {1, 1, 1, 1, D3DFMT_A8R8G8B8, D3DRTYPE_TEXTURE, D3DXIFF_DDS}},
-    {"A8L8", testdds::luminanceFile(1, 1, 16, 0xFF, 0xFF00, Bytes(2, 0)),
+    {"A8L8",
+     testdds::luminanceFile(1, 1, 16, 0xFF, 0xFF00, Bytes(2, 0)),
      {1, 1, 1, 1, D3DFMT_A8L8, D3DRTYPE_TEXTURE, D3DXIFF_DDS}},
 };
 
@@ -400,32 +446,42 @@ const RefusalCase kRefusals[] = {
     {"ZeroHeight", writeDds(changed(validRgb(), [](Dds& d) { d.height = 0; }))},
     {"WiderThanTheLimit", writeDds(changed(validRgb(), [](Dds& d) { d.width = 16385; }))},
     // 16384 x 16384 x 4 bytes is 1 GiB of texels, beyond the 256 MiB limit.
-    {"LargerThanTheLimit", writeDds(changed(validRgb(), [](Dds& d) { d.width = d.height = 16384; }))},
-    {"MoreLevelsThanTheChain", writeDds(changed(validRgb(), [](Dds& d) {
-         d.mipCount = 4;  // 4 x 4 has 3
-         d.texels.resize(2 * (16 + 4 + 1 + 1));
-     }))},
+    {"LargerThanTheLimit",
+     writeDds(changed(validRgb(), [](Dds& d) { d.width = d.height = 16384; }))},
+    {"MoreLevelsThanTheChain", writeDds(changed(validRgb(),
+                                                [](Dds& d) {
+                                                    d.mipCount = 4;  // 4 x 4 has 3
+                                                    d.texels.resize(2 * (16 + 4 + 1 + 1));
+                                                }))},
     {"MipCountBeyondTheFile", writeDds(changed(validRgb(), [](Dds& d) { d.mipCount = 3; }))},
     {"UnknownFourCC", writeDds(blocks("ATI2", 4, 4, Bytes(16, 0)))},
     {"Dx10Header", withDx10Header()},
-    {"CubeMap", writeDds(changed(validRgb(), [](Dds& d) {
-         d.caps2 = DDSCAPS2_CUBEMAP | DDSCAPS2_CUBEMAP_ALLFACES;
-         d.texels = repeat(d.texels, 6);
-     }))},
-    {"CubeMapOfDxt", writeDds(changed(blocks("DXT1", 4, 4, repeat(kDxt1Odd, 6)),
-                                      [](Dds& d) { d.caps2 = DDSCAPS2_CUBEMAP | DDSCAPS2_CUBEMAP_ALLFACES; }))},
-    {"Volume", writeDds(changed(validRgb(), [](Dds& d) {
-         d.caps2 = DDSCAPS2_VOLUME;
-         d.extraFlags = DDSD_DEPTH;
-         d.depth = 2;
-         d.texels = repeat(d.texels, 2);
-     }))},
-    {"DepthWithoutVolumeCaps", writeDds(changed(validRgb(), [](Dds& d) {
-         d.extraFlags = DDSD_DEPTH;
-         d.depth = 4;
-         d.texels = repeat(d.texels, 4);
-     }))},
-    {"NonContiguousMask", writeDds(changed(validRgb(), [](Dds& d) { d.red = 0xF00F; d.blue = 0; }))},
+    {"CubeMap", writeDds(changed(validRgb(),
+                                 [](Dds& d) {
+                                     d.caps2 = DDSCAPS2_CUBEMAP | DDSCAPS2_CUBEMAP_ALLFACES;
+                                     d.texels = repeat(d.texels, 6);
+                                 }))},
+    {"CubeMapOfDxt",
+     writeDds(changed(blocks("DXT1", 4, 4, repeat(kDxt1Odd, 6)),
+                      [](Dds& d) { d.caps2 = DDSCAPS2_CUBEMAP | DDSCAPS2_CUBEMAP_ALLFACES; }))},
+    {"Volume", writeDds(changed(validRgb(),
+                                [](Dds& d) {
+                                    d.caps2 = DDSCAPS2_VOLUME;
+                                    d.extraFlags = DDSD_DEPTH;
+                                    d.depth = 2;
+                                    d.texels = repeat(d.texels, 2);
+                                }))},
+    {"DepthWithoutVolumeCaps", writeDds(changed(validRgb(),
+                                                [](Dds& d) {
+                                                    d.extraFlags = DDSD_DEPTH;
+                                                    d.depth = 4;
+                                                    d.texels = repeat(d.texels, 4);
+                                                }))},
+    {"NonContiguousMask", writeDds(changed(validRgb(),
+                                           [](Dds& d) {
+                                               d.red = 0xF00F;
+                                               d.blue = 0;
+                                           }))},
     {"OverlappingMasks", writeDds(changed(validRgb(), [](Dds& d) { d.green = 0x0FE0; }))},
     {"MaskPastTheTexel", writeDds(changed(validRgb(), [](Dds& d) { d.red = 0x1F0000; }))},
     {"NoColourMask", writeDds(changed(validRgb(), [](Dds& d) { d.red = d.green = d.blue = 0; }))},
@@ -465,12 +521,14 @@ struct CutCase {
 std::ostream& operator<<(std::ostream& os, const CutCase& c) { return os << c.name; }
 
 const CutCase kCutCases[] = {
-    {"R5G6B5WithAChain", changed(rgb16(std::vector<uint32_t>(16 + 4 + 1, 0x1234), 0xF800, 0x07E0, 0x001F, 0, 4, 4),
-                                 [](Dds& d) { d.mipCount = 3; })},
+    {"R5G6B5WithAChain",
+     changed(rgb16(std::vector<uint32_t>(16 + 4 + 1, 0x1234), 0xF800, 0x07E0, 0x001F, 0, 4, 4),
+             [](Dds& d) { d.mipCount = 3; })},
     {"R8G8B8", testdds::rgbFile(3, 2, 24, 0xFF0000, 0xFF00, 0xFF, 0, Bytes(18, 0x40))},
     {"A8L8", testdds::luminanceFile(2, 3, 16, 0xFF, 0xFF00, Bytes(12, 0x80))},
     {"A8", testdds::alphaFile(5, 1, 8, 0xFF, Bytes(5, 0x80))},
-    {"Dxt1WithAChain", blocks("DXT1", 8, 8, concat<uint8_t>({repeat(kDxt1Odd, 4), kDxt1Odd, kDxt1Odd, kDxt1Odd}), 4)},
+    {"Dxt1WithAChain",
+     blocks("DXT1", 8, 8, concat<uint8_t>({repeat(kDxt1Odd, 4), kDxt1Odd, kDxt1Odd, kDxt1Odd}), 4)},
     {"Dxt3", blocks("DXT3", 4, 4, concat<uint8_t>({kAlpha3Odd, kColorOdd}))},
     {"Dxt5FiveByFive", blocks("DXT5", 5, 5, repeat(concat<uint8_t>({kAlpha5Odd, kColorOdd}), 4))},
 };
@@ -487,7 +545,9 @@ TEST_P(DdsCutFiles, EveryPrefixIsRefused) {
         const std::unique_ptr<uint8_t[]> cut(new uint8_t[n ? n : 1]);
         std::memcpy(cut.get(), full.data(), n);
         d3dx8::DdsImage image;
-        EXPECT_NE(d3dx8::decodeDds(std::span<const uint8_t>(cut.get(), n), image), d3dx8::DecodeResult::Ok) << n;
+        EXPECT_NE(d3dx8::decodeDds(std::span<const uint8_t>(cut.get(), n), image),
+                  d3dx8::DecodeResult::Ok)
+            << n;
         const HRESULT hr = load(Bytes(full.begin(), full.begin() + static_cast<ptrdiff_t>(n)));
         EXPECT_EQ(hr, D3DXERR_INVALIDDATA) << n;
     }

@@ -29,12 +29,20 @@ using loadargs::Args;
 // the device's formats, from the formats' layouts.
 inline uint32_t storedRowBytes(D3DFORMAT format, UINT width) {
     switch (format) {
-        case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: return 4 * width;
-        case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_A8L8:
-            return 2 * width;
-        case D3DFMT_A8: case D3DFMT_L8: return width;
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8: return 4 * width;
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_A8L8: return 2 * width;
+        case D3DFMT_A8:
+        case D3DFMT_L8: return width;
         case D3DFMT_DXT1: return 8 * ((width + 3) / 4);
-        case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5: return 16 * ((width + 3) / 4);
+        case D3DFMT_DXT2:
+        case D3DFMT_DXT3:
+        case D3DFMT_DXT4:
+        case D3DFMT_DXT5: return 16 * ((width + 3) / 4);
         default: return 0;
     }
 }
@@ -65,9 +73,9 @@ protected:
         release();
         texture = kGarbage;
         const std::string name = dir.write("image", file);
-        const HRESULT hr = D3DXCreateTextureFromFileExA(device, name.c_str(), a.width, a.height, a.mipLevels, a.usage,
-                                                        a.format, a.pool, a.filter, a.mipFilter, a.colorKey, info,
-                                                        nullptr, &texture);
+        const HRESULT hr = D3DXCreateTextureFromFileExA(
+            device, name.c_str(), a.width, a.height, a.mipLevels, a.usage, a.format, a.pool,
+            a.filter, a.mipFilter, a.colorKey, info, nullptr, &texture);
         if (FAILED(hr)) {
             EXPECT_EQ(texture, nullptr) << "a failed load must write null";
             texture = nullptr;
@@ -91,7 +99,8 @@ protected:
         const uint32_t row = storedRowBytes(d.Format, d.Width);
         EXPECT_NE(row, 0u) << "a format the test cannot read back";
         D3DLOCKED_RECT locked{};
-        if (!texture || texture->LockRect(index, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK) return out;
+        if (!texture || texture->LockRect(index, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+            return out;
         for (UINT y = 0; y < storedRows(d.Format, d.Height); ++y) {
             const uint8_t* p = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch;
             out.insert(out.end(), p, p + row);

@@ -32,11 +32,20 @@ inline constexpr uint8_t kPadding = 0xCD;
 
 inline uint32_t texelBytes(D3DFORMAT format) {
     switch (format) {
-        case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: return 4;
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8: return 4;
         case D3DFMT_R8G8B8: return 3;
-        case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4: case D3DFMT_A8R3G3B2: case D3DFMT_A8L8: return 2;
-        case D3DFMT_R3G3B2: case D3DFMT_A8: case D3DFMT_L8: case D3DFMT_A4L4: return 1;
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+        case D3DFMT_A4R4G4B4:
+        case D3DFMT_X4R4G4B4:
+        case D3DFMT_A8R3G3B2:
+        case D3DFMT_A8L8: return 2;
+        case D3DFMT_R3G3B2:
+        case D3DFMT_A8:
+        case D3DFMT_L8:
+        case D3DFMT_A4L4: return 1;
         default: return 0;
     }
 }
@@ -90,8 +99,14 @@ public:
     HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override {
         if (level >= levels_.size() || !desc) return D3DERR_INVALIDCALL;
         const Level& l = levels_[level];
-        *desc = {call_.format, D3DRTYPE_SURFACE, call_.usage, call_.pool,
-                 static_cast<UINT>(l.bytes.size()), D3DMULTISAMPLE_NONE, l.width, l.height};
+        *desc = {call_.format,
+                 D3DRTYPE_SURFACE,
+                 call_.usage,
+                 call_.pool,
+                 static_cast<UINT>(l.bytes.size()),
+                 D3DMULTISAMPLE_NONE,
+                 l.width,
+                 l.height};
         return D3D_OK;
     }
     HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT, IDirect3DSurface8**) override {
@@ -161,7 +176,7 @@ public:
     HRESULT createResult = D3D_OK;  // a failure here makes every CreateTexture fail with it
     int failLockAt = -1;            // the level whose LockRect fails
     HRESULT lockFailure = D3DERR_INVALIDCALL;
-    INT pitchOverride = 0;          // when not 0, LockRect reports this pitch (to test refusal)
+    INT pitchOverride = 0;  // when not 0, LockRect reports this pitch (to test refusal)
 
     // Records.
     std::vector<CreateCall> createCalls;
@@ -185,7 +200,8 @@ public:
         if (!acceptedFormats.count(format)) return D3DERR_INVALIDCALL;
         const UINT chain = static_cast<UINT>(std::bit_width(std::max(width, height)));
         if (levels > chain) return D3DERR_INVALIDCALL;
-        lastTexture = new Texture(this, {width, height, levels ? levels : chain, usage, format, pool});
+        lastTexture =
+            new Texture(this, {width, height, levels ? levels : chain, usage, format, pool});
         *out = lastTexture;
         return D3D_OK;
     }
@@ -201,14 +217,17 @@ public:
     HRESULT STDMETHODCALLTYPE Present(const RECT*, const RECT*, HWND, const RGNDATA*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8**) override {
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT, D3DBACKBUFFER_TYPE,
+                                            IDirect3DSurface8**) override {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL,
                                                  IDirect3DVertexBuffer8**) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface8**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface8**) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE BeginScene() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EndScene() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override {
@@ -222,17 +241,29 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT8*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT8*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTexture(DWORD, IDirect3DBaseTexture8**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetTexture(DWORD, IDirect3DBaseTexture8*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override {
+    HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE, DWORD) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override {
+    HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE, DWORD*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTexture(DWORD, IDirect3DBaseTexture8**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD, IDirect3DBaseTexture8*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE,
+                                                   DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE,
+                                                   DWORD) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetVertexShader(DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetVertexShader(DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetStreamSource(UINT, IDirect3DVertexBuffer8*, UINT) override {

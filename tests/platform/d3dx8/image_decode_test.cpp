@@ -67,59 +67,72 @@ enum class Rows { BottomUp, TopDown };
 int32_t storedHeight(int32_t h, Rows rows) { return rows == Rows::TopDown ? -h : h; }
 
 Bytes bmp24(Rows rows) {
-    return testimg::writeBmp({.width = 3, .height = storedHeight(2, rows), .bits = 24,
-                              .values = rgbValues(kPicture)});
+    return testimg::writeBmp(
+        {.width = 3, .height = storedHeight(2, rows), .bits = 24, .values = rgbValues(kPicture)});
 }
 
 // 32-bit BI_RGB: the fourth byte is unused; it holds 0x7F here and must not become alpha.
 Bytes bmp32(Rows rows) {
     std::vector<uint32_t> values;
     for (Argb c : kPicture) values.push_back(0x7F000000u | (c & 0xFFFFFF));
-    return testimg::writeBmp({.width = 3, .height = storedHeight(2, rows), .bits = 32,
-                              .values = values});
+    return testimg::writeBmp(
+        {.width = 3, .height = storedHeight(2, rows), .bits = 32, .values = values});
 }
 
 Bytes bmpIndexed(uint16_t bits, Rows rows) {
-    return testimg::writeBmp({.width = 3, .height = storedHeight(2, rows), .bits = bits,
-                              .palette = kPicture, .colorsUsed = 6,
+    return testimg::writeBmp({.width = 3,
+                              .height = storedHeight(2, rows),
+                              .bits = bits,
+                              .palette = kPicture,
+                              .colorsUsed = 6,
                               .values = {0, 1, 2, 3, 4, 5}});
 }
 
 // 10 x 2 at one bit: crosses a byte boundary; leftmost pixel in the top bit.
 //   row 0: 1 0 1 1 0 0 1 0 | 1 1      row 1: 0 1 0 0 1 1 0 1 | 0 0
-const std::vector<uint32_t> kBits = {1, 0, 1, 1, 0, 0, 1, 0, 1, 1,
-                                     0, 1, 0, 0, 1, 1, 0, 1, 0, 0};
+const std::vector<uint32_t> kBits = {1, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 1, 0, 0};
 std::vector<Argb> bitsPicture() {
     std::vector<Argb> out;
     for (uint32_t b : kBits) out.push_back(b ? kBlue : kRed);
     return out;
 }
 Bytes bmp1(Rows rows) {
-    return testimg::writeBmp({.width = 10, .height = storedHeight(2, rows), .bits = 1,
-                              .palette = {kRed, kBlue}, .values = kBits});
+    return testimg::writeBmp({.width = 10,
+                              .height = storedHeight(2, rows),
+                              .bits = 1,
+                              .palette = {kRed, kBlue},
+                              .values = kBits});
 }
 
 // 16-bit X1R5G5B5 (BI_RGB). 5-bit v becomes round(v * 255 / 31): 31 -> 255, 16 -> 132 (0x84),
 // 8 -> 66 (0x42), 4 -> 33 (0x21).
 Bytes bmp16(Rows rows) {
-    return testimg::writeBmp({.width = 3, .height = storedHeight(2, rows), .bits = 16,
-                              .values = {31u << 10, 31u << 5, 31u, 0x7FFF, 0,
-                                         16u << 10 | 8u << 5 | 4u}});
+    return testimg::writeBmp(
+        {.width = 3,
+         .height = storedHeight(2, rows),
+         .bits = 16,
+         .values = {31u << 10, 31u << 5, 31u, 0x7FFF, 0, 16u << 10 | 8u << 5 | 4u}});
 }
 const std::vector<Argb> k555Picture = {kRed, kGreen, kBlue, kWhite, kBlack, 0xFF844221};
 
 // 16-bit R5G6B5 (BI_BITFIELDS): 6-bit 16 becomes round(16 * 255 / 63) = 65 (0x41).
 Bytes bmp565() {
-    return testimg::writeBmp({.width = 3, .height = 2, .bits = 16, .compression = 3,
-                              .masks = {0xF800, 0x07E0, 0x001F},
-                              .values = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0,
-                                         16u << 11 | 16u << 5 | 4u}});
+    return testimg::writeBmp(
+        {.width = 3,
+         .height = 2,
+         .bits = 16,
+         .compression = 3,
+         .masks = {0xF800, 0x07E0, 0x001F},
+         .values = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0, 16u << 11 | 16u << 5 | 4u}});
 }
 const std::vector<Argb> k565Picture = {kRed, kGreen, kBlue, kWhite, kBlack, 0xFF844121};
 
 // 16-bit A4R4G4B4 (BI_ALPHABITFIELDS, masks after a 40-byte header): 4-bit v becomes v * 17.
 Bytes bmp4444() {
-    return testimg::writeBmp({.width = 2, .height = 1, .bits = 16, .compression = 6,
+    return testimg::writeBmp({.width = 2,
+                              .height = 1,
+                              .bits = 16,
+                              .compression = 6,
                               .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
                               .values = {0xF800, 0x80F0}});
 }
@@ -129,16 +142,23 @@ const std::vector<Argb> k4444Picture = {0xFF880000, 0x8800FF00};
 const std::vector<Argb> kAlphaPicture = {0x80FF0000, 0xFF00FF00, 0x000000FF,
                                          0xFFFFFFFF, 0x40000000, 0xC0804020};
 Bytes bmp32Alpha(Rows rows) {
-    return testimg::writeBmp({.width = 3, .height = storedHeight(2, rows), .bits = 32,
-                              .headerSize = 124, .compression = 3,
+    return testimg::writeBmp({.width = 3,
+                              .height = storedHeight(2, rows),
+                              .bits = 32,
+                              .headerSize = 124,
+                              .compression = 3,
                               .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
                               .values = kAlphaPicture});
 }
 
 // Alpha mask present, every alpha 0: the writer did not fill it; the picture is opaque.
 Bytes bmp32ZeroAlpha() {
-    return testimg::writeBmp({.width = 3, .height = 2, .bits = 32, .headerSize = 108,
-                              .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+    return testimg::writeBmp({.width = 3,
+                              .height = 2,
+                              .bits = 32,
+                              .headerSize = 108,
+                              .compression = 3,
+                              .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
                               .values = rgbValues(kPicture)});
 }
 
@@ -148,26 +168,34 @@ Bytes bmp32Bgr() {
     for (Argb c : kPicture)
         values.push_back(uint32_t{testimg::red(c)} | uint32_t{testimg::green(c)} << 8 |
                          uint32_t{testimg::blue(c)} << 16);
-    return testimg::writeBmp({.width = 3, .height = 2, .bits = 32, .compression = 3,
-                              .masks = {0xFF, 0xFF00, 0xFF0000}, .values = values});
+    return testimg::writeBmp({.width = 3,
+                              .height = 2,
+                              .bits = 32,
+                              .compression = 3,
+                              .masks = {0xFF, 0xFF00, 0xFF0000},
+                              .values = values});
 }
 
 Bytes bmpCore24() {
-    return testimg::writeBmp({.width = 3, .height = 2, .bits = 24, .headerSize = 12,
-                              .values = rgbValues(kPicture)});
+    return testimg::writeBmp(
+        {.width = 3, .height = 2, .bits = 24, .headerSize = 12, .values = rgbValues(kPicture)});
 }
 
 // A 12-byte header has 3-byte palette entries and always 2^bits of them.
 Bytes bmpCore8() {
     std::vector<Argb> palette = kPicture;
     palette.resize(256, 0xFF000000);
-    return testimg::writeBmp({.width = 3, .height = 2, .bits = 8, .headerSize = 12,
-                              .palette = palette, .values = {0, 1, 2, 3, 4, 5}});
+    return testimg::writeBmp({.width = 3,
+                              .height = 2,
+                              .bits = 8,
+                              .headerSize = 12,
+                              .palette = palette,
+                              .values = {0, 1, 2, 3, 4, 5}});
 }
 
 Bytes bmpV4Plain24() {
-    return testimg::writeBmp({.width = 3, .height = -2, .bits = 24, .headerSize = 108,
-                              .values = rgbValues(kPicture)});
+    return testimg::writeBmp(
+        {.width = 3, .height = -2, .bits = 24, .headerSize = 108, .values = rgbValues(kPicture)});
 }
 
 // TGA true colour, 24-bit, rows bottom-up (descriptor 0), B G R, with a 2-byte id.
@@ -178,8 +206,8 @@ Bytes tga24() {
             const Argb c = kPicture[y * 3 + x];
             data.insert(data.end(), {testimg::blue(c), testimg::green(c), testimg::red(c)});
         }
-    return testimg::writeTga({.imageType = 2, .width = 3, .height = 2, .bits = 24, .id = "hi",
-                              .data = data});
+    return testimg::writeTga(
+        {.imageType = 2, .width = 3, .height = 2, .bits = 24, .id = "hi", .data = data});
 }
 
 // TGA 32-bit top-down (descriptor bit 5, 8 alpha bits), B G R A.
@@ -188,8 +216,8 @@ Bytes tga32() {
     for (Argb c : kAlphaPicture)
         data.insert(data.end(),
                     {testimg::blue(c), testimg::green(c), testimg::red(c), testimg::alpha(c)});
-    return testimg::writeTga({.imageType = 2, .width = 3, .height = 2, .bits = 32,
-                              .descriptor = 0x28, .data = data});
+    return testimg::writeTga(
+        {.imageType = 2, .width = 3, .height = 2, .bits = 32, .descriptor = 0x28, .data = data});
 }
 
 // TGA RLE (type 10), bottom-up. Picture: row 0 = white red red, row 1 = red green blue.
@@ -206,19 +234,26 @@ Bytes tgaRle() {
     add(0x01, {kRed, kGreen});
     add(0x01, {kBlue, kWhite});
     add(0x81, {kRed});
-    return testimg::writeTga({.imageType = 10, .width = 3, .height = 2, .bits = 24,
-                              .data = data});
+    return testimg::writeTga({.imageType = 10, .width = 3, .height = 2, .bits = 24, .data = data});
 }
 
 Bytes tgaGrey() {
-    return testimg::writeTga({.imageType = 3, .width = 3, .height = 1, .bits = 8,
-                              .descriptor = 0x20, .data = {0, 128, 255}});
+    return testimg::writeTga({.imageType = 3,
+                              .width = 3,
+                              .height = 1,
+                              .bits = 8,
+                              .descriptor = 0x20,
+                              .data = {0, 128, 255}});
 }
 const std::vector<Argb> kGreyPicture = {0xFF000000, 0xFF808080, 0xFFFFFFFF};
 
 Bytes tgaPalette() {
-    return testimg::writeTga({.imageType = 1, .width = 3, .height = 2, .bits = 8,
-                              .descriptor = 0x20, .palette = kPicture,
+    return testimg::writeTga({.imageType = 1,
+                              .width = 3,
+                              .height = 2,
+                              .bits = 8,
+                              .descriptor = 0x20,
+                              .palette = kPicture,
                               .data = {0, 1, 2, 3, 4, 5}});
 }
 
@@ -232,7 +267,8 @@ Bytes ppm(const std::string& header, const Bytes& samples) {
 }
 Bytes ppm8() {
     Bytes s;
-    for (Argb c : kPicture) s.insert(s.end(), {testimg::red(c), testimg::green(c), testimg::blue(c)});
+    for (Argb c : kPicture)
+        s.insert(s.end(), {testimg::red(c), testimg::green(c), testimg::blue(c)});
     return ppm("P6\n3 2\n255\n", s);
 }
 // Comments may stand between any two header fields.
@@ -246,8 +282,10 @@ Bytes ppm16() { return ppm("P6 1 1 65535\n", {0x12, 0x34, 0xFF, 0xFF, 0x80, 0x00
 Bytes samplesOf(const std::vector<Argb>& picture, int channels) {
     Bytes s;
     for (Argb c : picture) {
-        if (channels >= 3) s.insert(s.end(), {testimg::red(c), testimg::green(c), testimg::blue(c)});
-        else s.push_back(testimg::green(c));
+        if (channels >= 3)
+            s.insert(s.end(), {testimg::red(c), testimg::green(c), testimg::blue(c)});
+        else
+            s.push_back(testimg::green(c));
         if (channels == 4 || channels == 2) s.push_back(testimg::alpha(c));
     }
     return s;
@@ -260,7 +298,9 @@ Bytes pngGrey() { return testimg::png8(3, 1, 1, {0, 128, 255}); }
 // Interlaced (Adam7) 3 x 2 RGB: pass 1 holds pixel (0, 0), pass 4 (2, 0), pass 6 (1, 0) and
 // pass 7 the whole of row 1; passes 2, 3 and 5 have no pixel of so small an image.
 Bytes pngInterlaced() {
-    const auto rgb = [](Argb c) { return Bytes{testimg::red(c), testimg::green(c), testimg::blue(c)}; };
+    const auto rgb = [](Argb c) {
+        return Bytes{testimg::red(c), testimg::green(c), testimg::blue(c)};
+    };
     Bytes s;
     for (Argb c : {kPicture[0], kPicture[2], kPicture[1]}) {
         s.push_back(0);
@@ -280,7 +320,8 @@ Bytes pngInterlaced() {
 // 255, palette[7].
 std::vector<Argb> sixteenColours() {
     std::vector<Argb> p;
-    for (uint32_t i = 0; i < 16; ++i) p.push_back(0xFF000000u | (i * 16 + 15) << 16 | (255 - i * 16) << 8 | 0x40);
+    for (uint32_t i = 0; i < 16; ++i)
+        p.push_back(0xFF000000u | (i * 16 + 15) << 16 | (255 - i * 16) << 8 | 0x40);
     return p;
 }
 Bytes pngIndicesPastPalette() {
@@ -303,9 +344,7 @@ Bytes pngPalette() {
 // Grey and alpha (colour type 4).
 Bytes pngGreyAlpha() { return testimg::writePng(2, 1, 8, 4, {0, 0x80, 0xFF, 0xFF, 0x10}); }
 // 16-bit RGB: each sample keeps its high byte.
-Bytes png16() {
-    return testimg::writePng(1, 1, 16, 2, {0, 0x12, 0x34, 0xAB, 0xCD, 0x00, 0xFF});
-}
+Bytes png16() { return testimg::writePng(1, 1, 16, 2, {0, 0x12, 0x34, 0xAB, 0xCD, 0x00, 0xFF}); }
 
 // 16 x 8: the left 8 x 8 block red, the right one blue; lossy, so compared with a tolerance.
 std::vector<Argb> jpegPicture() {
@@ -315,7 +354,9 @@ std::vector<Argb> jpegPicture() {
     return p;
 }
 Bytes jpeg() { return testimg::writeJpeg(16, 8, 3, samplesOf(jpegPicture(), 3)); }
-Bytes jpegProgressive() { return testimg::writeJpeg(16, 8, 3, samplesOf(jpegPicture(), 3), 100, true); }
+Bytes jpegProgressive() {
+    return testimg::writeJpeg(16, 8, 3, samplesOf(jpegPicture(), 3), 100, true);
+}
 // Grey 8 x 8: the left half 0x20, the right half 0xE0.
 std::vector<Argb> jpegGreyPicture() {
     std::vector<Argb> p;
@@ -330,8 +371,10 @@ Bytes jpegCmyk() {
     Bytes s;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
-            if (x < 8) s.insert(s.end(), {255, 0, 0, 255});
-            else s.insert(s.end(), {0, 0, 255, 255});
+            if (x < 8)
+                s.insert(s.end(), {255, 0, 0, 255});
+            else
+                s.insert(s.end(), {0, 0, 255, 255});
         }
     return testimg::writeJpeg(16, 8, 4, s);
 }
@@ -362,7 +405,8 @@ const std::vector<int> kLabelPicture = {0, 1, 1, 1, 2, 3, 4, 5, 6, 6, 6, 7, 8, 9
 uint8_t five(uint32_t v) { return static_cast<uint8_t>((v * 255 + 15) / 31); }
 // The colour of label l, exact in 5 bits per channel (so every kind can hold it).
 Argb labelColour(int l) {
-    return 0xFF000000u | uint32_t{five(2 * l)} << 16 | uint32_t{five(31 - 3 * l)} << 8 | five((7 * l) % 32);
+    return 0xFF000000u | uint32_t{five(2 * l)} << 16 | uint32_t{five(31 - 3 * l)} << 8 |
+           five((7 * l) % 32);
 }
 
 struct TgaKind {
@@ -379,7 +423,10 @@ struct TgaKind {
 // 16-bit values keep alpha's top bit: labels divisible by 3 are transparent.
 Argb withBitAlpha(int l) { return l % 3 == 0 ? labelColour(l) & 0xFFFFFF : labelColour(l); }
 Argb withByteAlpha(int l) { return (labelColour(l) & 0xFFFFFF) | uint32_t(0x10 + 20 * l) << 24; }
-Argb grey(int l) { const uint32_t g = 17u * l; return 0xFF000000u | g << 16 | g << 8 | g; }
+Argb grey(int l) {
+    const uint32_t g = 17u * l;
+    return 0xFF000000u | g << 16 | g << 8 | g;
+}
 Argb greyAlpha(int l) { return (grey(l) & 0xFFFFFF) | uint32_t(250 - 9 * l) << 24; }
 
 const TgaKind kTgaKinds[] = {
@@ -430,7 +477,8 @@ Bytes rlePackets(const std::vector<Bytes>& pixels) {
                !(i + raw + 1 < pixels.size() && pixels[i + raw] == pixels[i + raw + 1]))
             ++raw;
         out.push_back(static_cast<uint8_t>(raw - 1));
-        for (size_t k = 0; k < raw; ++k) out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
+        for (size_t k = 0; k < raw; ++k)
+            out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
         i += raw;
     }
     return out;
@@ -441,11 +489,16 @@ Bytes orientedTga(const TgaKind& kind, const Orientation& o, bool rle) {
     const bool palette = kind.imageType == 1;
     std::vector<Bytes> pixels;
     for (int label : o.stored) {
-        if (palette) pixels.push_back({static_cast<uint8_t>(label + 2)});
-        else pixels.push_back(tgaValue(kind.expected(label), kind.bits, kind.imageType == 3));
+        if (palette)
+            pixels.push_back({static_cast<uint8_t>(label + 2)});
+        else
+            pixels.push_back(tgaValue(kind.expected(label), kind.bits, kind.imageType == 3));
     }
-    testimg::Tga t{.imageType = static_cast<uint8_t>(kind.imageType + (rle ? 8 : 0)), .width = 5, .height = 3,
-                   .bits = kind.bits, .descriptor = static_cast<uint8_t>(o.bits | kind.alphaBits)};
+    testimg::Tga t{.imageType = static_cast<uint8_t>(kind.imageType + (rle ? 8 : 0)),
+                   .width = 5,
+                   .height = 3,
+                   .bits = kind.bits,
+                   .descriptor = static_cast<uint8_t>(o.bits | kind.alphaBits)};
     if (palette) {
         for (int l = 0; l <= 10; ++l) t.palette.push_back(kind.expected(l));
         t.paletteBits = kind.paletteBits;
@@ -466,31 +519,33 @@ Bytes orientedTga(const TgaKind& kind, const Orientation& o, bool rle) {
 const std::vector<Argb> kRlePalette = {kWhite, kRed, kGreen, kBlue};
 Bytes rleBmp(int32_t width, int32_t height, uint16_t bits, const Bytes& data,
              std::vector<Argb> palette = kRlePalette) {
-    return testimg::writeBmp({.width = width, .height = height, .bits = bits,
-                              .compression = bits == 8 ? 1u : 2u, .palette = palette,
-                              .colorsUsed = static_cast<uint32_t>(palette.size()), .rle = data});
+    return testimg::writeBmp({.width = width,
+                              .height = height,
+                              .bits = bits,
+                              .compression = bits == 8 ? 1u : 2u,
+                              .palette = palette,
+                              .colorsUsed = static_cast<uint32_t>(palette.size()),
+                              .rle = data});
 }
 // 4 x 3. Bottom row: 3 red (run), end of line (x 3 never drawn). Middle: an absolute run of 3
 // (green blue red, padded to 4 bytes), a run of 1 green, end of line. Top: a delta of 1 right,
 // 2 blue, end of bitmap (x 0 and 3 never drawn).
 Bytes rle8Escapes() {
-    return rleBmp(4, 3, 8, {3, 1, 0, 0,  0, 3, 2, 3, 1, 0, 1, 2, 0, 0,  0, 2, 1, 0, 2, 3, 0, 1});
+    return rleBmp(4, 3, 8, {3, 1, 0, 0, 0, 3, 2, 3, 1, 0, 1, 2, 0, 0, 0, 2, 1, 0, 2, 3, 0, 1});
 }
-const std::vector<Argb> kRle8EscapesPicture = {kWhite, kBlue, kBlue, kWhite,
-                                               kGreen, kBlue, kRed, kGreen,
-                                               kRed, kRed, kRed, kWhite};
+const std::vector<Argb> kRle8EscapesPicture = {kWhite, kBlue,  kBlue, kWhite, kGreen, kBlue,
+                                               kRed,   kGreen, kRed,  kRed,   kRed,   kWhite};
 // 3 x 3: 2 red on the bottom row, a delta 0 right and 1 up to (2, middle), 1 green, end of line
 // (to the top row), end of bitmap.
 Bytes rle8DeltaUp() { return rleBmp(3, 3, 8, {2, 1, 0, 2, 0, 1, 1, 2, 0, 0, 0, 1}); }
-const std::vector<Argb> kRle8DeltaUpPicture = {kWhite, kWhite, kWhite,
-                                               kWhite, kWhite, kGreen,
-                                               kRed, kRed, kWhite};
+const std::vector<Argb> kRle8DeltaUpPicture = {kWhite, kWhite, kWhite, kWhite, kWhite,
+                                               kGreen, kRed,   kRed,   kWhite};
 // 5 x 2 at 4 bits. Bottom: a run of 5 of 0x12 (nibbles 1 2 1 2 1 by turns), end of line.
 // Top: an absolute run of 3 nibbles 3 1 2 (bytes 0x31 0x20: two bytes, no padding), a run of
 // 2 of 0x33, end of bitmap.
-Bytes rle4Runs() { return rleBmp(5, 2, 4, {5, 0x12, 0, 0,  0, 3, 0x31, 0x20, 2, 0x33, 0, 1}); }
-const std::vector<Argb> kRle4RunsPicture = {kBlue, kRed, kGreen, kBlue, kBlue,
-                                            kRed, kGreen, kRed, kGreen, kRed};
+Bytes rle4Runs() { return rleBmp(5, 2, 4, {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 2, 0x33, 0, 1}); }
+const std::vector<Argb> kRle4RunsPicture = {kBlue, kRed,   kGreen, kBlue,  kBlue,
+                                            kRed,  kGreen, kRed,   kGreen, kRed};
 // 5 x 1 at 4 bits: an absolute run of 5 nibbles 1 2 3 0 1 in 3 bytes, padded to 4.
 Bytes rle4OddAbsolute() { return rleBmp(5, 1, 4, {0, 5, 0x12, 0x30, 0x10, 0x00, 0, 1}); }
 const std::vector<Argb> kRle4OddAbsolutePicture = {kRed, kGreen, kBlue, kWhite, kRed};
@@ -512,23 +567,38 @@ struct FormatCase {
 std::ostream& operator<<(std::ostream& os, const FormatCase& c) { return os << c.name; }
 
 const FormatCase kFormatCases[] = {
-    {"Bmp1BottomUp", [] { return bmp1(Rows::BottomUp); }, 10, 2, D3DFMT_P8, D3DXIFF_BMP, false, bitsPicture(), 0, 2},
-    {"Bmp1TopDown", [] { return bmp1(Rows::TopDown); }, 10, 2, D3DFMT_P8, D3DXIFF_BMP, false, bitsPicture(), 0, 2},
-    {"Bmp4BottomUp", [] { return bmpIndexed(4, Rows::BottomUp); }, 3, 2, D3DFMT_P8, D3DXIFF_BMP, false, kPicture, 0, 2},
-    {"Bmp4TopDown", [] { return bmpIndexed(4, Rows::TopDown); }, 3, 2, D3DFMT_P8, D3DXIFF_BMP, false, kPicture, 0, 2},
-    {"Bmp8BottomUp", [] { return bmpIndexed(8, Rows::BottomUp); }, 3, 2, D3DFMT_P8, D3DXIFF_BMP, false, kPicture, 0, 1},
-    {"Bmp8TopDown", [] { return bmpIndexed(8, Rows::TopDown); }, 3, 2, D3DFMT_P8, D3DXIFF_BMP, false, kPicture, 0, 1},
-    {"Bmp16BottomUp", [] { return bmp16(Rows::BottomUp); }, 3, 2, D3DFMT_X1R5G5B5, D3DXIFF_BMP, false, k555Picture, 0, 2},
-    {"Bmp16TopDown", [] { return bmp16(Rows::TopDown); }, 3, 2, D3DFMT_X1R5G5B5, D3DXIFF_BMP, false, k555Picture, 0, 2},
+    {"Bmp1BottomUp", [] { return bmp1(Rows::BottomUp); }, 10, 2, D3DFMT_P8, D3DXIFF_BMP, false,
+     bitsPicture(), 0, 2},
+    {"Bmp1TopDown", [] { return bmp1(Rows::TopDown); }, 10, 2, D3DFMT_P8, D3DXIFF_BMP, false,
+     bitsPicture(), 0, 2},
+    {"Bmp4BottomUp", [] { return bmpIndexed(4, Rows::BottomUp); }, 3, 2, D3DFMT_P8, D3DXIFF_BMP,
+     false, kPicture, 0, 2},
+    {"Bmp4TopDown", [] { return bmpIndexed(4, Rows::TopDown); }, 3, 2, D3DFMT_P8, D3DXIFF_BMP,
+     false, kPicture, 0, 2},
+    {"Bmp8BottomUp", [] { return bmpIndexed(8, Rows::BottomUp); }, 3, 2, D3DFMT_P8, D3DXIFF_BMP,
+     false, kPicture, 0, 1},
+    {"Bmp8TopDown", [] { return bmpIndexed(8, Rows::TopDown); }, 3, 2, D3DFMT_P8, D3DXIFF_BMP,
+     false, kPicture, 0, 1},
+    {"Bmp16BottomUp", [] { return bmp16(Rows::BottomUp); }, 3, 2, D3DFMT_X1R5G5B5, D3DXIFF_BMP,
+     false, k555Picture, 0, 2},
+    {"Bmp16TopDown", [] { return bmp16(Rows::TopDown); }, 3, 2, D3DFMT_X1R5G5B5, D3DXIFF_BMP, false,
+     k555Picture, 0, 2},
     {"Bmp16Bitfields565", bmp565, 3, 2, D3DFMT_R5G6B5, D3DXIFF_BMP, false, k565Picture, 0, 2},
     {"Bmp16AlphaBitfields4444", bmp4444, 2, 1, D3DFMT_A4R4G4B4, D3DXIFF_BMP, true, k4444Picture},
-    {"Bmp24BottomUp", [] { return bmp24(Rows::BottomUp); }, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false, kPicture, 0, 3},
-    {"Bmp24TopDown", [] { return bmp24(Rows::TopDown); }, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false, kPicture, 0, 3},
-    {"Bmp32BottomUp", [] { return bmp32(Rows::BottomUp); }, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP, false, kPicture},
-    {"Bmp32TopDown", [] { return bmp32(Rows::TopDown); }, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP, false, kPicture},
-    {"Bmp32AlphaBottomUp", [] { return bmp32Alpha(Rows::BottomUp); }, 3, 2, D3DFMT_A8R8G8B8, D3DXIFF_BMP, true, kAlphaPicture},
-    {"Bmp32AlphaTopDown", [] { return bmp32Alpha(Rows::TopDown); }, 3, 2, D3DFMT_A8R8G8B8, D3DXIFF_BMP, true, kAlphaPicture},
-    {"Bmp32AllAlphaZeroIsOpaque", bmp32ZeroAlpha, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP, false, kPicture},
+    {"Bmp24BottomUp", [] { return bmp24(Rows::BottomUp); }, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false,
+     kPicture, 0, 3},
+    {"Bmp24TopDown", [] { return bmp24(Rows::TopDown); }, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false,
+     kPicture, 0, 3},
+    {"Bmp32BottomUp", [] { return bmp32(Rows::BottomUp); }, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP,
+     false, kPicture},
+    {"Bmp32TopDown", [] { return bmp32(Rows::TopDown); }, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP, false,
+     kPicture},
+    {"Bmp32AlphaBottomUp", [] { return bmp32Alpha(Rows::BottomUp); }, 3, 2, D3DFMT_A8R8G8B8,
+     D3DXIFF_BMP, true, kAlphaPicture},
+    {"Bmp32AlphaTopDown", [] { return bmp32Alpha(Rows::TopDown); }, 3, 2, D3DFMT_A8R8G8B8,
+     D3DXIFF_BMP, true, kAlphaPicture},
+    {"Bmp32AllAlphaZeroIsOpaque", bmp32ZeroAlpha, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP, false,
+     kPicture},
     {"Bmp32MasksInOwnOrder", bmp32Bgr, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP, false, kPicture},
     {"BmpCoreHeader24", bmpCore24, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false, kPicture, 0, 3},
     {"BmpCoreHeader8", bmpCore8, 3, 2, D3DFMT_P8, D3DXIFF_BMP, false, kPicture, 0, 1},
@@ -536,7 +606,8 @@ const FormatCase kFormatCases[] = {
     {"BmpRle8Escapes", rle8Escapes, 4, 3, D3DFMT_P8, D3DXIFF_BMP, false, kRle8EscapesPicture},
     {"BmpRle8DeltaUp", rle8DeltaUp, 3, 3, D3DFMT_P8, D3DXIFF_BMP, false, kRle8DeltaUpPicture},
     {"BmpRle4Runs", rle4Runs, 5, 2, D3DFMT_P8, D3DXIFF_BMP, false, kRle4RunsPicture},
-    {"BmpRle4OddAbsoluteRun", rle4OddAbsolute, 5, 1, D3DFMT_P8, D3DXIFF_BMP, false, kRle4OddAbsolutePicture},
+    {"BmpRle4OddAbsoluteRun", rle4OddAbsolute, 5, 1, D3DFMT_P8, D3DXIFF_BMP, false,
+     kRle4OddAbsolutePicture},
     {"Tga24BottomUp", tga24, 3, 2, D3DFMT_R8G8B8, D3DXIFF_TGA, false, kPicture},
     {"Tga32TopDown", tga32, 3, 2, D3DFMT_A8R8G8B8, D3DXIFF_TGA, true, kAlphaPicture},
     {"TgaRle", tgaRle, 3, 2, D3DFMT_R8G8B8, D3DXIFF_TGA, false, kRlePicture},
@@ -544,22 +615,42 @@ const FormatCase kFormatCases[] = {
     {"TgaPalette", tgaPalette, 3, 2, D3DFMT_P8, D3DXIFF_TGA, false, kPicture},
     {"Ppm8", ppm8, 3, 2, D3DFMT_R8G8B8, D3DXIFF_PPM, false, kPicture},
     {"PgmWithComments", pgm8, 3, 1, D3DFMT_L8, D3DXIFF_PPM, false, kGreyPicture},
-    {"PgmMaximum15", pgm15, 3, 1, D3DFMT_L8, D3DXIFF_PPM, false, {0xFF000000, 0xFF888888, 0xFFFFFFFF}},
+    {"PgmMaximum15",
+     pgm15,
+     3,
+     1,
+     D3DFMT_L8,
+     D3DXIFF_PPM,
+     false,
+     {0xFF000000, 0xFF888888, 0xFFFFFFFF}},
     {"Ppm16", ppm16, 1, 1, D3DFMT_R8G8B8, D3DXIFF_PPM, false, {0xFF12FF80}},
     {"PngRgb", pngRgb, 3, 2, D3DFMT_R8G8B8, D3DXIFF_PNG, false, kPicture},
     {"PngRgba", pngRgba, 3, 2, D3DFMT_A8R8G8B8, D3DXIFF_PNG, true, kAlphaPicture},
     {"PngGrey", pngGrey, 3, 1, D3DFMT_L8, D3DXIFF_PNG, false, kGreyPicture},
-    {"PngPaletteWithTransparency", pngPalette, 3, 2, D3DFMT_P8, D3DXIFF_PNG, true,
+    {"PngPaletteWithTransparency",
+     pngPalette,
+     3,
+     2,
+     D3DFMT_P8,
+     D3DXIFF_PNG,
+     true,
      {kRed, 0x4000FF00, kBlue, kWhite, kBlack, kBrown}},
     {"PngGreyAlpha", pngGreyAlpha, 2, 1, D3DFMT_A8L8, D3DXIFF_PNG, true, {0xFF808080, 0x10FFFFFF}},
     {"Png16Bit", png16, 1, 1, D3DFMT_R8G8B8, D3DXIFF_PNG, false, {0xFF12AB00}},
     {"PngInterlaced", pngInterlaced, 3, 2, D3DFMT_R8G8B8, D3DXIFF_PNG, false, kPicture},
     {"PngIndicesPastThePalette", pngIndicesPastPalette, 3, 2, D3DFMT_P8, D3DXIFF_PNG, false,
      indicesPastPalettePicture()},
-    {"PngIndicesPastThePalette4BitWithTransparency", pngIndicesPastPalette4Bit, 3, 1, D3DFMT_P8, D3DXIFF_PNG, true,
+    {"PngIndicesPastThePalette4BitWithTransparency",
+     pngIndicesPastPalette4Bit,
+     3,
+     1,
+     D3DFMT_P8,
+     D3DXIFF_PNG,
+     true,
      {0x20FF0000, kBlue, kBlack}},
     {"Jpeg", jpeg, 16, 8, D3DFMT_R8G8B8, D3DXIFF_JPG, false, jpegPicture(), 12},
-    {"JpegProgressive", jpegProgressive, 16, 8, D3DFMT_R8G8B8, D3DXIFF_JPG, false, jpegPicture(), 12},
+    {"JpegProgressive", jpegProgressive, 16, 8, D3DFMT_R8G8B8, D3DXIFF_JPG, false, jpegPicture(),
+     12},
     {"JpegGrey", jpegGrey, 8, 8, D3DFMT_L8, D3DXIFF_JPG, false, jpegGreyPicture(), 8},
     {"JpegCmyk", jpegCmyk, 16, 8, D3DFMT_R8G8B8, D3DXIFF_JPG, false, jpegPicture(), 12},
 };
@@ -644,7 +735,11 @@ Bytes patched(Bytes b, size_t at, std::initializer_list<uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<ptrdiff_t>(at));
     return b;
 }
-Bytes le32(uint32_t v) { Bytes b; testimg::put32(b, v); return b; }
+Bytes le32(uint32_t v) {
+    Bytes b;
+    testimg::put32(b, v);
+    return b;
+}
 Bytes patched32(Bytes b, size_t at, uint32_t v) {
     const Bytes p = le32(v);
     std::copy(p.begin(), p.end(), b.begin() + static_cast<ptrdiff_t>(at));
@@ -679,7 +774,8 @@ Bytes huffmanSegment(uint8_t codesOf8Bits, uint8_t codesOf9Bits) {
     const size_t codes = size_t{codesOf8Bits} + codesOf9Bits;
     const size_t length = 2 + 17 + codes;
     Bytes b = {0xFF, 0xC4, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0x13};
-    for (int bits = 1; bits <= 16; ++bits) b.push_back(bits == 8 ? codesOf8Bits : bits == 9 ? codesOf9Bits : 0);
+    for (int bits = 1; bits <= 16; ++bits)
+        b.push_back(bits == 8 ? codesOf8Bits : bits == 9 ? codesOf9Bits : 0);
     for (size_t i = 0; i < codes; ++i) b.push_back(static_cast<uint8_t>(i));
     return b;
 }
@@ -738,15 +834,17 @@ TEST_P(TgaOrientation, EveryCutFileIsCorrupt) {
     for (size_t n = 18; n < full.size(); ++n) {
         const Bytes cut(full.begin(), full.begin() + static_cast<ptrdiff_t>(n));
         DecodedImage image;
-        EXPECT_EQ(d3dx8::decodeImage(cut, image), DecodeResult::Corrupt) << "cut to " << n << " of " << full.size();
+        EXPECT_EQ(d3dx8::decodeImage(cut, image), DecodeResult::Corrupt)
+            << "cut to " << n << " of " << full.size();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndOrientations, TgaOrientation,
-                         testing::Combine(testing::ValuesIn(kTgaKinds), testing::ValuesIn(kOrientations),
-                                          testing::Bool()),
+                         testing::Combine(testing::ValuesIn(kTgaKinds),
+                                          testing::ValuesIn(kOrientations), testing::Bool()),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name +
                                     (std::get<2>(info.param) ? "_Rle" : "_Raw");
                          });
 
@@ -759,8 +857,12 @@ TEST(DecodeImage, ATgaStoredRightToLeftIsNotMirrored) {
         data.insert(data.end(), {static_cast<uint8_t>(10 * x), static_cast<uint8_t>(50 * y), 0x77});
     }
     DecodedImage image;
-    ASSERT_EQ(d3dx8::decodeImage(testimg::writeTga({.imageType = 2, .width = 5, .height = 3, .bits = 24,
-                                                    .descriptor = 0x10, .data = data}),
+    ASSERT_EQ(d3dx8::decodeImage(testimg::writeTga({.imageType = 2,
+                                                    .width = 5,
+                                                    .height = 3,
+                                                    .bits = 24,
+                                                    .descriptor = 0x10,
+                                                    .data = data}),
                                  image),
               DecodeResult::Ok);
     for (uint32_t y = 0; y < 3; ++y)
@@ -801,7 +903,8 @@ TEST(DecodeImage, ReadsA1By65535Bmp) {
     // green y / 256.
     std::vector<uint32_t> values;
     for (uint32_t y = 0; y < 65535; ++y) values.push_back((y % 256) << 16 | (y / 256) << 8);
-    const Bytes file = testimg::writeBmp({.width = 1, .height = 65535, .bits = 24, .values = values});
+    const Bytes file =
+        testimg::writeBmp({.width = 1, .height = 65535, .bits = 24, .values = values});
     EXPECT_EQ(file.size(), 54u + 262140u);
     DecodedImage image;
     ASSERT_EQ(d3dx8::decodeImage(file, image), DecodeResult::Ok);
@@ -816,31 +919,26 @@ TEST(DecodeImage, ReadsA1By65535Bmp) {
 // A corrupt progressive JPEG, found by fuzzing, whose DC differences add up past int: some
 // picture or a refusal, either is fine, and nothing undefined (the sanitizer build stops on it).
 const uint8_t kJpegDcSumOverflow[] = {
-    0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x2e, 0x00, 0xff, 0xdb, 0x00, 0x43,
-    0x00, 0x03, 0xff, 0xdb, 0x00, 0x43, 0x01, 0x03, 0x03, 0x03, 0x04, 0x03,
-    0x04, 0x08, 0x04, 0x04, 0x08, 0x10, 0x10, 0x09, 0x0b, 0x0b, 0x10, 0x10,
-    0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
-    0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
-    0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0xb9, 0x68, 0x00, 0x00, 0x30,
-    0x60, 0x00, 0x00, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
-    0x10, 0x10, 0xff, 0xc2, 0x00, 0x11, 0x08, 0x21, 0x08, 0x07, 0x08, 0x03,
-    0x01, 0x11, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xff, 0xc4, 0x00,
-    0x14, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0e, 0xff, 0xc4, 0x00, 0x15, 0x01,
-    0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x06, 0x07, 0xff, 0xda, 0x00, 0x0c, 0x03, 0x01,
-    0x00, 0x02, 0x10, 0x03, 0x10, 0x00, 0x00, 0x01, 0x1a, 0x71, 0x47, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0xc1, 0xff, 0xc4, 0x00, 0x15, 0x10, 0x01,
-    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0xad, 0x30, 0xff, 0xda, 0x00, 0x08, 0x01, 0x31, 0x00,
-    0x06, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3f, 0x10, 0x55, 0x3f, 0xff, 0xd9
-};
+    0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x01, 0x2e, 0x00, 0xff, 0xdb, 0x00, 0x43, 0x00, 0x03, 0xff, 0xdb, 0x00, 0x43, 0x01, 0x03,
+    0x03, 0x03, 0x04, 0x03, 0x04, 0x08, 0x04, 0x04, 0x08, 0x10, 0x10, 0x09, 0x0b, 0x0b, 0x10, 0x10,
+    0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
+    0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0xb9,
+    0x68, 0x00, 0x00, 0x30, 0x60, 0x00, 0x00, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
+    0x10, 0x10, 0xff, 0xc2, 0x00, 0x11, 0x08, 0x21, 0x08, 0x07, 0x08, 0x03, 0x01, 0x11, 0x00, 0x02,
+    0x11, 0x01, 0x03, 0x11, 0x01, 0xff, 0xc4, 0x00, 0x14, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0e, 0xff, 0xc4, 0x00, 0x15, 0x01,
+    0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x06, 0x07, 0xff, 0xda, 0x00, 0x0c, 0x03, 0x01, 0x00, 0x02, 0x10, 0x03, 0x10, 0x00, 0x00, 0x01,
+    0x1a, 0x71, 0x47, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc1, 0xff, 0xc4, 0x00, 0x15, 0x10, 0x01,
+    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xad,
+    0x30, 0xff, 0xda, 0x00, 0x08, 0x01, 0x31, 0x00, 0x06, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3f, 0x10,
+    0x55, 0x3f, 0xff, 0xd9};
 
 TEST(DecodeImage, AProgressiveJpegWhoseDcSumOverflowsIsDefined) {
     DecodedImage image;
-    const DecodeResult r =
-        d3dx8::decodeImage(Bytes(std::begin(kJpegDcSumOverflow), std::end(kJpegDcSumOverflow)), image);
+    const DecodeResult r = d3dx8::decodeImage(
+        Bytes(std::begin(kJpegDcSumOverflow), std::end(kJpegDcSumOverflow)), image);
     EXPECT_TRUE(r == DecodeResult::Ok || r == DecodeResult::Corrupt) << nameOf(r);
 }
 
@@ -858,85 +956,254 @@ const RefusedCase kRefusedCases[] = {
     {"Empty", [] { return Bytes{}; }, DecodeResult::UnknownFormat},
     {"Text", [] { return text("hello, world\n"); }, DecodeResult::UnknownFormat},
     {"Zeros", [] { return Bytes(64, 0); }, DecodeResult::UnknownFormat},
-    {"Dds", [] { Bytes b = text("DDS "); b.resize(128, 0); return b; }, DecodeResult::UnknownFormat},
+    {"Dds",
+     [] {
+         Bytes b = text("DDS ");
+         b.resize(128, 0);
+         return b;
+     },
+     DecodeResult::UnknownFormat},
     {"AsciiPpm", [] { return text("P3\n1 1\n255\n0 0 0\n"); }, DecodeResult::UnknownFormat},
     {"BmpSignatureOnly", [] { return text("BM"); }, DecodeResult::Corrupt},
-    {"BmpPlanesZero", [] { return patched(bmp24(Rows::BottomUp), 26, {0, 0}); }, DecodeResult::Corrupt},
+    {"BmpPlanesZero",
+     [] {
+         return patched(bmp24(Rows::BottomUp), 26, {0, 0});
+     },
+     DecodeResult::Corrupt},
     {"BmpWidthZero", [] { return patched32(bmp24(Rows::BottomUp), 18, 0); }, DecodeResult::Corrupt},
-    {"BmpWidthNegative", [] { return patched32(bmp24(Rows::BottomUp), 18, uint32_t(-3)); }, DecodeResult::Corrupt},
-    {"BmpHeightZero", [] { return patched32(bmp24(Rows::BottomUp), 22, 0); }, DecodeResult::Corrupt},
-    {"BmpSevenBits", [] { return patched(bmp24(Rows::BottomUp), 28, {7, 0}); }, DecodeResult::Corrupt},
-    {"BmpTwoBits", [] { return patched(bmp24(Rows::BottomUp), 28, {2, 0}); }, DecodeResult::Unsupported},
-    {"BmpHeaderSize13", [] { return patched32(bmp24(Rows::BottomUp), 14, 13); }, DecodeResult::Corrupt},
-    {"BmpOs2Header64", [] { return patched32(bmp24(Rows::BottomUp), 14, 64); }, DecodeResult::Unsupported},
+    {"BmpWidthNegative", [] { return patched32(bmp24(Rows::BottomUp), 18, uint32_t(-3)); },
+     DecodeResult::Corrupt},
+    {"BmpHeightZero", [] { return patched32(bmp24(Rows::BottomUp), 22, 0); },
+     DecodeResult::Corrupt},
+    {"BmpSevenBits",
+     [] {
+         return patched(bmp24(Rows::BottomUp), 28, {7, 0});
+     },
+     DecodeResult::Corrupt},
+    {"BmpTwoBits",
+     [] {
+         return patched(bmp24(Rows::BottomUp), 28, {2, 0});
+     },
+     DecodeResult::Unsupported},
+    {"BmpHeaderSize13", [] { return patched32(bmp24(Rows::BottomUp), 14, 13); },
+     DecodeResult::Corrupt},
+    {"BmpOs2Header64", [] { return patched32(bmp24(Rows::BottomUp), 14, 64); },
+     DecodeResult::Unsupported},
     // Raw rows read as RLE8: the bottom row 3 4 5 0 is a run of 3 of index 4, then a run of 5
     // past the row's end.
-    {"BmpRawRowsAsRle8", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 30, 1); }, DecodeResult::Corrupt},
-    {"BmpRle8RunPastTheRow", [] { return rleBmp(4, 1, 8, {5, 1, 0, 1}); }, DecodeResult::Corrupt},
-    {"BmpRle8AbsoluteRunPastTheRow", [] { return rleBmp(2, 1, 8, {0, 3, 1, 1, 1, 0, 0, 1}); }, DecodeResult::Corrupt},
-    {"BmpRle4RunPastTheRow", [] { return rleBmp(4, 1, 4, {5, 0x11, 0, 1}); }, DecodeResult::Corrupt},
-    {"BmpRleDeltaPastTheRight", [] { return rleBmp(2, 2, 8, {0, 2, 3, 0, 0, 1}); }, DecodeResult::Corrupt},
-    {"BmpRleDeltaPastTheTop", [] { return rleBmp(2, 2, 8, {0, 2, 0, 3, 0, 1}); }, DecodeResult::Corrupt},
-    {"BmpRleRunAboveTheTopRow", [] { return rleBmp(1, 1, 8, {0, 0, 1, 1, 0, 1}); }, DecodeResult::Corrupt},
-    {"BmpRleWithoutEndOfBitmap", [] { return rleBmp(1, 1, 8, {1, 1}); }, DecodeResult::Corrupt},
-    {"BmpRleIndexPastThePalette", [] { return rleBmp(1, 1, 8, {1, 4, 0, 1}); }, DecodeResult::Corrupt},
-    {"BmpRle8On4Bits", [] { Bytes b = rleBmp(1, 1, 4, {1, 1, 0, 1}); return patched32(b, 30, 1); }, DecodeResult::Corrupt},
-    {"BmpEmbeddedJpeg", [] { return patched32(bmp24(Rows::BottomUp), 30, 4); }, DecodeResult::Unsupported},
-    {"BmpCompression9", [] { return patched32(bmp24(Rows::BottomUp), 30, 9); }, DecodeResult::Corrupt},
-    {"BmpTopDownRle", [] { return rleBmp(1, -1, 8, {1, 1, 0, 1}); }, DecodeResult::Corrupt},
-    {"BmpBitfieldsOn24Bits", [] { return patched32(bmp24(Rows::BottomUp), 30, 3); }, DecodeResult::Corrupt},
+    {"BmpRawRowsAsRle8", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 30, 1); },
+     DecodeResult::Corrupt},
+    {"BmpRle8RunPastTheRow",
+     [] {
+         return rleBmp(4, 1, 8, {5, 1, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRle8AbsoluteRunPastTheRow",
+     [] {
+         return rleBmp(2, 1, 8, {0, 3, 1, 1, 1, 0, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRle4RunPastTheRow",
+     [] {
+         return rleBmp(4, 1, 4, {5, 0x11, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRleDeltaPastTheRight",
+     [] {
+         return rleBmp(2, 2, 8, {0, 2, 3, 0, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRleDeltaPastTheTop",
+     [] {
+         return rleBmp(2, 2, 8, {0, 2, 0, 3, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRleRunAboveTheTopRow",
+     [] {
+         return rleBmp(1, 1, 8, {0, 0, 1, 1, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRleWithoutEndOfBitmap",
+     [] {
+         return rleBmp(1, 1, 8, {1, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRleIndexPastThePalette",
+     [] {
+         return rleBmp(1, 1, 8, {1, 4, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRle8On4Bits",
+     [] {
+         Bytes b = rleBmp(1, 1, 4, {1, 1, 0, 1});
+         return patched32(b, 30, 1);
+     },
+     DecodeResult::Corrupt},
+    {"BmpEmbeddedJpeg", [] { return patched32(bmp24(Rows::BottomUp), 30, 4); },
+     DecodeResult::Unsupported},
+    {"BmpCompression9", [] { return patched32(bmp24(Rows::BottomUp), 30, 9); },
+     DecodeResult::Corrupt},
+    {"BmpTopDownRle",
+     [] {
+         return rleBmp(1, -1, 8, {1, 1, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpBitfieldsOn24Bits", [] { return patched32(bmp24(Rows::BottomUp), 30, 3); },
+     DecodeResult::Corrupt},
     {"BmpMaskNotContiguous", [] { return patched32(bmp565(), 54, 0xF00F); }, DecodeResult::Corrupt},
-    {"BmpMaskOutsidePixel", [] { return patched32(bmp565(), 54, 0x1F0000); }, DecodeResult::Corrupt},
-    {"BmpAllMasksZero", [] { Bytes b = patched32(bmp565(), 54, 0); b = patched32(b, 58, 0); return patched32(b, 62, 0); }, DecodeResult::Corrupt},
-    {"BmpPixelsInsideHeader", [] { return patched32(bmp24(Rows::BottomUp), 10, 40); }, DecodeResult::Corrupt},
-    {"BmpPixelsPastTheEnd", [] { return patched32(bmp24(Rows::BottomUp), 10, 1000); }, DecodeResult::Corrupt},
-    {"BmpIndexBeyondPalette", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 46, 2); }, DecodeResult::Corrupt},
-    {"BmpNoRoomForPalette", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 10, 54); }, DecodeResult::Corrupt},
+    {"BmpMaskOutsidePixel", [] { return patched32(bmp565(), 54, 0x1F0000); },
+     DecodeResult::Corrupt},
+    {"BmpAllMasksZero",
+     [] {
+         Bytes b = patched32(bmp565(), 54, 0);
+         b = patched32(b, 58, 0);
+         return patched32(b, 62, 0);
+     },
+     DecodeResult::Corrupt},
+    {"BmpPixelsInsideHeader", [] { return patched32(bmp24(Rows::BottomUp), 10, 40); },
+     DecodeResult::Corrupt},
+    {"BmpPixelsPastTheEnd", [] { return patched32(bmp24(Rows::BottomUp), 10, 1000); },
+     DecodeResult::Corrupt},
+    {"BmpIndexBeyondPalette", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 46, 2); },
+     DecodeResult::Corrupt},
+    {"BmpNoRoomForPalette", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 10, 54); },
+     DecodeResult::Corrupt},
     // No limit per side but the decoded size: 2^26 x 1 is 256 MiB of texels, allowed, then cut;
     // one more texel is too many.
     {"BmpWidestAllowedButCut", [] { return bmpHeaderOnly(1 << 26, 1); }, DecodeResult::Corrupt},
-    {"BmpWiderThanLimit", [] { return bmpHeaderOnly((1 << 26) + 1, 1); }, DecodeResult::ImageTooLarge},
+    {"BmpWiderThanLimit", [] { return bmpHeaderOnly((1 << 26) + 1, 1); },
+     DecodeResult::ImageTooLarge},
     {"BmpTallestAllowedButCut", [] { return bmpHeaderOnly(1, -(1 << 26)); }, DecodeResult::Corrupt},
-    {"BmpTallerThanLimit", [] { return bmpHeaderOnly(1, -((1 << 26) + 1)); }, DecodeResult::ImageTooLarge},
-    {"BmpHeightMostNegative", [] { return bmpHeaderOnly(1, INT32_MIN); }, DecodeResult::ImageTooLarge},
+    {"BmpTallerThanLimit", [] { return bmpHeaderOnly(1, -((1 << 26) + 1)); },
+     DecodeResult::ImageTooLarge},
+    {"BmpHeightMostNegative", [] { return bmpHeaderOnly(1, INT32_MIN); },
+     DecodeResult::ImageTooLarge},
     {"BmpWidthMostNegative", [] { return bmpHeaderOnly(INT32_MIN, 1); }, DecodeResult::Corrupt},
     // 16384 x 16384 x 4 bytes = 1 GiB, beyond the 256 MiB limit, in a 54-byte file.
     {"BmpBeyondByteLimit", [] { return bmpHeaderOnly(16384, 16384); }, DecodeResult::ImageTooLarge},
     // 8192 x 8192 x 4 = 256 MiB exactly: allowed by size, then found cut short.
     {"BmpAtByteLimitButCut", [] { return bmpHeaderOnly(8192, 8192); }, DecodeResult::Corrupt},
-    {"BmpJustBeyondByteLimit", [] { return bmpHeaderOnly(8192, 8193); }, DecodeResult::ImageTooLarge},
-    {"PngWiderThanLimit", [] { return pngHeaderOnly((1 << 26) + 1, 1); }, DecodeResult::ImageTooLarge},
+    {"BmpJustBeyondByteLimit", [] { return bmpHeaderOnly(8192, 8193); },
+     DecodeResult::ImageTooLarge},
+    {"PngWiderThanLimit", [] { return pngHeaderOnly((1 << 26) + 1, 1); },
+     DecodeResult::ImageTooLarge},
     {"PngLongThinButCut", [] { return pngHeaderOnly(1, 1 << 26); }, DecodeResult::Corrupt},
     {"PngBeyondByteLimit", [] { return pngHeaderOnly(16384, 16384); }, DecodeResult::ImageTooLarge},
     {"PngWithoutPixels", [] { return pngHeaderOnly(2, 2); }, DecodeResult::Corrupt},
-    {"PngChunkLengthHuge", [] { return patched(pngRgb(), 33, {0x80, 0, 0, 0}); }, DecodeResult::Corrupt},
-    {"PngBadPixelData", [] { Bytes b = pngPalette(); const size_t idat = 8 + 25 + 30 + 14 + 8; b[idat + 2] = 0x07; return b; }, DecodeResult::Corrupt},
-    {"JpegWithoutFrame", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 2, 0xFF, 0xD9}; }, DecodeResult::Corrupt},
+    {"PngChunkLengthHuge",
+     [] {
+         return patched(pngRgb(), 33, {0x80, 0, 0, 0});
+     },
+     DecodeResult::Corrupt},
+    {"PngBadPixelData",
+     [] {
+         Bytes b = pngPalette();
+         const size_t idat = 8 + 25 + 30 + 14 + 8;
+         b[idat + 2] = 0x07;
+         return b;
+     },
+     DecodeResult::Corrupt},
+    {"JpegWithoutFrame", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 2, 0xFF, 0xD9}; },
+     DecodeResult::Corrupt},
     // A table holds at most 256 codes (its symbols are bytes): 257 is a corrupt table, wherever
     // it comes.
-    {"JpegHuffmanTableOf257Codes", [] { return insertedAt(jpeg(), 2, huffmanSegment(255, 2)); }, DecodeResult::Corrupt},
+    {"JpegHuffmanTableOf257Codes", [] { return insertedAt(jpeg(), 2, huffmanSegment(255, 2)); },
+     DecodeResult::Corrupt},
     {"JpegHuffmanTableOf257CodesBeforeTheScan",
-     [] { const Bytes j = jpeg(); return insertedAt(j, startOfScan(j), huffmanSegment(255, 2)); }, DecodeResult::Corrupt},
-    {"JpegWithoutItsEnd", [] { Bytes j = jpeg(); j.pop_back(); j.pop_back(); return j; }, DecodeResult::Corrupt},
-    {"JpegBeyondLimit", [] { Bytes j = jpeg(); return patched(j, sofOffset(j) + 5, {0x7F, 0xFF, 0x7F, 0xFF}); }, DecodeResult::ImageTooLarge},
+     [] {
+         const Bytes j = jpeg();
+         return insertedAt(j, startOfScan(j), huffmanSegment(255, 2));
+     },
+     DecodeResult::Corrupt},
+    {"JpegWithoutItsEnd",
+     [] {
+         Bytes j = jpeg();
+         j.pop_back();
+         j.pop_back();
+         return j;
+     },
+     DecodeResult::Corrupt},
+    {"JpegBeyondLimit",
+     [] {
+         Bytes j = jpeg();
+         return patched(j, sofOffset(j) + 5, {0x7F, 0xFF, 0x7F, 0xFF});
+     },
+     DecodeResult::ImageTooLarge},
     // Types D3DX 8 does not read are not read here either.
     {"Gif", [] { return text("GIF89a\x02\x00\x01\x00\x80\x00\x00"); }, DecodeResult::UnknownFormat},
-    {"Psd", [] { Bytes b = text("8BPS"); b.resize(64, 0); return b; }, DecodeResult::UnknownFormat},
-    {"Hdr", [] { return text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x81"); }, DecodeResult::UnknownFormat},
-    {"TgaBeyondLimit", [] { Bytes b = tga24(); b = patched(b, 12, {0xFF, 0xFF}); return patched(b, 14, {0xFF, 0xFF}); }, DecodeResult::ImageTooLarge},
-    {"TgaBeyondLimitAfterReading", [] { Bytes b = tga24(); b = patched(b, 12, {0xFF, 0x0F}); return patched(b, 14, {0xFF, 0x0F}); }, DecodeResult::Corrupt},
-    {"TgaPaletteEmpty", [] { return patched(tgaPalette(), 5, {0, 0}); }, DecodeResult::Corrupt},
-    {"TgaIndexPastTheMap", [] { Bytes b = tgaPalette(); b.back() = 6; return b; }, DecodeResult::Corrupt},
-    {"TgaRleRepeatPastTheEnd", [] { Bytes b = tgaRle(); b[b.size() - 4] = 0x82; return b; }, DecodeResult::Corrupt},
-    {"TgaRleRawPastTheEnd", [] { return testimg::writeTga({.imageType = 10, .width = 1, .height = 1, .bits = 24, .data = {1, 0, 0, 0, 0, 0, 0}}); }, DecodeResult::Corrupt},
+    {"Psd",
+     [] {
+         Bytes b = text("8BPS");
+         b.resize(64, 0);
+         return b;
+     },
+     DecodeResult::UnknownFormat},
+    {"Hdr",
+     [] { return text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x81"); },
+     DecodeResult::UnknownFormat},
+    {"TgaBeyondLimit",
+     [] {
+         Bytes b = tga24();
+         b = patched(b, 12, {0xFF, 0xFF});
+         return patched(b, 14, {0xFF, 0xFF});
+     },
+     DecodeResult::ImageTooLarge},
+    {"TgaBeyondLimitAfterReading",
+     [] {
+         Bytes b = tga24();
+         b = patched(b, 12, {0xFF, 0x0F});
+         return patched(b, 14, {0xFF, 0x0F});
+     },
+     DecodeResult::Corrupt},
+    {"TgaPaletteEmpty",
+     [] {
+         return patched(tgaPalette(), 5, {0, 0});
+     },
+     DecodeResult::Corrupt},
+    {"TgaIndexPastTheMap",
+     [] {
+         Bytes b = tgaPalette();
+         b.back() = 6;
+         return b;
+     },
+     DecodeResult::Corrupt},
+    {"TgaRleRepeatPastTheEnd",
+     [] {
+         Bytes b = tgaRle();
+         b[b.size() - 4] = 0x82;
+         return b;
+     },
+     DecodeResult::Corrupt},
+    {"TgaRleRawPastTheEnd",
+     [] {
+         return testimg::writeTga(
+             {.imageType = 10, .width = 1, .height = 1, .bits = 24, .data = {1, 0, 0, 0, 0, 0, 0}});
+     },
+     DecodeResult::Corrupt},
     {"PnmWidthZero", [] { return ppm("P6\n0 2\n255\n", Bytes(18, 0)); }, DecodeResult::Corrupt},
     {"PnmNoHeight", [] { return ppm("P6\n3", {}); }, DecodeResult::Corrupt},
     {"PnmMaximumZero", [] { return ppm("P5\n1 1\n0\n", {0}); }, DecodeResult::Corrupt},
-    {"PnmMaximumTooLarge", [] { return ppm("P5\n1 1\n65536\n", {0, 0}); }, DecodeResult::Corrupt},
-    {"PnmSampleAboveMaximum", [] { return ppm("P5\n2 1\n100\n", {100, 101}); }, DecodeResult::Corrupt},
+    {"PnmMaximumTooLarge",
+     [] {
+         return ppm("P5\n1 1\n65536\n", {0, 0});
+     },
+     DecodeResult::Corrupt},
+    {"PnmSampleAboveMaximum",
+     [] {
+         return ppm("P5\n2 1\n100\n", {100, 101});
+     },
+     DecodeResult::Corrupt},
     {"PnmNoSpaceAfterMaximum", [] { return ppm("P5\n1 1\n255x", {0}); }, DecodeResult::Corrupt},
-    {"PnmHugeNumber", [] { return ppm("P6\n99999999999999999999999 1\n255\n", {0, 0, 0}); }, DecodeResult::ImageTooLarge},
-    {"PnmBeyondLimit", [] { return ppm("P6\n70000000 1\n255\n", {0, 0, 0}); }, DecodeResult::ImageTooLarge},
+    {"PnmHugeNumber",
+     [] {
+         return ppm("P6\n99999999999999999999999 1\n255\n", {0, 0, 0});
+     },
+     DecodeResult::ImageTooLarge},
+    {"PnmBeyondLimit",
+     [] {
+         return ppm("P6\n70000000 1\n255\n", {0, 0, 0});
+     },
+     DecodeResult::ImageTooLarge},
 };
 
 class RefusedFile : public testing::TestWithParam<RefusedCase> {};

@@ -20,22 +20,33 @@ using testimg::Bytes;
 
 using LoadOnDevice = loadtest::OnDeviceLoad;
 
-Bytes bmp16(uint32_t w, uint32_t h, std::vector<uint32_t> values, std::vector<uint32_t> masks, uint32_t header = 40) {
-    return testimg::writeBmp({.width = int32_t(w), .height = int32_t(h), .bits = 16, .headerSize = header,
-                              .compression = 3, .masks = std::move(masks), .values = std::move(values)});
+Bytes bmp16(uint32_t w, uint32_t h, std::vector<uint32_t> values, std::vector<uint32_t> masks,
+            uint32_t header = 40) {
+    return testimg::writeBmp({.width = int32_t(w),
+                              .height = int32_t(h),
+                              .bits = 16,
+                              .headerSize = header,
+                              .compression = 3,
+                              .masks = std::move(masks),
+                              .values = std::move(values)});
 }
 
 // A 32-bit BMP with an alpha channel (V5 header, BI_BITFIELDS), row 0 at the top.
 Bytes bmp32Alpha(uint32_t w, uint32_t h, const std::vector<Argb>& picture) {
-    return testimg::writeBmp({.width = int32_t(w), .height = int32_t(h), .bits = 32, .headerSize = 124,
-                              .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+    return testimg::writeBmp({.width = int32_t(w),
+                              .height = int32_t(h),
+                              .bits = 32,
+                              .headerSize = 124,
+                              .compression = 3,
+                              .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
                               .values = std::vector<uint32_t>(picture.begin(), picture.end())});
 }
 
 Bytes bmp24(uint32_t w, uint32_t h, const std::vector<Argb>& picture) {
     std::vector<uint32_t> values;
     for (Argb c : picture) values.push_back(c & 0xFFFFFF);
-    return testimg::writeBmp({.width = int32_t(w), .height = int32_t(h), .bits = 24, .values = values});
+    return testimg::writeBmp(
+        {.width = int32_t(w), .height = int32_t(h), .bits = 24, .values = values});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -52,30 +63,65 @@ std::ostream& operator<<(std::ostream& os, const OwnFormatCase& c) { return os <
 
 const OwnFormatCase kOwnFormats[] = {
     // 5- and 6-bit channels widened and rounded back give the file's values.
-    {"Bmp565IsR5G6B5", [] { return bmp16(2, 2, {0xF800, 0x07E0, 0x001F, 0x8410}, {0xF800, 0x07E0, 0x001F}); },
+    {"Bmp565IsR5G6B5",
+     [] {
+         return bmp16(2, 2, {0xF800, 0x07E0, 0x001F, 0x8410}, {0xF800, 0x07E0, 0x001F});
+     },
      D3DFMT_R5G6B5, texelBytes({0xF800, 0x07E0, 0x001F, 0x8410}, 2)},
     // BI_RGB 16 bits is X1R5G5B5; X is written as 1.
     {"Bmp555IsX1R5G5B5",
-     [] { return testimg::writeBmp({.width = 2, .height = 1, .bits = 16, .values = {0x7C00, 0x0421}}); },
+     [] {
+         return testimg::writeBmp(
+             {.width = 2, .height = 1, .bits = 16, .values = {0x7C00, 0x0421}});
+     },
      D3DFMT_X1R5G5B5, texelBytes({0xFC00, 0x8421}, 2)},
-    {"Bmp1555IsA1R5G5B5", [] { return bmp16(2, 1, {0xFC00, 0x03E0}, {0x7C00, 0x03E0, 0x001F, 0x8000}, 56); },
+    {"Bmp1555IsA1R5G5B5",
+     [] {
+         return bmp16(2, 1, {0xFC00, 0x03E0}, {0x7C00, 0x03E0, 0x001F, 0x8000}, 56);
+     },
      D3DFMT_A1R5G5B5, texelBytes({0xFC00, 0x03E0}, 2)},
-    {"Bmp4444IsA4R4G4B4", [] { return bmp16(2, 1, {0xF00F, 0x1234}, {0x0F00, 0x00F0, 0x000F, 0xF000}, 56); },
+    {"Bmp4444IsA4R4G4B4",
+     [] {
+         return bmp16(2, 1, {0xF00F, 0x1234}, {0x0F00, 0x00F0, 0x000F, 0xF000}, 56);
+     },
      D3DFMT_A4R4G4B4, texelBytes({0xF00F, 0x1234}, 2)},
-    {"PngGreyIsL8", [] { return testimg::png8(2, 2, 1, {0, 255, 128, 60}); }, D3DFMT_L8, {0, 255, 128, 60}},
+    {"PngGreyIsL8",
+     [] {
+         return testimg::png8(2, 2, 1, {0, 255, 128, 60});
+     },
+     D3DFMT_L8,
+     {0, 255, 128, 60}},
     // A8L8: bytes L then A.
-    {"PngGreyAlphaIsA8L8", [] { return testimg::png8(2, 1, 2, {128, 255, 60, 17}); }, D3DFMT_A8L8,
+    {"PngGreyAlphaIsA8L8",
+     [] {
+         return testimg::png8(2, 1, 2, {128, 255, 60, 17});
+     },
+     D3DFMT_A8L8,
      {128, 255, 60, 17}},
     // The documented picker avoids 24-bit formats: the demo's kind of file is X8R8G8B8.
-    {"Bmp24IsX8R8G8B8", [] { return bmp24(2, 1, {0xFF123456, 0xFFFF0000}); }, D3DFMT_X8R8G8B8,
-     texelBytes({0xFF123456, 0xFFFF0000}, 4)},
-    {"Bmp32AlphaIsA8R8G8B8", [] { return bmp32Alpha(2, 1, {0x80123456, 0x00FF0000}); }, D3DFMT_A8R8G8B8,
-     texelBytes({0x80123456, 0x00FF0000}, 4)},
+    {"Bmp24IsX8R8G8B8",
+     [] {
+         return bmp24(2, 1, {0xFF123456, 0xFFFF0000});
+     },
+     D3DFMT_X8R8G8B8, texelBytes({0xFF123456, 0xFFFF0000}, 4)},
+    {"Bmp32AlphaIsA8R8G8B8",
+     [] {
+         return bmp32Alpha(2, 1, {0x80123456, 0x00FF0000});
+     },
+     D3DFMT_A8R8G8B8, texelBytes({0x80123456, 0x00FF0000}, 4)},
     {"OpaquePaletteIsX8R8G8B8",
-     [] { return testimg::writeBmp({.width = 2, .height = 1, .bits = 8, .palette = {0xFF0000FF, 0xFF00FF00}, .values = {1, 0}}); },
+     [] {
+         return testimg::writeBmp({.width = 2,
+                                   .height = 1,
+                                   .bits = 8,
+                                   .palette = {0xFF0000FF, 0xFF00FF00},
+                                   .values = {1, 0}});
+     },
      D3DFMT_X8R8G8B8, texelBytes({0xFF00FF00, 0xFF0000FF}, 4)},
     {"TransparentPaletteIsA8R8G8B8",
-     [] { return testimg::writePng(2, 1, 8, 3, {0, 0, 1}, {0xFFFF0000, 0xFF0000FF}, {0x00, 0xFF}); },
+     [] {
+         return testimg::writePng(2, 1, 8, 3, {0, 0, 1}, {0xFFFF0000, 0xFF0000FF}, {0x00, 0xFF});
+     },
      D3DFMT_A8R8G8B8, texelBytes({0x00FF0000, 0xFF0000FF}, 4)},
 };
 
@@ -94,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Files, OwnFormats, testing::ValuesIn(kOwnFormats),
 // Lower levels of a 16-bit texture: red and black average to (127.5 -> 128, 0, 0), stored as
 // round(128 * 31 / 255) = 16 -> 0x8000.
 TEST_F(LoadOnDevice, LowerLevelsOfA16BitTextureAreRoundedAverages) {
-    ASSERT_EQ(load(bmp16(2, 2, {0xF800, 0x0000, 0x0000, 0xF800}, {0xF800, 0x07E0, 0x001F})), D3D_OK);
+    ASSERT_EQ(load(bmp16(2, 2, {0xF800, 0x0000, 0x0000, 0xF800}, {0xF800, 0x07E0, 0x001F})),
+              D3D_OK);
     EXPECT_EQ(desc().Format, D3DFMT_R5G6B5);
     ASSERT_EQ(texture->GetLevelCount(), 2u);
     EXPECT_EQ(level(1), texelBytes({0x8000}, 2));
@@ -104,9 +151,10 @@ TEST_F(LoadOnDevice, LowerLevelsOfA16BitTextureAreRoundedAverages) {
 // the default pool with its whole chain.
 TEST_F(LoadOnDevice, TheProgramsCallStillMakesX8R8G8B8) {
     std::vector<Argb> picture(256 * 256, 0xFF336699);
-    ASSERT_EQ(load(bmp24(256, 256, picture), {.width = 256, .height = 256, .usage = D3DUSAGE_DYNAMIC,
-                                               .pool = D3DPOOL_DEFAULT}),
-              D3D_OK);
+    ASSERT_EQ(
+        load(bmp24(256, 256, picture),
+             {.width = 256, .height = 256, .usage = D3DUSAGE_DYNAMIC, .pool = D3DPOOL_DEFAULT}),
+        D3D_OK);
     EXPECT_EQ(desc().Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(desc().Usage, static_cast<DWORD>(D3DUSAGE_DYNAMIC));
     EXPECT_EQ(texture->GetLevelCount(), 9u);
@@ -176,7 +224,8 @@ TEST_F(LoadOnDevice, AFormatTheDeviceRefusesFallsBackTo32Bits) {
 std::vector<Argb> twoColours(uint32_t alphaA, uint32_t alphaB) {
     const int pattern[16] = {0, 1, 0, 1, 1, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0};
     std::vector<Argb> p;
-    for (int i : pattern) p.push_back(i == 0 ? (alphaA << 24 | 0xFF0000) : (alphaB << 24 | 0x0000FF));
+    for (int i : pattern)
+        p.push_back(i == 0 ? (alphaA << 24 | 0xFF0000) : (alphaB << 24 | 0x0000FF));
     return p;
 }
 
@@ -203,17 +252,21 @@ Bytes join(const Bytes& a, const Bytes& b) {
 const EncodeCase kEncodes[] = {
     {"Dxt1", D3DFMT_DXT1, twoColours(255, 255), kColourBlock},
     // Alpha 255 and 17 are the nibbles F and 1: rows F 1 F 1, 1 F 1 F, F F 1 1, 1 1 F F.
-    {"Dxt3", D3DFMT_DXT3, twoColours(255, 17), join({0x1F, 0x1F, 0xF1, 0xF1, 0xFF, 0x11, 0x11, 0xFF}, kColourBlock)},
+    {"Dxt3", D3DFMT_DXT3, twoColours(255, 17),
+     join({0x1F, 0x1F, 0xF1, 0xF1, 0xFF, 0x11, 0x11, 0xFF}, kColourBlock)},
     // a0 = 200 > a1 = 3, indices 0 (A) and 1 (B), 3 bits a texel: 0x9240041208.
-    {"Dxt5", D3DFMT_DXT5, twoColours(200, 3), join({200, 3, 0x08, 0x12, 0x04, 0x40, 0x92, 0x00}, kColourBlock)},
+    {"Dxt5", D3DFMT_DXT5, twoColours(200, 3),
+     join({200, 3, 0x08, 0x12, 0x04, 0x40, 0x92, 0x00}, kColourBlock)},
     // Premultiplied first: B (0, 0, 255) at alpha 17 is (0, 0, 17), stored as b round(17 * 31 /
     // 255) = 2.
     {"Dxt2", D3DFMT_DXT2, twoColours(255, 17),
-     join({0x1F, 0x1F, 0xF1, 0xF1, 0xFF, 0x11, 0x11, 0xFF}, {0x00, 0xF8, 0x02, 0x00, 0x44, 0x11, 0x50, 0x05})},
+     join({0x1F, 0x1F, 0xF1, 0xF1, 0xFF, 0x11, 0x11, 0xFF},
+          {0x00, 0xF8, 0x02, 0x00, 0x44, 0x11, 0x50, 0x05})},
     // A (255, 0, 0) at alpha 200 is (200, 0, 0): r round(200 * 31 / 255) = 24 -> 0xC000; B at
     // alpha 3 is (0, 0, 3): b round(0.36) = 0 -> 0x0000.
     {"Dxt4", D3DFMT_DXT4, twoColours(200, 3),
-     join({200, 3, 0x08, 0x12, 0x04, 0x40, 0x92, 0x00}, {0x00, 0xC0, 0x00, 0x00, 0x44, 0x11, 0x50, 0x05})},
+     join({200, 3, 0x08, 0x12, 0x04, 0x40, 0x92, 0x00},
+          {0x00, 0xC0, 0x00, 0x00, 0x44, 0x11, 0x50, 0x05})},
 };
 
 class EncodedFormats : public LoadOnDevice, public testing::WithParamInterface<EncodeCase> {};
@@ -242,17 +295,18 @@ TEST_F(LoadOnDevice, Dxt1GivesTexelsBelowHalfAlphaTheTransparentIndex) {
 
 // A level smaller than a block: the visible 2 x 2 texels (A B / B A) take their colours' indices.
 TEST_F(LoadOnDevice, ALevelSmallerThanABlockEncodesItsTexels) {
-    ASSERT_EQ(load(bmp32Alpha(2, 2, {0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000}), {.mipLevels = 1, .format = D3DFMT_DXT1}),
+    ASSERT_EQ(load(bmp32Alpha(2, 2, {0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000}),
+                   {.mipLevels = 1, .format = D3DFMT_DXT1}),
               D3D_OK);
     const Bytes block = level(0);
     ASSERT_EQ(block.size(), 8u);
     EXPECT_EQ(block[0] | block[1] << 8, 0xF800);
     EXPECT_EQ(block[2] | block[3] << 8, 0x001F);
     const uint32_t indices = block[4] | block[5] << 8 | block[6] << 16 | uint32_t(block[7]) << 24;
-    EXPECT_EQ(indices & 3, 0u);          // (0, 0) red
-    EXPECT_EQ(indices >> 2 & 3, 1u);     // (1, 0) blue
-    EXPECT_EQ(indices >> 8 & 3, 1u);     // (0, 1) blue
-    EXPECT_EQ(indices >> 10 & 3, 0u);    // (1, 1) red
+    EXPECT_EQ(indices & 3, 0u);        // (0, 0) red
+    EXPECT_EQ(indices >> 2 & 3, 1u);   // (1, 0) blue
+    EXPECT_EQ(indices >> 8 & 3, 1u);   // (0, 1) blue
+    EXPECT_EQ(indices >> 10 & 3, 0u);  // (1, 1) red
 }
 
 // Lower DXT levels are encoded from the box averages: a 4 x 4 red and blue checker averages to

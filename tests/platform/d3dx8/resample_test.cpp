@@ -12,8 +12,8 @@ using d3dx8::Edge;
 using d3dx8::ResampleFilter;
 using d3dx8::ResampleOptions;
 using d3dx8::RgbaImage;
-using testing::ElementsAre;
 using testing::Each;
+using testing::ElementsAre;
 
 // 0xAARRGGBB
 using Argb = uint32_t;
@@ -66,8 +66,8 @@ constexpr Argb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhit
 // texel 0 for j < 128 and texel 1 from 128 on, so each quadrant keeps its colour exactly, its
 // far corner included, and the result is symmetric about the middle.
 TEST(ResampleArea, EnlargingTwoByTwoTo256KeepsEveryQuadrantItsColour) {
-    const RgbaImage out = resample(imageOf(2, 2, {kRed, kGreen, kBlue, kWhite}), 256, 256,
-                                   ResampleFilter::Area);
+    const RgbaImage out =
+        resample(imageOf(2, 2, {kRed, kGreen, kBlue, kWhite}), 256, 256, ResampleFilter::Area);
     const std::vector<Argb> t = texelsOf(out);
     for (uint32_t y = 0; y < 256; ++y)
         for (uint32_t x = 0; x < 256; ++x) {
@@ -81,8 +81,8 @@ TEST(ResampleArea, EnlargingTwoByTwoTo256KeepsEveryQuadrantItsColour) {
 //   red   0, 90, 255 -> 90 / 3 = 30, (90 + 510) / 3 = 200
 //   alpha 255, 0, 255 -> 510 / 3 = 170 both
 TEST(ResampleArea, ShrinkingThreeToTwoWeighsEachSourceByTheAreaItCovers) {
-    const RgbaImage out = resample(imageOf(3, 1, {0xFF000000, 0x005A0000, 0xFFFF0000}), 2, 1,
-                                   ResampleFilter::Area);
+    const RgbaImage out =
+        resample(imageOf(3, 1, {0xFF000000, 0x005A0000, 0xFFFF0000}), 2, 1, ResampleFilter::Area);
     EXPECT_THAT(texelsOf(out), ElementsAre(0xAA1E0000u, 0xAAC80000u));
 }
 
@@ -115,12 +115,15 @@ TEST(ResampleArea, AOneTexelWideColumnOfAMillionTexelsTo256) {
     const uint32_t n = 1u << 20;
     std::vector<Argb> column(n, kBlue);
     std::fill(column.begin(), column.begin() + n / 2, kRed);
-    const std::vector<Argb> out = texelsOf(resample(imageOf(1, n, column), 256, 256, ResampleFilter::Area));
+    const std::vector<Argb> out =
+        texelsOf(resample(imageOf(1, n, column), 256, 256, ResampleFilter::Area));
     ASSERT_EQ(out.size(), 256u * 256u);
     for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i < 128 * 256 ? kRed : kBlue) << i;
     const std::vector<Argb> plain(n - 1, 0xFF336699);
-    EXPECT_THAT(texelsOf(resample(imageOf(1, n - 1, plain), 256, 256, ResampleFilter::Area)), Each(0xFF336699u));
-    EXPECT_THAT(texelsOf(resample(imageOf(n - 1, 1, plain), 256, 256, ResampleFilter::Area)), Each(0xFF336699u));
+    EXPECT_THAT(texelsOf(resample(imageOf(1, n - 1, plain), 256, 256, ResampleFilter::Area)),
+                Each(0xFF336699u));
+    EXPECT_THAT(texelsOf(resample(imageOf(n - 1, 1, plain), 256, 256, ResampleFilter::Area)),
+                Each(0xFF336699u));
 }
 
 // Each 2 x 2 footprint holds two black and two white texels: 510 / 4 = 127.5 -> 128.
@@ -150,8 +153,8 @@ TEST(ResampleArea, HalvingACheckerOfTwoByTwoBlocksKeepsOneTexelSquares) {
 //   blue   0 +  0 +  1 +  1 =   2 ->  0.5  ->  1
 //   alpha 255 + 255 + 0 + 0 = 510 -> 127.5 -> 128
 TEST(ResampleArea, HalvingIsTheTwoByTwoAverageRoundedHalfUp) {
-    const RgbaImage out = resample(
-        imageOf(2, 2, {0xFF0A0100, 0xFF140200, 0x001E0201, 0x00290201}), 1, 1, ResampleFilter::Area);
+    const RgbaImage out = resample(imageOf(2, 2, {0xFF0A0100, 0xFF140200, 0x001E0201, 0x00290201}),
+                                   1, 1, ResampleFilter::Area);
     EXPECT_THAT(texelsOf(out), ElementsAre(0x80190201u));
 }
 
@@ -224,8 +227,8 @@ class EveryFilter : public testing::TestWithParam<SizeCase> {};
 // Weights of every filter sum to its total, so a plain colour stays exactly that colour.
 TEST_P(EveryFilter, KeepsAPlainColourExactly) {
     const SizeCase& c = GetParam();
-    const RgbaImage source =
-        imageOf(c.fromWidth, c.fromHeight, std::vector<Argb>(c.fromWidth * c.fromHeight, 0x7B2D91E3));
+    const RgbaImage source = imageOf(c.fromWidth, c.fromHeight,
+                                     std::vector<Argb>(c.fromWidth * c.fromHeight, 0x7B2D91E3));
     const RgbaImage out = resample(source, c.toWidth, c.toHeight, c.filter);
     ASSERT_EQ(out.width, c.toWidth);
     ASSERT_EQ(out.height, c.toHeight);

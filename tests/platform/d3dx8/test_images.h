@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include <cstdio>  // jpeglib.h needs FILE declared first
 #include <jpeglib.h>
+#include <cstdio>  // jpeglib.h needs FILE declared first
 
 namespace testimg {
 
@@ -28,9 +28,20 @@ using Bytes = std::vector<uint8_t>;
 using Argb = uint32_t;
 
 inline void put8(Bytes& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-inline void put16(Bytes& b, uint32_t v) { put8(b, v); put8(b, v >> 8); }
-inline void put32(Bytes& b, uint32_t v) { put16(b, v); put16(b, v >> 16); }
-inline void put32be(Bytes& b, uint32_t v) { put8(b, v >> 24); put8(b, v >> 16); put8(b, v >> 8); put8(b, v); }
+inline void put16(Bytes& b, uint32_t v) {
+    put8(b, v);
+    put8(b, v >> 8);
+}
+inline void put32(Bytes& b, uint32_t v) {
+    put16(b, v);
+    put16(b, v >> 16);
+}
+inline void put32be(Bytes& b, uint32_t v) {
+    put8(b, v >> 24);
+    put8(b, v >> 16);
+    put8(b, v >> 8);
+    put8(b, v);
+}
 inline void putText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 
 inline uint8_t red(Argb c) { return static_cast<uint8_t>(c >> 16); }
@@ -48,7 +59,7 @@ struct Bmp {
     uint32_t headerSize = 40;
     uint32_t compression = 0;
     std::vector<uint32_t> masks = {};  // after a 40-byte header; inside a longer one at byte 40
-    std::vector<Argb> palette = {};  // written B G R 0 (B G R for a 12-byte header)
+    std::vector<Argb> palette = {};    // written B G R 0 (B G R for a 12-byte header)
     uint32_t colorsUsed = 0;
     // One value per pixel, picture row 0 (the top) first: a palette index, a 16/32-bit pixel
     // value, or 0x00RRGGBB for 24 bits.
@@ -62,7 +73,8 @@ inline Bytes writeBmp(const Bmp& bmp) {
     const uint32_t h = static_cast<uint32_t>(bmp.height < 0 ? -bmp.height : bmp.height);
     const bool topDown = bmp.height < 0;
     const uint32_t stride = (w * bmp.bits + 31) / 32 * 4;
-    const uint32_t pixelBytes = bmp.rle.empty() ? stride * h : static_cast<uint32_t>(bmp.rle.size());
+    const uint32_t pixelBytes =
+        bmp.rle.empty() ? stride * h : static_cast<uint32_t>(bmp.rle.size());
     const bool masksAfterHeader = bmp.headerSize == 40 && !bmp.masks.empty();
     const uint32_t entry = bmp.headerSize == 12 ? 3 : 4;
     const uint32_t offset = 14 + bmp.headerSize +
@@ -116,7 +128,10 @@ inline Bytes writeBmp(const Bmp& bmp) {
                 case 1: row[x / 8] |= static_cast<uint8_t>(v << (7 - x % 8)); break;
                 case 4: row[x / 2] |= static_cast<uint8_t>(v << (x % 2 ? 0 : 4)); break;
                 case 8: row[x] = static_cast<uint8_t>(v); break;
-                case 16: row[2 * x] = v & 0xFF; row[2 * x + 1] = (v >> 8) & 0xFF; break;
+                case 16:
+                    row[2 * x] = v & 0xFF;
+                    row[2 * x + 1] = (v >> 8) & 0xFF;
+                    break;
                 case 24:
                     row[3 * x] = blue(v);
                     row[3 * x + 1] = green(v);
@@ -142,15 +157,16 @@ struct Tga {
     uint8_t descriptor = 0;  // bit 5: rows top-down; bit 4: right to left; low 4 bits: alpha bits
     std::string id = {};
     std::vector<Argb> palette = {};  // entries of paletteBits
-    Bytes data = {};  // pixels or packets exactly as stored
-    uint8_t paletteBits = 24;  // 15 and 16: A R5 G5 B5 from the top 5 bits of each channel
+    Bytes data = {};                 // pixels or packets exactly as stored
+    uint8_t paletteBits = 24;        // 15 and 16: A R5 G5 B5 from the top 5 bits of each channel
     uint16_t firstEntry = 0;
 };
 
 // A 16-bit TGA value A R5 G5 B5 of a colour whose channels are multiples of 255/31 apart:
 // the top 5 bits of each channel; the alpha bit from the top bit of alpha.
 inline uint32_t tga16(Argb c) {
-    return uint32_t(alpha(c) >> 7) << 15 | uint32_t(red(c) >> 3) << 10 | uint32_t(green(c) >> 3) << 5 | uint32_t(blue(c) >> 3);
+    return uint32_t(alpha(c) >> 7) << 15 | uint32_t(red(c) >> 3) << 10 |
+           uint32_t(green(c) >> 3) << 5 | uint32_t(blue(c) >> 3);
 }
 
 inline Bytes writeTga(const Tga& t) {
@@ -256,8 +272,8 @@ inline Bytes png8(uint32_t width, uint32_t height, int channels, const Bytes& sa
 // ---------------------------------------------------------------------------------------------
 // `samples`: width * height * components bytes, row 0 at the top; 3 components are RGB, 1 grey,
 // 4 CMYK as Adobe writes it (inverted: 255 means no ink).
-inline Bytes writeJpeg(int width, int height, int components, const Bytes& samples, int quality = 100,
-                       bool progressive = false) {
+inline Bytes writeJpeg(int width, int height, int components, const Bytes& samples,
+                       int quality = 100, bool progressive = false) {
     jpeg_compress_struct c{};
     jpeg_error_mgr errors{};
     c.err = jpeg_std_error(&errors);
@@ -272,11 +288,13 @@ inline Bytes writeJpeg(int width, int height, int components, const Bytes& sampl
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
     // Colour at full resolution (no chroma subsampling): a colour edge stays sharp.
-    for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    for (int i = 0; i < c.num_components; ++i)
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
     if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t{c.next_scanline} * width * components);
+        JSAMPROW row =
+            const_cast<JSAMPROW>(samples.data() + size_t{c.next_scanline} * width * components);
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -295,8 +313,7 @@ public:
         std::random_device random;
         for (;;) {
             path_ = std::filesystem::temp_directory_path() /
-                    ("d3dx8_test_" + std::to_string(::getpid()) + "_" +
-                     std::to_string(random()));
+                    ("d3dx8_test_" + std::to_string(::getpid()) + "_" + std::to_string(random()));
             if (std::filesystem::create_directory(path_)) break;
         }
     }

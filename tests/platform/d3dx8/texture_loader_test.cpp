@@ -16,8 +16,8 @@ namespace {
 
 using testimg::Argb;
 using testimg::Bytes;
-using testing::ElementsAre;
 using testing::Each;
+using testing::ElementsAre;
 
 constexpr Argb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 constexpr Argb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kYellow = 0xFFFFFF00;
@@ -26,21 +26,31 @@ constexpr Argb kMagenta = 0xFFFF00FF;
 using loadargs::Args;
 
 // The arguments the demo program passes.
-constexpr Args kProgramArgs{256, 256, D3DX_DEFAULT, D3DUSAGE_DYNAMIC, D3DFMT_UNKNOWN,
-                            D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0};
+constexpr Args kProgramArgs{256,
+                            256,
+                            D3DX_DEFAULT,
+                            D3DUSAGE_DYNAMIC,
+                            D3DFMT_UNKNOWN,
+                            D3DPOOL_DEFAULT,
+                            D3DX_DEFAULT,
+                            D3DX_DEFAULT,
+                            0};
 
 // A 24-bit BMP of the picture (row 0 at the top), stored bottom-up.
 Bytes bmp24(uint32_t width, uint32_t height, const std::vector<Argb>& picture) {
     std::vector<uint32_t> values;
     for (Argb c : picture) values.push_back(c & 0xFFFFFF);
-    return testimg::writeBmp({.width = int32_t(width), .height = int32_t(height), .bits = 24,
-                              .values = values});
+    return testimg::writeBmp(
+        {.width = int32_t(width), .height = int32_t(height), .bits = 24, .values = values});
 }
 
 // A 32-bit BMP with an alpha channel (V5 header, BI_BITFIELDS).
 Bytes bmp32Alpha(uint32_t width, uint32_t height, const std::vector<Argb>& picture) {
-    return testimg::writeBmp({.width = int32_t(width), .height = int32_t(height), .bits = 32,
-                              .headerSize = 124, .compression = 3,
+    return testimg::writeBmp({.width = int32_t(width),
+                              .height = int32_t(height),
+                              .bits = 32,
+                              .headerSize = 124,
+                              .compression = 3,
                               .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
                               .values = std::vector<uint32_t>(picture.begin(), picture.end())});
 }
@@ -68,9 +78,9 @@ protected:
     HRESULT load(const std::string& file, const Args& a = {}, D3DXIMAGE_INFO* info = nullptr) {
         if (texture_ && texture_ != kGarbage) texture_->Release();
         texture_ = kGarbage;
-        return D3DXCreateTextureFromFileExA(&device_, file.c_str(), a.width, a.height,
-                                            a.mipLevels, a.usage, a.format, a.pool, a.filter,
-                                            a.mipFilter, a.colorKey, info, nullptr, &texture_);
+        return D3DXCreateTextureFromFileExA(&device_, file.c_str(), a.width, a.height, a.mipLevels,
+                                            a.usage, a.format, a.pool, a.filter, a.mipFilter,
+                                            a.colorKey, info, nullptr, &texture_);
     }
     HRESULT load(const Bytes& content, const Args& a = {}, D3DXIMAGE_INFO* info = nullptr) {
         return load(dir_.write("image", content), a, info);
@@ -162,7 +172,8 @@ const SizeCase kSizeCases[] = {
     {"OneLevel", 16, 16, D3DX_DEFAULT, D3DX_DEFAULT, 1, 16, 16, 1},
     {"MoreLevelsThanTheChainAreCut", 256, 256, 256, 256, 20, 256, 256, 9},
     // 65535 rounds up to 65536, beyond the device's 4096: the default size stops there.
-    {"DefaultStaysWithinTheDevicesLimit", 1, 65535, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 1, 4096, 13},
+    {"DefaultStaysWithinTheDevicesLimit", 1, 65535, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 1,
+     4096, 13},
     {"TheProgramsSizeForALongThinPicture", 1, 65535, 256, 256, D3DX_DEFAULT, 256, 256, 9},
 };
 
@@ -259,13 +270,15 @@ std::ostream& operator<<(std::ostream& os, const FilterCase& c) { return os << c
 const FilterCase kFilterCases[] = {
     {"Default", D3DX_DEFAULT, {kBlack, kBlack, 0xFFC80000, 0xFFC80000}},
     {"Triangle", D3DX_FILTER_TRIANGLE, {kBlack, kBlack, 0xFFC80000, 0xFFC80000}},
-    {"TriangleWithOtherBits", D3DX_FILTER_TRIANGLE | D3DX_FILTER_MIRROR | D3DX_FILTER_DITHER,
+    {"TriangleWithOtherBits",
+     D3DX_FILTER_TRIANGLE | D3DX_FILTER_MIRROR | D3DX_FILTER_DITHER,
      {kBlack, kBlack, 0xFFC80000, 0xFFC80000}},
     {"TypeZeroMeansDefault", D3DX_FILTER_DITHER, {kBlack, kBlack, 0xFFC80000, 0xFFC80000}},
     {"Box", D3DX_FILTER_BOX, {kBlack, kBlack, 0xFFC80000, 0xFFC80000}},
     {"Point", D3DX_FILTER_POINT, {kBlack, kBlack, 0xFFC80000, 0xFFC80000}},
     {"LinearWraps", D3DX_FILTER_LINEAR, {0xFF320000, 0xFF320000, 0xFF960000, 0xFF960000}},
-    {"LinearMirrored", D3DX_FILTER_LINEAR | D3DX_FILTER_MIRROR_U,
+    {"LinearMirrored",
+     D3DX_FILTER_LINEAR | D3DX_FILTER_MIRROR_U,
      {kBlack, 0xFF320000, 0xFF960000, 0xFFC80000}},
     {"None", D3DX_FILTER_NONE, {kBlack, 0xFFC80000, 0, 0}},
 };
@@ -315,34 +328,73 @@ struct FormatCase {
 std::ostream& operator<<(std::ostream& os, const FormatCase& c) { return os << c.name; }
 
 Bytes bmp16(uint32_t value, std::vector<uint32_t> masks) {
-    return testimg::writeBmp({.width = 1, .height = 1, .bits = 16, .compression = 3, .masks = std::move(masks),
+    return testimg::writeBmp({.width = 1,
+                              .height = 1,
+                              .bits = 16,
+                              .compression = 3,
+                              .masks = std::move(masks),
                               .values = {value}});
 }
 
 const FormatCase kFormatCases[] = {
     {"Bmp24IsOpaque", [] { return bmp24(2, 2, std::vector<Argb>(4, kRed)); }, 0, {D3DFMT_X8R8G8B8}},
     {"Bmp8IsOpaque",
-     [] { return testimg::writeBmp({.width = 2, .height = 1, .bits = 8, .palette = {kRed, kBlue}, .values = {0, 1}}); },
-     0, {D3DFMT_X8R8G8B8}},
+     [] {
+         return testimg::writeBmp(
+             {.width = 2, .height = 1, .bits = 8, .palette = {kRed, kBlue}, .values = {0, 1}});
+     },
+     0,
+     {D3DFMT_X8R8G8B8}},
     {"Bmp32WithoutAlphaIsOpaque",
-     [] { return testimg::writeBmp({.width = 1, .height = 1, .bits = 32, .values = {0xFF0000}}); }, 0,
+     [] { return testimg::writeBmp({.width = 1, .height = 1, .bits = 32, .values = {0xFF0000}}); },
+     0,
      {D3DFMT_X8R8G8B8}},
     {"Bmp32WithAlpha", [] { return bmp32Alpha(1, 1, {0x80FF0000}); }, 0, {D3DFMT_A8R8G8B8}},
-    {"Bmp16R5G6B5KeepsItsFormat", [] { return bmp16(0xF800, {0xF800, 0x07E0, 0x001F}); }, 0,
+    {"Bmp16R5G6B5KeepsItsFormat",
+     [] {
+         return bmp16(0xF800, {0xF800, 0x07E0, 0x001F});
+     },
+     0,
      {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8}},
-    {"Bmp16X1R5G5B5KeepsItsFormat", [] { return testimg::writeBmp({.width = 1, .height = 1, .bits = 16, .values = {0x7C00}}); },
-     0, {D3DFMT_X1R5G5B5, D3DFMT_X8R8G8B8}},
+    {"Bmp16X1R5G5B5KeepsItsFormat",
+     [] { return testimg::writeBmp({.width = 1, .height = 1, .bits = 16, .values = {0x7C00}}); },
+     0,
+     {D3DFMT_X1R5G5B5, D3DFMT_X8R8G8B8}},
     // A colour key needs alpha, which R5G6B5 has not.
-    {"Bmp16WithAColorKeyTakesAlpha", [] { return bmp16(0xF800, {0xF800, 0x07E0, 0x001F}); }, kRed,
+    {"Bmp16WithAColorKeyTakesAlpha",
+     [] {
+         return bmp16(0xF800, {0xF800, 0x07E0, 0x001F});
+     },
+     kRed,
      {D3DFMT_A8R8G8B8}},
-    {"PngRgba", [] { return testimg::png8(1, 1, 4, {1, 2, 3, 4}); }, 0, {D3DFMT_A8R8G8B8}},
+    {"PngRgba",
+     [] {
+         return testimg::png8(1, 1, 4, {1, 2, 3, 4});
+     },
+     0,
+     {D3DFMT_A8R8G8B8}},
     {"PngGreyIsL8", [] { return testimg::png8(1, 1, 1, {7}); }, 0, {D3DFMT_L8, D3DFMT_X8R8G8B8}},
-    {"PngGreyAlphaIsA8L8", [] { return testimg::png8(1, 1, 2, {7, 9}); }, 0, {D3DFMT_A8L8, D3DFMT_A8R8G8B8}},
-    {"PngGreyWithAColorKeyTakesAlpha", [] { return testimg::png8(1, 1, 1, {7}); }, 0xFF070707, {D3DFMT_A8R8G8B8}},
+    {"PngGreyAlphaIsA8L8",
+     [] {
+         return testimg::png8(1, 1, 2, {7, 9});
+     },
+     0,
+     {D3DFMT_A8L8, D3DFMT_A8R8G8B8}},
+    {"PngGreyWithAColorKeyTakesAlpha",
+     [] { return testimg::png8(1, 1, 1, {7}); },
+     0xFF070707,
+     {D3DFMT_A8R8G8B8}},
     {"PngPaletteWithTransparency",
-     [] { return testimg::writePng(1, 1, 8, 3, {0, 0}, {kRed}, {0x00}); }, 0, {D3DFMT_A8R8G8B8}},
+     [] {
+         return testimg::writePng(1, 1, 8, 3, {0, 0}, {kRed}, {0x00});
+     },
+     0,
+     {D3DFMT_A8R8G8B8}},
     // X8R8G8B8 cannot hold the transparent texels a colour key asks for.
-    {"ColorKeyGivesAlpha", [] { return bmp24(2, 2, std::vector<Argb>(4, kRed)); }, kRed, {D3DFMT_A8R8G8B8}},
+    {"ColorKeyGivesAlpha",
+     [] { return bmp24(2, 2, std::vector<Argb>(4, kRed)); },
+     kRed,
+     {D3DFMT_A8R8G8B8}},
 };
 
 class LoadTextureFormat : public LoadTexture, public testing::WithParamInterface<FormatCase> {};
@@ -371,8 +423,9 @@ TEST_F(LoadTexture, HonoursAnExplicit32BitFormat) {
 // R5G6B5 of (255, 128, 0): r 31, g round(128 * 63 / 255) = 32, b 0 -> 0xFC00, bytes 00 FC.
 TEST_F(LoadTexture, WritesA16BitFormatTheDeviceAccepts) {
     device_.acceptedFormats.insert(D3DFMT_R5G6B5);
-    ASSERT_EQ(load(bmp24(2, 1, {0xFFFF8000, 0xFFFF8000}), {.mipLevels = 1, .format = D3DFMT_R5G6B5}),
-              D3D_OK);
+    ASSERT_EQ(
+        load(bmp24(2, 1, {0xFFFF8000, 0xFFFF8000}), {.mipLevels = 1, .format = D3DFMT_R5G6B5}),
+        D3D_OK);
     EXPECT_EQ(device_.createCalls.at(0).format, D3DFMT_R5G6B5);
     EXPECT_THAT(made().texelBytesAt(0, 1, 0), ElementsAre(0x00, 0xFC));
     expectCompletelyFilled();
@@ -448,21 +501,36 @@ struct InfoCase {
 std::ostream& operator<<(std::ostream& os, const InfoCase& c) { return os << c.name; }
 
 const InfoCase kInfoCases[] = {
-    {"Bmp24", [] { return bmp24(3, 2, std::vector<Argb>(6, kRed)); },
+    {"Bmp24",
+     [] { return bmp24(3, 2, std::vector<Argb>(6, kRed)); },
      {3, 2, 1, 1, D3DFMT_R8G8B8, D3DRTYPE_TEXTURE, D3DXIFF_BMP}},
-    {"Bmp32Alpha", [] { return bmp32Alpha(5, 1, std::vector<Argb>(5, 0x80000000)); },
+    {"Bmp32Alpha",
+     [] { return bmp32Alpha(5, 1, std::vector<Argb>(5, 0x80000000)); },
      {5, 1, 1, 1, D3DFMT_A8R8G8B8, D3DRTYPE_TEXTURE, D3DXIFF_BMP}},
-    {"Bmp32", [] { return testimg::writeBmp({.width = 1, .height = 1, .bits = 32, .values = {0}}); },
+    {"Bmp32",
+     [] { return testimg::writeBmp({.width = 1, .height = 1, .bits = 32, .values = {0}}); },
      {1, 1, 1, 1, D3DFMT_X8R8G8B8, D3DRTYPE_TEXTURE, D3DXIFF_BMP}},
-    {"Bmp4", [] { return testimg::writeBmp({.width = 3, .height = 1, .bits = 4, .palette = {kRed}, .values = {0, 0, 0}}); },
+    {"Bmp4",
+     [] {
+         return testimg::writeBmp(
+             {.width = 3, .height = 1, .bits = 4, .palette = {kRed}, .values = {0, 0, 0}});
+     },
      {3, 1, 1, 1, D3DFMT_P8, D3DRTYPE_TEXTURE, D3DXIFF_BMP}},
-    {"PngGrey", [] { return testimg::png8(3, 7, 1, Bytes(21, 9)); },
+    {"PngGrey",
+     [] { return testimg::png8(3, 7, 1, Bytes(21, 9)); },
      {3, 7, 1, 1, D3DFMT_L8, D3DRTYPE_TEXTURE, D3DXIFF_PNG}},
-    {"Jpeg", [] { return testimg::writeJpeg(9, 4, 3, Bytes(9 * 4 * 3, 100)); },
+    {"Jpeg",
+     [] { return testimg::writeJpeg(9, 4, 3, Bytes(9 * 4 * 3, 100)); },
      {9, 4, 1, 1, D3DFMT_R8G8B8, D3DRTYPE_TEXTURE, D3DXIFF_JPG}},
-    {"Pgm", [] { Bytes b(9 + 6, 4); std::memcpy(b.data(), "P5 2 3 9\n", 9); return b; },
+    {"Pgm",
+     [] {
+         Bytes b(9 + 6, 4);
+         std::memcpy(b.data(), "P5 2 3 9\n", 9);
+         return b;
+     },
      {2, 3, 1, 1, D3DFMT_L8, D3DRTYPE_TEXTURE, D3DXIFF_PPM}},
-    {"Tga32", [] { return testimg::writeTga({.width = 2, .height = 1, .bits = 32, .data = Bytes(8, 50)}); },
+    {"Tga32",
+     [] { return testimg::writeTga({.width = 2, .height = 1, .bits = 32, .data = Bytes(8, 50)}); },
      {2, 1, 1, 1, D3DFMT_A8R8G8B8, D3DRTYPE_TEXTURE, D3DXIFF_TGA}},
 };
 
@@ -501,21 +569,46 @@ std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << 
 Bytes validBmp() { return bmp24(4, 4, std::vector<Argb>(16, kGreen)); }
 
 const FailureCase kFailureCases[] = {
-    {"MissingFile", [](const auto& d) { return (d.path() / "missing.bmp").string(); }, D3DXERR_INVALIDDATA},
+    {"MissingFile", [](const auto& d) { return (d.path() / "missing.bmp").string(); },
+     D3DXERR_INVALIDDATA},
     {"Folder", [](const auto& d) { return d.path().string(); }, D3DXERR_INVALIDDATA},
     {"EmptyFile", [](const auto& d) { return d.write("empty.bmp", {}); }, D3DXERR_INVALIDDATA},
-    {"CutFile", [](const auto& d) { Bytes b = validBmp(); b.resize(b.size() / 2); return d.write("cut.bmp", b); }, D3DXERR_INVALIDDATA},
-    {"CorruptHeader", [](const auto& d) { Bytes b = validBmp(); b[26] = 0; return d.write("planes.bmp", b); }, D3DXERR_INVALIDDATA},
-    {"UnknownFormat", [](const auto& d) { return d.write("text.bmp", {'h', 'e', 'l', 'l', 'o'}); }, D3DXERR_INVALIDDATA},
-    {"UnsupportedVariant", [](const auto& d) { Bytes b = validBmp(); b[30] = 4; return d.write("jpeg.bmp", b); }, D3DXERR_INVALIDDATA},
+    {"CutFile",
+     [](const auto& d) {
+         Bytes b = validBmp();
+         b.resize(b.size() / 2);
+         return d.write("cut.bmp", b);
+     },
+     D3DXERR_INVALIDDATA},
+    {"CorruptHeader",
+     [](const auto& d) {
+         Bytes b = validBmp();
+         b[26] = 0;
+         return d.write("planes.bmp", b);
+     },
+     D3DXERR_INVALIDDATA},
+    {"UnknownFormat",
+     [](const auto& d) {
+         return d.write("text.bmp", {'h', 'e', 'l', 'l', 'o'});
+     },
+     D3DXERR_INVALIDDATA},
+    {"UnsupportedVariant",
+     [](const auto& d) {
+         Bytes b = validBmp();
+         b[30] = 4;
+         return d.write("jpeg.bmp", b);
+     },
+     D3DXERR_INVALIDDATA},
     // 16384 x 16384 claimed by a 54-byte file: refused from the header, nothing allocated.
-    {"OversizeHeader", [](const auto& d) {
+    {"OversizeHeader",
+     [](const auto& d) {
          Bytes b = validBmp();
          b.resize(54);
          b[19] = b[23] = 0x40;  // width and height 0x4000
          b[18] = b[22] = 0;
          return d.write("huge.bmp", b);
-     }, D3DXERR_INVALIDDATA},
+     },
+     D3DXERR_INVALIDDATA},
 };
 
 class LoadTextureFailure : public LoadTexture, public testing::WithParamInterface<FailureCase> {};
@@ -539,19 +632,19 @@ TEST_F(LoadTexture, RefusesNullArguments) {
     const std::string file = dir_.write("ok.bmp", validBmp());
     texture_ = kGarbage;
     EXPECT_EQ(D3DXCreateTextureFromFileExA(nullptr, file.c_str(), 0, 0, 0, 0, D3DFMT_UNKNOWN,
-                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                           nullptr, nullptr, &texture_),
+                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                           nullptr, &texture_),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(texture_, nullptr);
     texture_ = kGarbage;
-    EXPECT_EQ(D3DXCreateTextureFromFileExA(&device_, nullptr, 0, 0, 0, 0, D3DFMT_UNKNOWN,
-                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                           nullptr, nullptr, &texture_),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        D3DXCreateTextureFromFileExA(&device_, nullptr, 0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                     D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture_),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(texture_, nullptr);
     EXPECT_EQ(D3DXCreateTextureFromFileExA(&device_, file.c_str(), 0, 0, 0, 0, D3DFMT_UNKNOWN,
-                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                           nullptr, nullptr, nullptr),
+                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                           nullptr, nullptr),
               D3DERR_INVALIDCALL);
     EXPECT_TRUE(device_.createCalls.empty());
 }

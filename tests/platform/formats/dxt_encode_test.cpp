@@ -24,7 +24,8 @@ Texels roundTrip(D3DFORMAT format, const Texels& in) {
 }
 
 // Colours R5G6B5 holds exactly: endpoints expanded from 5 and 6 bits.
-constexpr uint32_t kRed = 0xFFFF0000, kDeepBlue = 0xFF0000FF, kGrey = 0xFF848284;  // 0xF800, 0x001F, 0x8410
+constexpr uint32_t kRed = 0xFFFF0000, kDeepBlue = 0xFF0000FF,
+                   kGrey = 0xFF848284;   // 0xF800, 0x001F, 0x8410
 constexpr uint32_t kOlive = 0xFF7B7D00;  // 0x7BE0: r 15 -> 123, g 31 -> 125, b 0
 
 Texels twoColourPattern(uint32_t a, uint32_t b) {
@@ -67,9 +68,10 @@ const ExactCase kExact[] = {
     {"Dxt5AlphaZeroAndOpaque", D3DFMT_DXT5, withAlpha(filled(kOlive), 0, 255)},
     {"Dxt4TwoAlphas", D3DFMT_DXT4, withAlpha(filled(kRed), 1, 2)},
     // The four colours of a palette (c0 = red, c1 = blue, thirds between) come back as they are.
-    {"Dxt1AWholePalette", D3DFMT_DXT1,
-     {kRed, kDeepBlue, 0xFFAA0055, 0xFF5500AA, kRed, kRed, kDeepBlue, 0xFF5500AA, 0xFFAA0055, kRed, kDeepBlue,
-      kDeepBlue, 0xFF5500AA, 0xFFAA0055, kRed, kDeepBlue}},
+    {"Dxt1AWholePalette",
+     D3DFMT_DXT1,
+     {kRed, kDeepBlue, 0xFFAA0055, 0xFF5500AA, kRed, kRed, kDeepBlue, 0xFF5500AA, 0xFFAA0055, kRed,
+      kDeepBlue, kDeepBlue, 0xFF5500AA, 0xFFAA0055, kRed, kDeepBlue}},
 };
 
 class ExactRoundTrip : public testing::TestWithParam<ExactCase> {};
@@ -96,7 +98,8 @@ TEST(EncodeDxt1, TexelsBelowHalfAlphaBecomeTransparent) {
     }
     uint8_t block[8];
     formats::encodeBlock(D3DFMT_DXT1, in.data(), block);
-    EXPECT_LE(block[0] | block[1] << 8, block[2] | block[3] << 8) << "three-colour mode needs c0 <= c1";
+    EXPECT_LE(block[0] | block[1] << 8, block[2] | block[3] << 8)
+        << "three-colour mode needs c0 <= c1";
 }
 
 TEST(EncodeDxt1, AWhollyTransparentBlockIsTransparentBlack) {
@@ -106,7 +109,8 @@ TEST(EncodeDxt1, AWhollyTransparentBlockIsTransparentBlack) {
 // An opaque block never uses DXT1's transparent index, even when its colour fits c0 == c1.
 TEST(EncodeDxt1, OpaqueBlocksStayOpaque) {
     for (uint32_t c : {kGrey, 0xFF010203u, 0xFFFEFEFEu, 0xFF000000u}) {
-        for (uint32_t t : roundTrip(D3DFMT_DXT1, filled(c))) EXPECT_EQ(t >> 24, 0xFFu) << std::hex << c;
+        for (uint32_t t : roundTrip(D3DFMT_DXT1, filled(c)))
+            EXPECT_EQ(t >> 24, 0xFFu) << std::hex << c;
     }
 }
 
@@ -136,7 +140,8 @@ TEST(EncodeDxt5, ARampComesWithinHalfAStep) {
     for (int i = 0; i < 16; ++i) {
         const int v = i * 17;
         EXPECT_LE(std::abs(static_cast<int>(out[i] >> 24) - v), 19) << i;
-        for (int shift : {0, 8, 16}) EXPECT_LE(std::abs(static_cast<int>((out[i] >> shift) & 0xFF) - v), 43) << i;
+        for (int shift : {0, 8, 16})
+            EXPECT_LE(std::abs(static_cast<int>((out[i] >> shift) & 0xFF) - v), 43) << i;
     }
 }
 

@@ -50,15 +50,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, LevelSizes, testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatInfo, KnowsTheTexelFormatsAndNothingElse) {
-    for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
-                        D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_R3G3B2, D3DFMT_A8,
-                        D3DFMT_A8R3G3B2, D3DFMT_L8, D3DFMT_A8L8, D3DFMT_A4L4, D3DFMT_DXT1, D3DFMT_DXT2,
-                        D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5}) {
+    for (D3DFORMAT f :
+         {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
+          D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_R3G3B2, D3DFMT_A8,
+          D3DFMT_A8R3G3B2, D3DFMT_L8, D3DFMT_A8L8, D3DFMT_A4L4, D3DFMT_DXT1, D3DFMT_DXT2,
+          D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5}) {
         ASSERT_NE(formats::describe(f), nullptr) << f;
         EXPECT_EQ(formats::describe(f)->format, f);
     }
-    for (D3DFORMAT f : {D3DFMT_UNKNOWN, D3DFMT_P8, D3DFMT_A8P8, D3DFMT_D16, D3DFMT_D24S8, D3DFMT_INDEX16,
-                        static_cast<D3DFORMAT>(12345)}) {
+    for (D3DFORMAT f : {D3DFMT_UNKNOWN, D3DFMT_P8, D3DFMT_A8P8, D3DFMT_D16, D3DFMT_D24S8,
+                        D3DFMT_INDEX16, static_cast<D3DFORMAT>(12345)}) {
         EXPECT_EQ(formats::describe(f), nullptr) << f;
         EXPECT_EQ(formats::levelBytes(f, 4, 4), 0u) << f;
     }
@@ -70,10 +71,11 @@ TEST(FormatInfo, SaysWhichFormatsAreBlocksAndWhichHoldAlpha) {
     for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8, D3DFMT_UNKNOWN})
         EXPECT_FALSE(formats::isBlockCompressed(f)) << f;
     // DXT1 holds alpha through its transparent texels.
-    for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8, D3DFMT_A8L8, D3DFMT_DXT1,
-                        D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5})
+    for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8, D3DFMT_A8L8,
+                        D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5})
         EXPECT_TRUE(formats::describe(f)->hasAlpha) << f;
-    for (D3DFORMAT f : {D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X4R4G4B4, D3DFMT_L8})
+    for (D3DFORMAT f : {D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
+                        D3DFMT_X4R4G4B4, D3DFMT_L8})
         EXPECT_FALSE(formats::describe(f)->hasAlpha) << f;
 }
 

@@ -74,12 +74,14 @@ struct BitsCase {
 };
 
 TEST(ExpandBits, ReplicatesTheTopBits) {
-    const BitsCase cases[] = {{1, 1, 255}, {2, 1, 85},   {2, 2, 170},  {3, 5, 182}, {4, 9, 153},
-                              {5, 1, 8},   {5, 15, 123}, {5, 31, 255}, {6, 1, 4},   {6, 33, 134},
-                              {6, 63, 255}, {8, 77, 77},  {10, 1023, 255}, {16, 0x80FF, 0x80}};
+    const BitsCase cases[] = {{1, 1, 255},     {2, 1, 85},        {2, 2, 170},  {3, 5, 182},
+                              {4, 9, 153},     {5, 1, 8},         {5, 15, 123}, {5, 31, 255},
+                              {6, 1, 4},       {6, 33, 134},      {6, 63, 255}, {8, 77, 77},
+                              {10, 1023, 255}, {16, 0x80FF, 0x80}};
     // 3-bit 5 = 101b -> 10110110b = 182; 4-bit 9 -> 153; 5-bit 15 -> 120 | 3; 6-bit 33 -> 132 | 2;
     // wider channels keep their top 8 bits.
-    for (const BitsCase& c : cases) EXPECT_EQ(formats::expandBits(c.value, c.bits), c.expanded) << c.bits << " " << c.value;
+    for (const BitsCase& c : cases)
+        EXPECT_EQ(formats::expandBits(c.value, c.bits), c.expanded) << c.bits << " " << c.value;
 }
 
 class RoundTrip : public testing::TestWithParam<D3DFORMAT> {};
@@ -100,17 +102,20 @@ TEST_P(RoundTrip, PackingUndoesTheExpansion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
-                         testing::Values(D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
-                                         D3DFMT_X4R4G4B4, D3DFMT_R3G3B2, D3DFMT_A8, D3DFMT_A8R3G3B2, D3DFMT_L8,
-                                         D3DFMT_A8L8, D3DFMT_A4L4),
-                         [](const auto& info) { return std::string(formats::describe(info.param)->name); });
+                         testing::Values(D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+                                         D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_R3G3B2, D3DFMT_A8,
+                                         D3DFMT_A8R3G3B2, D3DFMT_L8, D3DFMT_A8L8, D3DFMT_A4L4),
+                         [](const auto& info) {
+                             return std::string(formats::describe(info.param)->name);
+                         });
 
 TEST(PackRow, WritesEachTexelsBytesInTurn) {
     // R5G6B5 of (255, 128, 0): r 31, g round(128 * 63 / 255) = 32, b 0 -> 0xFC00; then blue 0x001F.
     const uint32_t argb[2] = {0xFFFF8000, 0xFF0000FF};
     uint8_t out[5] = {0xCD, 0xCD, 0xCD, 0xCD, 0xCD};
     formats::packRow(D3DFMT_R5G6B5, argb, 2, out);
-    EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{0x00, 0xFC, 0x1F, 0x00, 0xCD}));
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 5),
+              (std::vector<uint8_t>{0x00, 0xFC, 0x1F, 0x00, 0xCD}));
     EXPECT_FALSE(formats::canPack(D3DFMT_DXT1));
     EXPECT_FALSE(formats::canPack(D3DFMT_P8));
 }

@@ -17,8 +17,7 @@
 #include "window/memory_window.h"
 
 class TColourForm : public TForm {
-__published:
-    void __fastcall FormPaint(TObject*);
+    __published : void __fastcall FormPaint(TObject*);
 
 public:
     __fastcall TColourForm(TComponent* Owner) : TForm(Owner) {}
@@ -63,8 +62,9 @@ protected:
     // A form whose description sets `colourLine` (a "Color = ..." line, or nothing), shown and
     // painted once.
     void showForm(const std::string& colourLine) {
-        vcl::registerFormDescription("Colour.dfm", "object ColourForm: TColourForm\n  Width = 40\n  Height = 30\n" +
-                                                       colourLine + "  OnPaint = FormPaint\nend\n");
+        vcl::registerFormDescription(
+            "Colour.dfm", "object ColourForm: TColourForm\n  Width = 40\n  Height = 30\n" +
+                              colourLine + "  OnPaint = FormPaint\nend\n");
         Application->CreateForm(__classid(TColourForm), &ColourForm);
         ColourForm->Show();
         Application->ProcessMessages();
@@ -88,8 +88,8 @@ const ColourCase kColours[] = {
     {"ButtonFace", "  Color = clBtnFace\n", 0xF0F0F0},
     {"White", "  Color = clWhite\n", 0xFFFFFF},
     {"Red", "  Color = clRed\n", 0xFF0000},
-    {"Navy", "  Color = clNavy\n", 0x000080},     // clNavy = 0x800000: blue 128
-    {"Olive", "  Color = clOlive\n", 0x808000},   // clOlive = 0x008080: red and green 128
+    {"Navy", "  Color = clNavy\n", 0x000080},    // clNavy = 0x800000: blue 128
+    {"Olive", "  Color = clOlive\n", 0x808000},  // clOlive = 0x008080: red and green 128
     {"Black", "  Color = clBlack\n", 0x000000},
     {"WindowIsWhite", "  Color = clWindow\n", 0xFFFFFF},
     {"Highlight", "  Color = clHighlight\n", 0x0078D7},
@@ -137,8 +137,9 @@ TEST_F(Background, EveryPaintErasesFirstInTheColourStoredThen) {
 }
 
 TEST_F(Background, AFramePresentedInOnPaintCoversIt) {
-    vcl::registerFormDescription("Colour.dfm", "object ColourForm: TColourForm\n  Width = 40\n  Height = 30\n"
-                                               "  OnPaint = FormPaint\nend\n");
+    vcl::registerFormDescription("Colour.dfm",
+                                 "object ColourForm: TColourForm\n  Width = 40\n  Height = 30\n"
+                                 "  OnPaint = FormPaint\nend\n");
     Application->CreateForm(__classid(TColourForm), &ColourForm);
     ColourForm->presents = true;
     ColourForm->frameColour = 0x123456;
@@ -147,7 +148,8 @@ TEST_F(Background, AFramePresentedInOnPaintCoversIt) {
     EXPECT_EQ(ColourForm->shownAtPaint, 0xF0F0F0u) << "erased before the handler drew";
     EXPECT_EQ(window().framesShown(), 1);
     EXPECT_EQ(window().pixel(0, 0), 0x123456u);
-    EXPECT_EQ(window().pixel(window().clientSize().width - 1, window().clientSize().height - 1), 0x123456u);
+    EXPECT_EQ(window().pixel(window().clientSize().width - 1, window().clientSize().height - 1),
+              0x123456u);
 }
 
 TEST_F(Background, NothingIsErasedWhileMinimisedAndTheRestoreErasesOnce) {
@@ -180,7 +182,8 @@ TEST(ColorToRGB, KeepsPlainColoursAndLooksUpSystemOnesByTheLowByte) {
     EXPECT_EQ(ColorToRGB(clHighlight), 0x00D77800) << "0x00BBGGRR: blue 215, green 120";
     EXPECT_EQ(ColorToRGB(clBtnHighlight), 0x00FFFFFF);
     EXPECT_EQ(ColorToRGB(static_cast<TColor>(0x80000015u)), clBlack) << "index 21: past the table";
-    EXPECT_EQ(ColorToRGB(static_cast<TColor>(0xFFFFFF0Fu)), 0x00F0F0F0) << "only the low byte counts";
+    EXPECT_EQ(ColorToRGB(static_cast<TColor>(0xFFFFFF0Fu)), 0x00F0F0F0)
+        << "only the low byte counts";
 }
 
 }  // namespace

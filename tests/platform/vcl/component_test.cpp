@@ -28,8 +28,9 @@ TEST(Component, OwnerDestroysItsComponentsNewestFirst) {
     EXPECT_EQ(b->Owner, owner);
     delete owner;
     // b's own destructor starts before its base part destroys what b owns.
-    EXPECT_EQ(events, (std::vector<std::string>{"before c", "destroy c", "before b", "destroy b", "before b1",
-                                                "destroy b1", "before a", "destroy a"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"before c", "destroy c", "before b", "destroy b",
+                                        "before b1", "destroy b1", "before a", "destroy a"}));
 }
 
 TEST(Component, AComponentDestroyedAloneLeavesItsOwner) {

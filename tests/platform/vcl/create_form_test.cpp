@@ -15,25 +15,26 @@
 namespace {
 std::vector<std::string> journal;
 bool bodyDone = false;  // the derived constructor's body has run
-}
+}  // namespace
 
 class TOrderForm;
 TOrderForm* OrderForm;
 
 // Records what its constructor and OnCreate see.
 class TOrderForm : public TForm {
-__published:
-    void __fastcall FormCreate(TObject* Sender) {
-        journal.push_back(std::string("create: variable ") + (OrderForm == this ? "is this" : "is not this") +
-                          ", sender " + (Sender == this ? "is this" : "is not this") +
+    __published : void __fastcall FormCreate(TObject* Sender) {
+        journal.push_back(std::string("create: variable ") +
+                          (OrderForm == this ? "is this" : "is not this") + ", sender " +
+                          (Sender == this ? "is this" : "is not this") +
                           (bodyDone ? ", body done" : ", body not done"));
     }
     void __fastcall FormPaint(TObject*) { journal.push_back("paint"); }
 
 public:
     __fastcall TOrderForm(TComponent* Owner) : TForm(Owner) {
-        journal.push_back(std::string("constructor: variable ") + (OrderForm == this ? "is this" : "is not this") +
-                          ", Width " + std::to_string(static_cast<int>(Width)));
+        journal.push_back(std::string("constructor: variable ") +
+                          (OrderForm == this ? "is this" : "is not this") + ", Width " +
+                          std::to_string(static_cast<int>(Width)));
         bodyDone = true;
     }
 };
@@ -60,8 +61,7 @@ TNoDescriptionForm* NoDescriptionForm;
 
 // Reads Handle in OnCreate, as the program does to create its device.
 class THandleForm : public TForm {
-__published:
-    void __fastcall FormCreate(TObject*) { handle = Handle; }
+    __published : void __fastcall FormCreate(TObject*) { handle = Handle; }
 
 public:
     __fastcall THandleForm(TComponent* Owner) : TForm(Owner) {}
@@ -71,8 +71,7 @@ THandleForm* HandleForm;
 PUBLISHED_METHOD(THandleForm, FormCreate)
 
 class TThrowingCreateForm : public TForm {
-__published:
-    void __fastcall FormCreate(TObject*) { throw Exception("create failed"); }
+    __published : void __fastcall FormCreate(TObject*) { throw Exception("create failed"); }
 
 public:
     __fastcall TThrowingCreateForm(TComponent* Owner) : TForm(Owner) {}
@@ -84,7 +83,8 @@ namespace {
 
 std::string orderDescription(bool oldCreateOrder) {
     return std::string("object OrderForm: TOrderForm\n  Width = 500\n  OldCreateOrder = ") +
-           (oldCreateOrder ? "True" : "False") + "\n  OnCreate = FormCreate\n  OnPaint = FormPaint\nend\n";
+           (oldCreateOrder ? "True" : "False") +
+           "\n  OnCreate = FormCreate\n  OnPaint = FormPaint\nend\n";
 }
 
 class CreateForm : public OnMemoryBackend {
@@ -92,10 +92,13 @@ protected:
     static void SetUpTestSuite() {
         vcl::registerFormDescription("Order.dfm", orderDescription(false));
         vcl::registerFormDescription("Second.dfm", "object SecondForm: TSecondForm\nend\n");
-        vcl::registerFormDescription("Broken.dfm", "object BrokenForm: TBrokenForm\n  Colour = 1\nend\n");
-        vcl::registerFormDescription("Handle.dfm", "object HandleForm: THandleForm\n  OnCreate = FormCreate\nend\n");
-        vcl::registerFormDescription("Throwing.dfm",
-                                     "object ThrowingCreateForm: TThrowingCreateForm\n  OnCreate = FormCreate\nend\n");
+        vcl::registerFormDescription("Broken.dfm",
+                                     "object BrokenForm: TBrokenForm\n  Colour = 1\nend\n");
+        vcl::registerFormDescription(
+            "Handle.dfm", "object HandleForm: THandleForm\n  OnCreate = FormCreate\nend\n");
+        vcl::registerFormDescription(
+            "Throwing.dfm",
+            "object ThrowingCreateForm: TThrowingCreateForm\n  OnCreate = FormCreate\nend\n");
     }
     void SetUp() override {
         OnMemoryBackend::SetUp();
@@ -118,10 +121,11 @@ TEST_P(CreateOrder, VariableIsSetBeforeTheConstructorAndOnCreateFiresOnce) {
     // OnCreate comes after the whole chain with OldCreateOrder False, at the end of TForm's
     // constructor (before the derived body) with True.
     const std::vector<std::string> expected =
-        oldCreateOrder ? std::vector<std::string>{"create: variable is this, sender is this, body not done",
-                                                  "constructor: variable is this, Width 500"}
-                       : std::vector<std::string>{"constructor: variable is this, Width 500",
-                                                  "create: variable is this, sender is this, body done"};
+        oldCreateOrder
+            ? std::vector<std::string>{"create: variable is this, sender is this, body not done",
+                                       "constructor: variable is this, Width 500"}
+            : std::vector<std::string>{"constructor: variable is this, Width 500",
+                                       "create: variable is this, sender is this, body done"};
     EXPECT_EQ(journal, expected);
 
     // OnCreate never again: not on show, paints or further forms.
@@ -129,8 +133,9 @@ TEST_P(CreateOrder, VariableIsSetBeforeTheConstructorAndOnCreateFiresOnce) {
     Application->ProcessMessages();
     Application->CreateForm(__classid(TSecondForm), &SecondForm);
     Application->ProcessMessages();
-    const auto creates = std::count_if(journal.begin(), journal.end(),
-                                       [](const std::string& s) { return s.rfind("create", 0) == 0; });
+    const auto creates = std::count_if(journal.begin(), journal.end(), [](const std::string& s) {
+        return s.rfind("create", 0) == 0;
+    });
     EXPECT_EQ(creates, 1);
     EXPECT_EQ(journal.back(), "paint");  // the first paint came after OnCreate
 }
@@ -168,7 +173,9 @@ TEST_F(CreateForm, AFormClassWithoutADescriptionIsRefused) {
         Application->CreateForm(__classid(TNoDescriptionForm), &NoDescriptionForm);
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message.str().rfind("no stored description of class 'TNoDescriptionForm'", 0), 0u) << e.Message;
+        EXPECT_EQ(e.Message.str().rfind("no stored description of class 'TNoDescriptionForm'", 0),
+                  0u)
+            << e.Message;
     }
     EXPECT_EQ(NoDescriptionForm, nullptr);
     EXPECT_TRUE(vcl::liveForms().empty());
@@ -190,7 +197,8 @@ TEST_F(CreateForm, AFormMadeOutsideCreateFormIsRefusedRatherThanLeftUnread) {
 }
 
 TEST_F(CreateForm, AnExceptionFromOnCreateDestroysTheFormAndGoesToTheCaller) {
-    EXPECT_THROW(Application->CreateForm(__classid(TThrowingCreateForm), &ThrowingCreateForm), Exception);
+    EXPECT_THROW(Application->CreateForm(__classid(TThrowingCreateForm), &ThrowingCreateForm),
+                 Exception);
     EXPECT_EQ(ThrowingCreateForm, nullptr);
     EXPECT_EQ(Application->MainForm, nullptr);
     EXPECT_TRUE(vcl::liveForms().empty());

@@ -4,8 +4,8 @@
 
 #include <vcl.h>
 
-#include "vcl/backend.h"
 #include "tests/support/demo_form.h"
+#include "vcl/backend.h"
 #include "vcl/memory_backend.h"
 
 namespace {
@@ -16,8 +16,7 @@ int paints = 0;
 }  // namespace
 
 class TForm1 : public TForm {
-__published:
-    void __fastcall FormCreate(TObject*) { ++creates; }
+    __published : void __fastcall FormCreate(TObject*) { ++creates; }
     void __fastcall FormPaint(TObject*) { ++paints; }
 
 public:

@@ -12,8 +12,7 @@
 #include "vcl/form_reader.h"
 
 class TForm1 : public TForm {
-__published:
-    void __fastcall FormCreate(TObject*) {}
+    __published : void __fastcall FormCreate(TObject*) {}
     void __fastcall FormPaint(TObject*) {}
     void __fastcall FormResize(TObject*) {}
 
@@ -28,13 +27,16 @@ class TOtherForm : public TForm {
 public:
     TOtherForm() : TForm(nullptr, 0) {}
 };
-static const TMetaClass& otherFormClass = vcl::metaClassOf<TOtherForm>("TOtherForm");  // a known class
+static const TMetaClass& otherFormClass =
+    vcl::metaClassOf<TOtherForm>("TOtherForm");  // a known class
 
 namespace {
 
 const TMetaClass& form1Class() { return vcl::metaClassOf<TForm1>("TForm1"); }
 
-void read(TForm1& form, const std::string& text) { vcl::readFormDescription(form, form1Class(), text, "Form1.dfm"); }
+void read(TForm1& form, const std::string& text) {
+    vcl::readFormDescription(form, form1Class(), text, "Form1.dfm");
+}
 
 const char* const kProgramForm =
     "object Form1: TForm1\r\n"
@@ -224,26 +226,34 @@ INSTANTIATE_TEST_SUITE_P(
                 "Form1.dfm line 2: unknown value 'fsBlod' for property 'Font.Style'"},
         BadCase{"UnknownBoolean", "object Form1: TForm1\n  OldCreateOrder = Yes\nend\n",
                 "Form1.dfm line 2: unknown value 'Yes' for property 'OldCreateOrder'"},
-        BadCase{"UnknownMethod", "object Form1: TForm1\n  OnCreate = FormCreat\nend\n",
-                "Form1.dfm line 2: unknown method 'FormCreat' for OnCreate (class TForm1 publishes no "
-                "method of that name)"},
+        BadCase{
+            "UnknownMethod", "object Form1: TForm1\n  OnCreate = FormCreat\nend\n",
+            "Form1.dfm line 2: unknown method 'FormCreat' for OnCreate (class TForm1 publishes no "
+            "method of that name)"},
         BadCase{"EventAsString", "object Form1: TForm1\n  OnPaint = 'FormPaint'\nend\n",
                 "Form1.dfm line 2: property 'OnPaint' wants a method name, not a string"},
-        BadCase{"UnknownClass", "object Form1: TFormX\nend\n", "Form1.dfm line 1: unknown class 'TFormX'"},
-        BadCase{"ClassOfAnotherForm", "object Form1: TOtherForm\nend\n",
-                "Form1.dfm line 1: object of class 'TOtherForm', but the form being made is a TForm1"},
+        BadCase{"UnknownClass", "object Form1: TFormX\nend\n",
+                "Form1.dfm line 1: unknown class 'TFormX'"},
+        BadCase{
+            "ClassOfAnotherForm", "object Form1: TOtherForm\nend\n",
+            "Form1.dfm line 1: object of class 'TOtherForm', but the form being made is a TForm1"},
         BadCase{"NestedObjectOfUnknownClass",
-                "object Form1: TForm1\n  Left = 1\n  object Button1: TButton\n    Left = 8\n  end\nend\n",
+                "object Form1: TForm1\n  Left = 1\n  object Button1: TButton\n    Left = 8\n  "
+                "end\nend\n",
                 "Form1.dfm line 3: unknown class 'TButton'"},
         BadCase{"UnterminatedString", "object Form1: TForm1\n  Caption = 'Form1\nend\n",
                 "Form1.dfm line 2: unterminated string"},
         BadCase{"MissingEnd", "object Form1: TForm1\n  Left = 1\n  Top = 2\n\n",
                 "Form1.dfm line 3: missing 'end' of object 'Form1' (begun on line 1)"},
-        BadCase{"MissingEndOfNestedObject", "object Form1: TForm1\n  object Panel1: TPanel\n  Left = 1\nend\n",
+        BadCase{"MissingEndOfNestedObject",
+                "object Form1: TForm1\n  object Panel1: TPanel\n  Left = 1\nend\n",
                 "Form1.dfm line 4: missing 'end' of object 'Form1' (begun on line 1)"},
-        BadCase{"Garbage", "object Form1: TForm1\n  Left = 1 @\nend\n", "Form1.dfm line 2: unexpected character '@'"},
-        BadCase{"ControlByte", "object Form1: TForm1\n\x01\nend\n", "Form1.dfm line 2: unexpected byte 0x01"},
-        BadCase{"MissingEquals", "object Form1: TForm1\n  Left 192\nend\n", "Form1.dfm line 2: expected '=' after 'Left'"},
+        BadCase{"Garbage", "object Form1: TForm1\n  Left = 1 @\nend\n",
+                "Form1.dfm line 2: unexpected character '@'"},
+        BadCase{"ControlByte", "object Form1: TForm1\n\x01\nend\n",
+                "Form1.dfm line 2: unexpected byte 0x01"},
+        BadCase{"MissingEquals", "object Form1: TForm1\n  Left 192\nend\n",
+                "Form1.dfm line 2: expected '=' after 'Left'"},
         BadCase{"MissingValue", "object Form1: TForm1\n  Left =\n  Top = 1\nend\n",
                 "Form1.dfm line 2: missing value of property 'Left'"},
         BadCase{"StringForInteger", "object Form1: TForm1\n  Width = 'wide'\nend\n",
@@ -261,14 +271,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnclosedSet", "object Form1: TForm1\n  Font.Style = [fsBold\nend\n",
                 "Form1.dfm line 3: expected ',' or ']' in the set, not 'end'"},
         BadCase{"List", "object Form1: TForm1\n  Items = (\n    'a')\nend\n",
-                "Form1.dfm line 2: lists, binary data and collections are not supported (property 'Items')"},
+                "Form1.dfm line 2: lists, binary data and collections are not supported (property "
+                "'Items')"},
         BadCase{"TextAfterEnd", "object Form1: TForm1\nend\nend\n",
                 "Form1.dfm line 3: unexpected 'end' after the end of object 'Form1'"},
         BadCase{"Empty", "", "Form1.dfm line 1: no object in the description"},
-        BadCase{"NotAnObject", "form Form1: TForm1\nend\n", "Form1.dfm line 1: expected 'object', not 'form'"},
+        BadCase{"NotAnObject", "form Form1: TForm1\nend\n",
+                "Form1.dfm line 1: expected 'object', not 'form'"},
         BadCase{"MissingColon", "object Form1 TForm1\nend\n",
                 "Form1.dfm line 1: expected ':' after the object's name 'Form1'"},
-        BadCase{"Inherited", "inherited Form1: TForm1\nend\n", "Form1.dfm line 1: 'inherited' objects are not supported"},
+        BadCase{"Inherited", "inherited Form1: TForm1\nend\n",
+                "Form1.dfm line 1: 'inherited' objects are not supported"},
         BadCase{"CharCodeBeyondUnicode", "object Form1: TForm1\n  Caption = #1114112\nend\n",
                 "Form1.dfm line 2: character code out of range"},
         BadCase{"PlusWithoutString", "object Form1: TForm1\n  Caption = 'a' +\n  Left = 1\nend\n",
@@ -279,8 +292,9 @@ TEST(FormReader, ABadDescriptionChangesNothing) {
     TForm1 form;
     form.Left = 7;
     form.Caption = "before";
-    EXPECT_THROW(read(form, "object Form1: TForm1\n  Left = 192\n  Caption = 'after'\n  Colour = 1\nend\n"),
-                 Exception);
+    EXPECT_THROW(
+        read(form, "object Form1: TForm1\n  Left = 192\n  Caption = 'after'\n  Colour = 1\nend\n"),
+        Exception);
     EXPECT_EQ(form.Left, 7);
     EXPECT_EQ(AnsiString(form.Caption), "before");
     EXPECT_EQ(form.Name, "");
@@ -295,7 +309,8 @@ TEST(FormReader, EveryPrefixOfAValidDescriptionIsReadOrRefused) {
         TForm1 form;
         const std::string prefix = full.substr(0, length);
         try {
-            vcl::readFormDescription(form, form1Class(), std::string_view(prefix.data(), prefix.size()), "cut.dfm");
+            vcl::readFormDescription(form, form1Class(),
+                                     std::string_view(prefix.data(), prefix.size()), "cut.dfm");
             ADD_FAILURE() << "a prefix of " << length << " bytes was read";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message.str().rfind("cut.dfm line ", 0), 0u) << e.Message;

@@ -13,8 +13,7 @@
 #include "window/memory_window.h"
 
 class TGeometryForm : public TForm {
-__published:
-    void __fastcall FormResize(TObject*) { ++resizes; }
+    __published : void __fastcall FormResize(TObject*) { ++resizes; }
 
 public:
     __fastcall TGeometryForm(TComponent* Owner) : TForm(Owner) {}
@@ -36,12 +35,14 @@ constexpr vcl::Borders kFrame{4, 23, 4, 4};  // left, top (caption), right, bott
 class Geometry : public OnMemoryBackend {
 protected:
     static void SetUpTestSuite() {
-        vcl::registerFormDescription("Geometry.dfm",
-                                     "object GeometryForm: TGeometryForm\n  Left = 192\n  Top = 110\n"
-                                     "  Width = 870\n  Height = 640\n  Caption = 'Form1'\n  OnResize = FormResize\nend\n");
-        vcl::registerFormDescription("ClientSized.dfm",
-                                     "object ClientSizedForm: TClientSizedForm\n  Left = 10\n  Top = 20\n"
-                                     "  ClientWidth = 800\n  ClientHeight = 600\nend\n");
+        vcl::registerFormDescription(
+            "Geometry.dfm",
+            "object GeometryForm: TGeometryForm\n  Left = 192\n  Top = 110\n"
+            "  Width = 870\n  Height = 640\n  Caption = 'Form1'\n  OnResize = FormResize\nend\n");
+        vcl::registerFormDescription(
+            "ClientSized.dfm",
+            "object ClientSizedForm: TClientSizedForm\n  Left = 10\n  Top = 20\n"
+            "  ClientWidth = 800\n  ClientHeight = 600\nend\n");
     }
     window::MemoryWindow* memoryWindow(HWND h) {
         return dynamic_cast<window::MemoryWindow*>(window::Window::fromHandle(h));
@@ -155,7 +156,8 @@ TEST_P(Borders, SettingTheOuterSizeResizesTheClientArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, Borders,
-                         ::testing::Values(BorderCase{"KnownAtOnce", false}, BorderCase{"KnownOnceShown", true}),
+                         ::testing::Values(BorderCase{"KnownAtOnce", false},
+                                           BorderCase{"KnownOnceShown", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Geometry, WithoutBordersTheClientAreaIsTheOuterFrame) {
@@ -174,8 +176,8 @@ TEST_F(Geometry, BordersLargerThanTheFormLeaveAOnePixelWindowAndNoClientArea) {
     memory_.setBorders({500, 300, 500, 300});
     Application->CreateForm(__classid(TGeometryForm), &GeometryForm);
     window::MemoryWindow* w = memoryWindow(GeometryForm->Handle);
-    EXPECT_EQ(w->clientSize().width, 1);        // 870 - 1000 < 1
-    EXPECT_EQ(w->clientSize().height, 40);      // 640 - 600
+    EXPECT_EQ(w->clientSize().width, 1);    // 870 - 1000 < 1
+    EXPECT_EQ(w->clientSize().height, 40);  // 640 - 600
     EXPECT_EQ(GeometryForm->ClientWidth, 0);
     EXPECT_EQ(GeometryForm->ClientHeight, 40);
     GeometryForm->Height = 500;

@@ -6,8 +6,8 @@
 #include <vcl.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,8 +22,7 @@ enum class Throw { Exception, Std, Other } throwKind = Throw::Exception;
 }  // namespace
 
 class TLoopForm : public TForm {
-__published:
-    void __fastcall FormCreate(TObject*) { journal.push_back("create"); }
+    __published : void __fastcall FormCreate(TObject*) { journal.push_back("create"); }
     void __fastcall FormPaint(TObject*) {
         journal.push_back("paint");
         if (throwOnPaints > 0) {
@@ -52,9 +51,10 @@ namespace {
 class MessageLoop : public OnMemoryBackend {
 protected:
     static void SetUpTestSuite() {
-        vcl::registerFormDescription("Loop.dfm",
-                                     "object LoopForm: TLoopForm\n  Width = 400\n  Height = 300\n"
-                                     "  OnCreate = FormCreate\n  OnPaint = FormPaint\n  OnResize = FormResize\nend\n");
+        vcl::registerFormDescription(
+            "Loop.dfm",
+            "object LoopForm: TLoopForm\n  Width = 400\n  Height = 300\n"
+            "  OnCreate = FormCreate\n  OnPaint = FormPaint\n  OnResize = FormResize\nend\n");
     }
     void SetUp() override {
         OnMemoryBackend::SetUp();
@@ -72,7 +72,9 @@ protected:
         ASSERT_EQ(journal, (std::vector<std::string>{"create", "paint"}));
         journal.clear();
     }
-    int paints() const { return static_cast<int>(std::count(journal.begin(), journal.end(), "paint")); }
+    int paints() const {
+        return static_cast<int>(std::count(journal.begin(), journal.end(), "paint"));
+    }
 
     HWND handle_ = nullptr;
 };

@@ -17,7 +17,8 @@ TEST_F(ShowException, WithoutABoxWritesTitleAndMessageToStandardError) {
     Exception e("cannot open a window: no display (X11 not available)");
     ::testing::internal::CaptureStderr();
     Application->ShowException(&e);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "demo: cannot open a window: no display (X11 not available)\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "demo: cannot open a window: no display (X11 not available)\n");
     EXPECT_TRUE(memory_.messageBoxes().empty());
 }
 

@@ -50,8 +50,8 @@ protected:
 TEST_F(Units, InitsInOrderFinalsInReverse) {
     vcl::initializeUnits();
     vcl::finalizeUnits();
-    EXPECT_EQ(calls, (std::vector<std::string>{"init first", "init second", "init third", "final third",
-                                               "final second", "final first"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"init first", "init second", "init third",
+                                               "final third", "final second", "final first"}));
 }
 
 TEST_F(Units, EachRunsOnceUntilBalanced) {

@@ -57,7 +57,7 @@ public:
 struct WindowKind {
     const char* name;
     std::function<std::unique_ptr<WindowDriver>(int width, int height)> make;
-    const char* cannotBeEmpty = nullptr;     // why this kind cannot have a 0 x 0 client area
+    const char* cannotBeEmpty = nullptr;      // why this kind cannot have a 0 x 0 client area
     const char* cannotBeMinimised = nullptr;  // why nothing can minimise it here
 };
 void PrintTo(const WindowKind& k, std::ostream* os) { *os << k.name; }
@@ -92,8 +92,9 @@ const auto* const kSdlVideo = ::testing::AddGlobalTestEnvironment(new SdlVideo);
 class SdlDriver final : public WindowDriver {
 public:
     SdlDriver(int width, int height)
-        : sdl_(SdlVideo::start() ? SDL_CreateWindow("window contract", 0, 0, width, height, SDL_WINDOW_HIDDEN)
-                                 : nullptr),
+        : sdl_(SdlVideo::start()
+                   ? SDL_CreateWindow("window contract", 0, 0, width, height, SDL_WINDOW_HIDDEN)
+                   : nullptr),
           window_(sdl_) {
         if (!sdl_) ADD_FAILURE() << "no SDL window on the dummy driver: " << SDL_GetError();
     }
@@ -103,8 +104,10 @@ public:
     Window& window() override { return window_; }
     void resize(int width, int height) override { SDL_SetWindowSize(sdl_, width, height); }
     void setMinimized(bool minimized) override {
-        if (minimized) SDL_MinimizeWindow(sdl_);
-        else SDL_RestoreWindow(sdl_);
+        if (minimized)
+            SDL_MinimizeWindow(sdl_);
+        else
+            SDL_RestoreWindow(sdl_);
     }
     std::vector<uint32_t> shown() override {
         std::vector<uint32_t> out;
@@ -114,7 +117,10 @@ public:
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w; ++x) {
                 Uint32 pixel = 0;
-                std::memcpy(&pixel, static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch + x * 4, 4);
+                std::memcpy(&pixel,
+                            static_cast<const uint8_t*>(s->pixels) +
+                                static_cast<size_t>(y) * s->pitch + x * 4,
+                            4);
                 Uint8 r = 0, g = 0, b = 0;
                 SDL_GetRGB(pixel, s->format, &r, &g, &b);
                 out.push_back(uint32_t{r} << 16 | uint32_t{g} << 8 | b);
@@ -209,7 +215,8 @@ TEST_P(WindowContract, AFrameIsTheClientSizeAndIsShownAfterEndFrame) {
         EXPECT_EQ(s.height, height);
         EXPECT_GE(s.pitch, width);
         for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) s.pixels[y * s.pitch + x] = 0x010000u * width | y << 8 | x;
+            for (int x = 0; x < s.width; ++x)
+                s.pixels[y * s.pitch + x] = 0x010000u * width | y << 8 | x;
         w.endFrame();
         const std::vector<uint32_t> shown = driver_->shown();
         ASSERT_EQ(shown.size(), static_cast<size_t>(width) * height);
@@ -299,15 +306,14 @@ TEST_P(MemoryWindowRefusalTest, GivesNoFrame) {
     EXPECT_EQ(w.framesShown(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, MemoryWindowRefusalTest,
-    ::testing::Values(RefusalCase{"Minimised", 64, 48, true},
-                      RefusalCase{"Empty", 0, 0, false},
-                      RefusalCase{"NoWidth", 0, 48, false},
-                      RefusalCase{"NoHeight", 64, 0, false},
-                      RefusalCase{"NegativeSizeIsEmpty", -5, -7, false},
-                      RefusalCase{"MinimisedAndEmpty", 0, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, MemoryWindowRefusalTest,
+                         ::testing::Values(RefusalCase{"Minimised", 64, 48, true},
+                                           RefusalCase{"Empty", 0, 0, false},
+                                           RefusalCase{"NoWidth", 0, 48, false},
+                                           RefusalCase{"NoHeight", 64, 0, false},
+                                           RefusalCase{"NegativeSizeIsEmpty", -5, -7, false},
+                                           RefusalCase{"MinimisedAndEmpty", 0, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemoryWindow, NegativeSizeIsHeldAsZero) {
     MemoryWindow w(-5, 7);

@@ -12,7 +12,8 @@ namespace {
 int largestChannelDifference(uint32_t a, uint32_t b) {
     int d = 0;
     for (int shift = 0; shift < 24; shift += 8)
-        d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                 static_cast<int>((b >> shift) & 0xFF)));
     return d;
 }
 
@@ -70,11 +71,14 @@ Comparison compareFrames(const Frame& ours, const Frame& reference) {
 std::string Comparison::report() const {
     if (!sameSize) return "FAILED size: the frame and the reference differ in size\n";
     std::string s;
-    auto line = [&](bool ok, const std::string& text) { s += (ok ? "ok     " : "FAILED ") + text + "\n"; };
+    auto line = [&](bool ok, const std::string& text) {
+        s += (ok ? "ok     " : "FAILED ") + text + "\n";
+    };
     std::string unexplainedText = "unexplained pixels: " + std::to_string(unexplained);
     if (unexplained > 0)
-        unexplainedText += ", the first at (" + std::to_string(firstX) + ", " + std::to_string(firstY) +
-                           "): ours " + hex(firstOurs) + ", reference " + hex(firstReference);
+        unexplainedText += ", the first at (" + std::to_string(firstX) + ", " +
+                           std::to_string(firstY) + "): ours " + hex(firstOurs) + ", reference " +
+                           hex(firstReference);
     line(unexplainedOk(), unexplainedText);
     line(offByOneOk(), "pixels off by one unit: " + std::to_string(offByOne) + " (at most " +
                            std::to_string(kMaxOffByOne) + ")");
@@ -90,16 +94,17 @@ Frame diffImage(const Frame& reference, const Comparison& c) {
     if (!c.sameSize) return out;
     for (size_t i = 0; i < out.pixels.size(); ++i) {
         switch (c.classes[i]) {
-        case PixelClass::Identical: {
-            // A faded copy: the picture stays readable and the marks stand out.
-            uint32_t p = reference.pixels[i], faded = 0;
-            for (int shift = 0; shift < 24; shift += 8) faded |= ((((p >> shift) & 0xFF) + 3 * 255) / 4) << shift;
-            out.pixels[i] = faded;
-            break;
-        }
-        case PixelClass::OffByOne: out.pixels[i] = 0x0000FF; break;
-        case PixelClass::Explained: out.pixels[i] = 0xFFD000; break;
-        case PixelClass::Unexplained: out.pixels[i] = 0xFF0000; break;
+            case PixelClass::Identical: {
+                // A faded copy: the picture stays readable and the marks stand out.
+                uint32_t p = reference.pixels[i], faded = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    faded |= ((((p >> shift) & 0xFF) + 3 * 255) / 4) << shift;
+                out.pixels[i] = faded;
+                break;
+            }
+            case PixelClass::OffByOne: out.pixels[i] = 0x0000FF; break;
+            case PixelClass::Explained: out.pixels[i] = 0xFFD000; break;
+            case PixelClass::Unexplained: out.pixels[i] = 0xFF0000; break;
         }
     }
     return out;

@@ -26,7 +26,9 @@ struct Frame {
     int height = 0;
     std::vector<uint32_t> pixels;
 
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFFu; }
+    uint32_t at(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFFu;
+    }
 };
 
 inline constexpr int kMaxOffByOne = 16;

@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
 
 // A w x h frame of one colour.
-Frame solid(int w, int h, uint32_t c) { return {w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, c)}; }
+Frame solid(int w, int h, uint32_t c) {
+    return {w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, c)};
+}
 
 void set(Frame& f, int x, int y, uint32_t c) { f.pixels[static_cast<size_t>(y) * f.width + x] = c; }
 
@@ -58,8 +60,10 @@ TEST(Compare, ColourAbsentFromTheNeighbourhoodIsUnexplained) {
     EXPECT_EQ(c.firstOurs, kRed);
     EXPECT_EQ(c.firstReference, kBlack);
     EXPECT_FALSE(c.matches());
-    EXPECT_NE(c.report().find("FAILED unexplained pixels: 1, the first at (4, 7): ours #FF0000, reference #000000"),
-              std::string::npos)
+    EXPECT_NE(
+        c.report().find(
+            "FAILED unexplained pixels: 1, the first at (4, 7): ours #FF0000, reference #000000"),
+        std::string::npos)
         << c.report();
 }
 
@@ -131,9 +135,9 @@ TEST(Compare, DifferentSizesNeverMatch) {
 
 TEST(Compare, DiffImageMarksEachClass) {
     Frame ours = edge(10);
-    set(ours, 9, 3, kWhite);     // explained
-    set(ours, 2, 2, 0x000001);   // off by one
-    set(ours, 4, 7, kRed);       // unexplained
+    set(ours, 9, 3, kWhite);    // explained
+    set(ours, 2, 2, 0x000001);  // off by one
+    set(ours, 4, 7, kRed);      // unexplained
     const Comparison c = compareFrames(ours, edge(10));
     const Frame d = diffImage(edge(10), c);
     EXPECT_EQ(d.at(9, 3), 0xFFD000u);

@@ -42,8 +42,10 @@ std::vector<SceneFile> sceneFiles() {
     std::vector<SceneFile> files;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(dataFolder() / "scenes", ec))
-        if (e.is_regular_file() && e.path().extension() == ".txt") files.push_back({e.path().stem().string(), e.path()});
-    std::sort(files.begin(), files.end(), [](const SceneFile& a, const SceneFile& b) { return a.name < b.name; });
+        if (e.is_regular_file() && e.path().extension() == ".txt")
+            files.push_back({e.path().stem().string(), e.path()});
+    std::sort(files.begin(), files.end(),
+              [](const SceneFile& a, const SceneFile& b) { return a.name < b.name; });
     return files;
 }
 
@@ -87,8 +89,10 @@ TEST_P(Scenes, MatchReferenceFrame) {
     // left nothing behind (the leak check the device tests' fixture makes).
     Frame ours;
     const long liveBefore = d3d8::liveObjects();
-    ASSERT_TRUE(renderScene(scene, file.path.parent_path().string(), ours, error)) << file.name << ": " << error;
-    EXPECT_EQ(d3d8::liveObjects(), liveBefore) << file.name << ": the scene left objects alive (a leak)";
+    ASSERT_TRUE(renderScene(scene, file.path.parent_path().string(), ours, error))
+        << file.name << ": " << error;
+    EXPECT_EQ(d3d8::liveObjects(), liveBefore)
+        << file.name << ": the scene left objects alive (a leak)";
 
     const Comparison c = compareFrames(ours, reference);
     const bool verbose = std::getenv("DEMO_CONFORMANCE_VERBOSE") != nullptr;
@@ -101,15 +105,19 @@ TEST_P(Scenes, MatchReferenceFrame) {
     const std::string diffPath = (out / (file.name + ".diff.ppm")).string();
     const bool written = writePpm(framePath, ours) && writePpm(diffPath, diffImage(reference, c));
     if (c.matches()) return;
-    ADD_FAILURE() << file.name << " does not match its reference frame:\n"
-                  << c.report()
-                  << (written ? "frame: " + framePath + "\ndifferences (red unexplained, yellow shifted, blue off by one): " +
-                                    diffPath
-                              : "the frame could not be written to " + out.string());
+    ADD_FAILURE()
+        << file.name << " does not match its reference frame:\n"
+        << c.report()
+        << (written ? "frame: " + framePath +
+                          "\ndifferences (red unexplained, yellow shifted, blue off by one): " +
+                          diffPath
+                    : "the frame could not be written to " + out.string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, Scenes, ::testing::ValuesIn(sceneFiles()),
-                         [](const ::testing::TestParamInfo<SceneFile>& info) { return testName(info.param.name); });
+                         [](const ::testing::TestParamInfo<SceneFile>& info) {
+                             return testName(info.param.name);
+                         });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenes);
 
 }  // namespace

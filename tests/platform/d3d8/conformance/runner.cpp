@@ -51,11 +51,13 @@ private:
 // Level sizes and texels of a texture before upload, texel (0, 0) at the top left.
 struct TexelLevels {
     D3DFORMAT format = D3DFMT_X8R8G8B8;
-    int size = 0;                              // level 0 is size x size
+    int size = 0;                               // level 0 is size x size
     std::vector<std::vector<uint32_t>> levels;  // 0xAARRGGBB
 };
 
-uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 // Each level below the first is the 2 x 2 box average of the one above: (a + b + c + d + 2) / 4
 // per channel.
@@ -66,8 +68,9 @@ void boxLevels(TexelLevels& t) {
         std::vector<uint32_t> level(static_cast<size_t>(size) * size);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
-                const uint32_t p[4] = {above[(2 * y) * wide + 2 * x], above[(2 * y) * wide + 2 * x + 1],
-                                       above[(2 * y + 1) * wide + 2 * x], above[(2 * y + 1) * wide + 2 * x + 1]};
+                const uint32_t p[4] = {
+                    above[(2 * y) * wide + 2 * x], above[(2 * y) * wide + 2 * x + 1],
+                    above[(2 * y + 1) * wide + 2 * x], above[(2 * y + 1) * wide + 2 * x + 1]};
                 uint32_t out = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
                     uint32_t sum = 2;
@@ -90,7 +93,8 @@ bool bmpTexture(const std::string& path, TexelLevels& out, std::string& error) {
     out.format = D3DFMT_X8R8G8B8;
     out.size = 256;
     out.levels.assign(1, std::vector<uint32_t>(image.pixels.size()));
-    for (size_t i = 0; i < image.pixels.size(); ++i) out.levels[0][i] = 0xFF000000u | (image.pixels[i] & 0xFFFFFFu);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        out.levels[0][i] = 0xFF000000u | (image.pixels[i] & 0xFFFFFFu);
     boxLevels(out);
     return true;
 }
@@ -99,10 +103,12 @@ bool bmpTexture(const std::string& path, TexelLevels& out, std::string& error) {
 void generatedTexture(const std::string& name, TexelLevels& out) {
     if (name == "colors4") {
         static const uint32_t kRows[16] = {
-            argb(255, 255, 0, 0),   argb(255, 0, 255, 0),   argb(255, 0, 0, 255),     argb(255, 255, 255, 0),
-            argb(255, 0, 255, 255), argb(255, 255, 0, 255), argb(255, 255, 255, 255), argb(255, 0, 0, 0),
-            argb(255, 128, 0, 0),   argb(255, 0, 128, 0),   argb(255, 0, 0, 128),     argb(255, 128, 128, 0),
-            argb(255, 0, 128, 128), argb(255, 128, 0, 128), argb(255, 128, 128, 128), argb(255, 255, 128, 64)};
+            argb(255, 255, 0, 0),     argb(255, 0, 255, 0),   argb(255, 0, 0, 255),
+            argb(255, 255, 255, 0),   argb(255, 0, 255, 255), argb(255, 255, 0, 255),
+            argb(255, 255, 255, 255), argb(255, 0, 0, 0),     argb(255, 128, 0, 0),
+            argb(255, 0, 128, 0),     argb(255, 0, 0, 128),   argb(255, 128, 128, 0),
+            argb(255, 0, 128, 128),   argb(255, 128, 0, 128), argb(255, 128, 128, 128),
+            argb(255, 255, 128, 64)};
         out.format = D3DFMT_X8R8G8B8;
         out.size = 4;
         out.levels.assign(1, std::vector<uint32_t>(kRows, kRows + 16));
@@ -111,10 +117,12 @@ void generatedTexture(const std::string& name, TexelLevels& out) {
         out.size = 16;
         out.levels.assign(1, std::vector<uint32_t>(256));
         for (uint32_t y = 0; y < 16; ++y)
-            for (uint32_t x = 0; x < 16; ++x) out.levels[0][y * 16 + x] = argb(17 * x, 17 * y, 255 - 17 * y, 255 - 17 * x);
+            for (uint32_t x = 0; x < 16; ++x)
+                out.levels[0][y * 16 + x] = argb(17 * x, 17 * y, 255 - 17 * y, 255 - 17 * x);
     } else {  // levels64
-        static const uint32_t kColors[7] = {argb(255, 254, 0, 0),     argb(255, 0, 254, 0),   argb(255, 0, 0, 254),
-                                            argb(255, 254, 254, 0),   argb(255, 254, 0, 254), argb(255, 0, 254, 254),
+        static const uint32_t kColors[7] = {argb(255, 254, 0, 0),    argb(255, 0, 254, 0),
+                                            argb(255, 0, 0, 254),    argb(255, 254, 254, 0),
+                                            argb(255, 254, 0, 254),  argb(255, 0, 254, 254),
                                             argb(255, 254, 254, 254)};
         out.format = D3DFMT_X8R8G8B8;
         out.size = 64;
@@ -124,20 +132,25 @@ void generatedTexture(const std::string& name, TexelLevels& out) {
 }
 
 // CreateTexture + every level filled through LockRect.
-bool uploadTexture(IDirect3DDevice8* device, const TexelLevels& t, bool dynamicFull, Held<IDirect3DTexture8>& out,
-                   Calls& calls) {
+bool uploadTexture(IDirect3DDevice8* device, const TexelLevels& t, bool dynamicFull,
+                   Held<IDirect3DTexture8>& out, Calls& calls) {
     const UINT levels = dynamicFull ? 0 : static_cast<UINT>(t.levels.size());
-    if (!calls.ok(device->CreateTexture(t.size, t.size, levels, D3DUSAGE_DYNAMIC, t.format, D3DPOOL_DEFAULT, &out.p),
+    if (!calls.ok(device->CreateTexture(t.size, t.size, levels, D3DUSAGE_DYNAMIC, t.format,
+                                        D3DPOOL_DEFAULT, &out.p),
                   "CreateTexture", device))
         return false;
     for (UINT level = 0; level < t.levels.size() && level < out.p->GetLevelCount(); ++level) {
         D3DLOCKED_RECT locked{};
-        if (!calls.ok(out.p->LockRect(level, &locked, nullptr, 0), "IDirect3DTexture8::LockRect", out.p)) return false;
+        if (!calls.ok(out.p->LockRect(level, &locked, nullptr, 0), "IDirect3DTexture8::LockRect",
+                      out.p))
+            return false;
         const int size = std::max(t.size >> level, 1);
         for (int y = 0; y < size; ++y)
             std::memcpy(static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                        &t.levels[level][static_cast<size_t>(y) * size], static_cast<size_t>(size) * 4);
-        if (!calls.ok(out.p->UnlockRect(level), "IDirect3DTexture8::UnlockRect", out.p)) return false;
+                        &t.levels[level][static_cast<size_t>(y) * size],
+                        static_cast<size_t>(size) * 4);
+        if (!calls.ok(out.p->UnlockRect(level), "IDirect3DTexture8::UnlockRect", out.p))
+            return false;
     }
     return true;
 }
@@ -166,18 +179,23 @@ std::vector<uint8_t> vertexBytes(const Scene& s, UINT& stride) {
 
 bool readBackBuffer(IDirect3DDevice8* device, Frame& out, Calls& calls) {
     Held<IDirect3DSurface8> surface;
-    if (!calls.ok(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface.p), "GetBackBuffer", device)) return false;
+    if (!calls.ok(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface.p), "GetBackBuffer",
+                  device))
+        return false;
     D3DSURFACE_DESC desc{};
     if (!calls.ok(surface.p->GetDesc(&desc), "IDirect3DSurface8::GetDesc", surface.p)) return false;
     D3DLOCKED_RECT locked{};
-    if (!calls.ok(surface.p->LockRect(&locked, nullptr, D3DLOCK_READONLY), "IDirect3DSurface8::LockRect", surface.p))
+    if (!calls.ok(surface.p->LockRect(&locked, nullptr, D3DLOCK_READONLY),
+                  "IDirect3DSurface8::LockRect", surface.p))
         return false;
     out.width = static_cast<int>(desc.Width);
     out.height = static_cast<int>(desc.Height);
     out.pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
     for (UINT y = 0; y < desc.Height; ++y)
-        std::memcpy(&out.pixels[static_cast<size_t>(y) * desc.Width],
-                    static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch, desc.Width * 4u);
+        std::memcpy(
+            &out.pixels[static_cast<size_t>(y) * desc.Width],
+            static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
+            desc.Width * 4u);
     return calls.ok(surface.p->UnlockRect(), "IDirect3DSurface8::UnlockRect", surface.p);
 }
 
@@ -214,7 +232,9 @@ bool renderScene(const Scene& s, const std::string& sceneFolder, Frame& out, std
     d3d.p = Direct3DCreate8(D3D_SDK_VERSION);
     if (!d3d.p) return calls.ok(E_FAIL, "Direct3DCreate8");
     D3DDISPLAYMODE mode{};
-    if (!calls.ok(d3d.p->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), "GetAdapterDisplayMode", d3d.p)) return false;
+    if (!calls.ok(d3d.p->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), "GetAdapterDisplayMode",
+                  d3d.p))
+        return false;
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = static_cast<UINT>(s.width);
     pp.BackBufferHeight = static_cast<UINT>(s.height);
@@ -240,18 +260,21 @@ bool renderScene(const Scene& s, const std::string& sceneFolder, Frame& out, std
         } else {
             generatedTexture(s.textureName, texels);
         }
-        if (!uploadTexture(dev, texels, s.texture == TextureKind::File, texture, calls)) return false;
+        if (!uploadTexture(dev, texels, s.texture == TextureKind::File, texture, calls))
+            return false;
     }
 
     // 3. One vertex buffer with every vertex in file order.
     UINT stride = 0;
     const std::vector<uint8_t> bytes = vertexBytes(s, stride);
     Held<IDirect3DVertexBuffer8> vb;
-    if (!calls.ok(dev->CreateVertexBuffer(static_cast<UINT>(bytes.size()), 0, s.fvf, D3DPOOL_DEFAULT, &vb.p),
+    if (!calls.ok(dev->CreateVertexBuffer(static_cast<UINT>(bytes.size()), 0, s.fvf,
+                                          D3DPOOL_DEFAULT, &vb.p),
                   "CreateVertexBuffer", dev))
         return false;
     BYTE* data = nullptr;
-    if (!calls.ok(vb.p->Lock(0, static_cast<UINT>(bytes.size()), &data, 0), "IDirect3DVertexBuffer8::Lock", vb.p))
+    if (!calls.ok(vb.p->Lock(0, static_cast<UINT>(bytes.size()), &data, 0),
+                  "IDirect3DVertexBuffer8::Lock", vb.p))
         return false;
     std::memcpy(data, bytes.data(), bytes.size());
     if (!calls.ok(vb.p->Unlock(), "IDirect3DVertexBuffer8::Unlock", vb.p)) return false;
@@ -263,10 +286,12 @@ bool renderScene(const Scene& s, const std::string& sceneFolder, Frame& out, std
     D3DXMatrixPerspectiveFovLH(&projection, s.fovY, s.aspect, s.zNear, s.zFar);
     D3DXMatrixIdentity(&world);
     if (!calls.ok(dev->SetTransform(D3DTS_VIEW, &view), "SetTransform(VIEW)", dev) ||
-        !calls.ok(dev->SetTransform(D3DTS_PROJECTION, &projection), "SetTransform(PROJECTION)", dev) ||
+        !calls.ok(dev->SetTransform(D3DTS_PROJECTION, &projection), "SetTransform(PROJECTION)",
+                  dev) ||
         !calls.ok(dev->SetTransform(D3DTS_WORLD, &world), "SetTransform(WORLD)", dev))
         return false;
-    const D3DCOLOR clear = 0xFF000000u | uint32_t{s.clearRed} << 16 | uint32_t{s.clearGreen} << 8 | s.clearBlue;
+    const D3DCOLOR clear =
+        0xFF000000u | uint32_t{s.clearRed} << 16 | uint32_t{s.clearGreen} << 8 | s.clearBlue;
     const DWORD clearFlags = D3DCLEAR_TARGET | (s.clearDepth ? D3DCLEAR_ZBUFFER : 0);
     if (!calls.ok(dev->Clear(0, nullptr, clearFlags, clear, s.clearZ, 0), "Clear", dev) ||
         !calls.ok(dev->SetStreamSource(0, vb.p, stride), "SetStreamSource", dev) ||
@@ -277,20 +302,26 @@ bool renderScene(const Scene& s, const std::string& sceneFolder, Frame& out, std
         return false;
 
     // 5. Stage 0, then the tss lines, then the rs lines, each in file order.
-    static const D3DTEXTURESTAGESTATETYPE kStage[6] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
-                                                       D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+    static const D3DTEXTURESTAGESTATETYPE kStage[6] = {D3DTSS_COLOROP,   D3DTSS_COLORARG1,
+                                                       D3DTSS_COLORARG2, D3DTSS_ALPHAOP,
+                                                       D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
     if (s.hasStage) {
         for (int i = 0; i < 6; ++i)
-            if (!calls.ok(dev->SetTextureStageState(0, kStage[i], s.stage[i]), "SetTextureStageState(stage line)", dev))
+            if (!calls.ok(dev->SetTextureStageState(0, kStage[i], s.stage[i]),
+                          "SetTextureStageState(stage line)", dev))
                 return false;
-    } else if (!calls.ok(dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), "SetTextureStageState", dev) ||
-               !calls.ok(dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE), "SetTextureStageState", dev) ||
-               !calls.ok(dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE), "SetTextureStageState", dev)) {
+    } else if (!calls.ok(dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1),
+                         "SetTextureStageState", dev) ||
+               !calls.ok(dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+                         "SetTextureStageState", dev) ||
+               !calls.ok(dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+                         "SetTextureStageState", dev)) {
         return false;
     }
     for (const auto& [state, value] : s.stageStates)
-        if (!calls.ok(dev->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(state), value),
-                      ("SetTextureStageState(" + std::to_string(state) + ")").c_str(), dev))
+        if (!calls.ok(
+                dev->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(state), value),
+                ("SetTextureStageState(" + std::to_string(state) + ")").c_str(), dev))
             return false;
     for (const auto& [state, value] : s.renderStates)
         if (!calls.ok(dev->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value),
@@ -299,7 +330,9 @@ bool renderScene(const Scene& s, const std::string& sceneFolder, Frame& out, std
 
     // 6. Each primitive with the fill mode, culling and texture its flags select.
     for (const Primitive& p : s.primitives) {
-        DWORD fill = (p.flags & kWireframe) ? D3DFILL_WIREFRAME : (p.flags & kPointFill) ? D3DFILL_POINT : D3DFILL_SOLID;
+        DWORD fill = (p.flags & kWireframe)   ? D3DFILL_WIREFRAME
+                     : (p.flags & kPointFill) ? D3DFILL_POINT
+                                              : D3DFILL_SOLID;
         DWORD cull = D3DCULL_NONE;
         if (p.flags & kCullCw) cull = D3DCULL_CW;
         if (p.flags & kCullCcw) cull = D3DCULL_CCW;

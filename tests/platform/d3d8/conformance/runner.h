@@ -13,7 +13,8 @@ namespace conformance {
 // Renders `scene`; texture files are looked up relative to `sceneFolder`. On failure (a call
 // refused, a texture that cannot be read) returns false with `error` naming the call and the
 // device's reason.
-bool renderScene(const Scene& scene, const std::string& sceneFolder, Frame& out, std::string& error);
+bool renderScene(const Scene& scene, const std::string& sceneFolder, Frame& out,
+                 std::string& error);
 
 // Reads an image file (PNG, BMP, ...) with the project's decoder into a frame.
 bool loadImage(const std::string& path, Frame& out, std::string& error);

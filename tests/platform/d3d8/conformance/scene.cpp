@@ -56,11 +56,11 @@ constexpr PrimitiveType kPrimitiveTypes[] = {
 
 uint64_t verticesFor(D3DPRIMITIVETYPE type, uint64_t count) {
     switch (type) {
-    case D3DPT_POINTLIST: return count;
-    case D3DPT_LINELIST: return 2 * count;
-    case D3DPT_LINESTRIP: return count + 1;
-    case D3DPT_TRIANGLELIST: return 3 * count;
-    default: return count + 2;
+        case D3DPT_POINTLIST: return count;
+        case D3DPT_LINELIST: return 2 * count;
+        case D3DPT_LINESTRIP: return count + 1;
+        case D3DPT_TRIANGLELIST: return 3 * count;
+        default: return count + 2;
     }
 }
 
@@ -137,7 +137,8 @@ private:
     bool size(const Tokens& t) {
         uint32_t w = 0, h = 0;
         if (!integer(t[1], w) || !integer(t[2], h)) return false;
-        if (w < 1 || h < 1 || w > 16384 || h > 16384) return fail("size must be 1..16384 on each side");
+        if (w < 1 || h < 1 || w > 16384 || h > 16384)
+            return fail("size must be 1..16384 on each side");
         s_.width = static_cast<int>(w);
         s_.height = static_cast<int>(h);
         return true;
@@ -145,13 +146,15 @@ private:
 
     bool clear(const Tokens& t) {
         if (t.size() != 5 && t.size() != 6) return fail("'clear' takes R G B z|noz [DEPTH]");
-        if (!byte(t[1], s_.clearRed) || !byte(t[2], s_.clearGreen) || !byte(t[3], s_.clearBlue)) return false;
+        if (!byte(t[1], s_.clearRed) || !byte(t[2], s_.clearGreen) || !byte(t[3], s_.clearBlue))
+            return false;
         if (t[4] == "noz") {
             if (t.size() != 5) return fail("'clear ... noz' takes no depth");
             s_.clearDepth = false;
             return true;
         }
-        if (t[4] != "z") return fail("'clear' needs 'z' or 'noz' after the colour, found '" + t[4] + "'");
+        if (t[4] != "z")
+            return fail("'clear' needs 'z' or 'noz' after the colour, found '" + t[4] + "'");
         s_.clearDepth = true;
         s_.clearZ = 1.0f;
         return t.size() == 5 || number(t[5], s_.clearZ);
@@ -163,7 +166,8 @@ private:
         } else if (v.rfind("gen:", 0) == 0) {
             s_.texture = TextureKind::Generated;
             s_.textureName = v.substr(4);
-            if (!isGeneratedTexture(s_.textureName)) return fail("unknown generated texture '" + v + "'");
+            if (!isGeneratedTexture(s_.textureName))
+                return fail("unknown generated texture '" + v + "'");
         } else {
             s_.texture = TextureKind::File;
             s_.texturePath = v;
@@ -193,11 +197,12 @@ private:
         return true;
     }
 
-    bool state(const Tokens& t, std::set<uint32_t>& seen, std::vector<std::pair<uint32_t, uint32_t>>& out,
-               const char* kind) {
+    bool state(const Tokens& t, std::set<uint32_t>& seen,
+               std::vector<std::pair<uint32_t, uint32_t>>& out, const char* kind) {
         uint32_t id = 0, value = 0;
         if (!integer(t[1], id) || !integer(t[2], value)) return false;
-        if (!seen.insert(id).second) return fail(std::string(kind) + " state " + t[1] + " given twice");
+        if (!seen.insert(id).second)
+            return fail(std::string(kind) + " state " + t[1] + " given twice");
         if (std::string(kind) == "rs" && (id == D3DRS_FILLMODE || id == D3DRS_CULLMODE))
             return fail("FILLMODE and CULLMODE come from the primitive flags, not from rs lines");
         out.emplace_back(id, value);
@@ -225,7 +230,8 @@ private:
             }
         if (!known) return fail("unknown primitive type '" + t[1] + "'");
         if (!integer(t[2], p.count) || !integer(t[3], p.flags)) return false;
-        if (p.count == 0 || p.count > kMaxPrimitiveCount) return fail("draw count must be 1.." + std::to_string(kMaxPrimitiveCount));
+        if (p.count == 0 || p.count > kMaxPrimitiveCount)
+            return fail("draw count must be 1.." + std::to_string(kMaxPrimitiveCount));
         if (p.flags & ~0x3Eu) return fail("draw flags hold unknown bits or the quad bit: " + t[3]);
         p.vertexCount = static_cast<uint32_t>(verticesFor(p.type, p.count));
         return open(p);
@@ -268,7 +274,8 @@ private:
         if (s_.primitives.empty()) return fail("the scene has no prim or draw line");
         const bool diffuse = (s_.fvf & D3DFVF_DIFFUSE) != 0, textured = (s_.fvf & D3DFVF_TEX1) != 0;
         const size_t values = 3 + (diffuse ? 1 : 0) + (textured ? 2 : 0);
-        const std::string shape = std::string("x y z") + (diffuse ? " colour" : "") + (textured ? " u v" : "");
+        const std::string shape =
+            std::string("x y z") + (diffuse ? " colour" : "") + (textured ? " u v" : "");
         for (const auto& [lineNumber, t] : pendingVertices_) {
             line_ = lineNumber;
             if (t.size() != values + 1)
@@ -288,7 +295,7 @@ private:
     Scene& s_;
     std::string& error_;
     int line_ = 0;
-    int openLine_ = 0;        // line of the primitive being filled, 0 when none is open
+    int openLine_ = 0;  // line of the primitive being filled, 0 when none is open
     uint32_t vertexLines_ = 0;
     std::set<std::string> seen_;
     std::set<uint32_t> tssSeen_, rsSeen_;

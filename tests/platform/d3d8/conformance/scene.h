@@ -22,9 +22,9 @@ namespace conformance {
 struct Primitive {
     uint32_t flags = 0;  // kQuad, kWireframe, kCullCw, kCullCcw, kTextured, kPointFill
     D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
-    uint32_t count = 1;           // primitives drawn
-    uint32_t firstVertex = 0;     // index into Scene::vertices
-    uint32_t vertexCount = 0;     // vertices the call reads
+    uint32_t count = 1;        // primitives drawn
+    uint32_t firstVertex = 0;  // index into Scene::vertices
+    uint32_t vertexCount = 0;  // vertices the call reads
 };
 
 inline constexpr uint32_t kQuad = 0x01;
@@ -58,7 +58,7 @@ struct Scene {
     int mode = 0;             // 0, or 2: everything in wireframe, untextured
 
     bool hasStage = false;
-    uint32_t stage[6] = {};   // COLOROP COLORARG1 COLORARG2 ALPHAOP ALPHAARG1 ALPHAARG2
+    uint32_t stage[6] = {};  // COLOROP COLORARG1 COLORARG2 ALPHAOP ALPHAARG1 ALPHAARG2
     std::vector<std::pair<uint32_t, uint32_t>> stageStates;   // tss lines, in file order
     std::vector<std::pair<uint32_t, uint32_t>> renderStates;  // rs lines, in file order
 

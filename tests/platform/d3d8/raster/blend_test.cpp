@@ -17,11 +17,13 @@ namespace {
 
 // A strip over (0, 0) .. (w, h) of the target, texture coordinates lo .. hi both ways (u to the
 // right, v down), stage 0 selecting the texture; the caller sets the filters and draws.
-raster::DrawCall texturedQuad(Target& t, std::vector<Vertex>& v, const raster::Texture& tex, float w, float h,
-                              float lo, float hi) {
+raster::DrawCall texturedQuad(Target& t, std::vector<Vertex>& v, const raster::Texture& tex,
+                              float w, float h, float lo, float hi) {
     const int tw = t.width(), th = t.height();
-    v = {screenVertex(tw, th, 0, h, 0.5, 0xFFFFFFFFu, lo, hi), screenVertex(tw, th, 0, 0, 0.5, 0xFFFFFFFFu, lo, lo),
-         screenVertex(tw, th, w, h, 0.5, 0xFFFFFFFFu, hi, hi), screenVertex(tw, th, w, 0, 0.5, 0xFFFFFFFFu, hi, lo)};
+    v = {screenVertex(tw, th, 0, h, 0.5, 0xFFFFFFFFu, lo, hi),
+         screenVertex(tw, th, 0, 0, 0.5, 0xFFFFFFFFu, lo, lo),
+         screenVertex(tw, th, w, h, 0.5, 0xFFFFFFFFu, hi, hi),
+         screenVertex(tw, th, w, 0, 0.5, 0xFFFFFFFFu, hi, lo)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
     call.texture = &tex;
     call.stage0.colorOp = D3DTOP_SELECTARG1;
@@ -67,7 +69,8 @@ TEST(Filter, LinearMagnificationBlendsNeighbours) {
 TEST(Filter, LinearMinificationRoundsEachRow) {
     std::vector<uint32_t> texels(64 * 64);
     for (uint32_t y = 0; y < 64; ++y)
-        for (uint32_t x = 0; x < 64; ++x) texels[y * 64 + x] = x << 16 | y << 8 | ((7 * x + 13 * y) & 0xFF);
+        for (uint32_t x = 0; x < 64; ++x)
+            texels[y * 64 + x] = x << 16 | y << 8 | ((7 * x + 13 * y) & 0xFF);
     raster::TextureLevel level{texels.data(), 64, 64, 64};
     raster::Texture tex{&level, 1, false};
     Target t(16, 16);
@@ -107,8 +110,11 @@ void drawWithMip(Target& t, const raster::Texture& tex, float size, float hi, co
 class MipBlend : public ::testing::TestWithParam<MipCase> {};
 
 TEST_P(MipBlend, BlendsTheTwoNearestLevels) {
-    std::vector<uint32_t> l0(64 * 64, 0xFF0000u), l1(32 * 32, 0xC80000u), l2(16 * 16, 0x640000u), l3(8 * 8, 0x320000u);
-    const raster::TextureLevel levels[4] = {{l0.data(), 64, 64, 64}, {l1.data(), 32, 32, 32}, {l2.data(), 16, 16, 16},
+    std::vector<uint32_t> l0(64 * 64, 0xFF0000u), l1(32 * 32, 0xC80000u), l2(16 * 16, 0x640000u),
+        l3(8 * 8, 0x320000u);
+    const raster::TextureLevel levels[4] = {{l0.data(), 64, 64, 64},
+                                            {l1.data(), 32, 32, 32},
+                                            {l2.data(), 16, 16, 16},
                                             {l3.data(), 8, 8, 8}};
     raster::Texture tex{levels, 4, false};
     Target t(16, 16);
@@ -119,7 +125,8 @@ TEST_P(MipBlend, BlendsTheTwoNearestLevels) {
 INSTANTIATE_TEST_SUITE_P(Filters, MipBlend,
                          ::testing::Values(MipCase{"Point", D3DTEXF_POINT, 0, 0xFFC80000u},
                                            MipCase{"Linear", D3DTEXF_LINEAR, 0, 0xFFA80000u},
-                                           MipCase{"LinearFromMaxLevel2", D3DTEXF_LINEAR, 2, 0xFF640000u}),
+                                           MipCase{"LinearFromMaxLevel2", D3DTEXF_LINEAR, 2,
+                                                   0xFF640000u}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Mip levels: an 8 x 8 level 0 in red, a 4 x 4 level 1 in green, 2 x 2 level 2 in blue, drawn
@@ -131,7 +138,8 @@ class MipLevels : public ::testing::TestWithParam<MipCase> {};
 
 TEST_P(MipLevels, FollowTheLevelOfDetail) {
     std::vector<uint32_t> l0(64, 0x00FF0000u), l1(16, 0x0000FF00u), l2(4, 0x000000FFu);
-    const raster::TextureLevel levels[3] = {{l0.data(), 8, 8, 8}, {l1.data(), 4, 4, 4}, {l2.data(), 2, 2, 2}};
+    const raster::TextureLevel levels[3] = {
+        {l0.data(), 8, 8, 8}, {l1.data(), 4, 4, 4}, {l2.data(), 2, 2, 2}};
     raster::Texture tex{levels, 3, false};
     Target t(8, 8);
     drawWithMip(t, tex, 2, 1.0f, GetParam());
@@ -141,7 +149,8 @@ TEST_P(MipLevels, FollowTheLevelOfDetail) {
 INSTANTIATE_TEST_SUITE_P(Filters, MipLevels,
                          ::testing::Values(MipCase{"None", D3DTEXF_NONE, 0, 0xFFFF0000u},
                                            MipCase{"Point", D3DTEXF_POINT, 0, 0xFF0000FFu},
-                                           MipCase{"PointMaxLevelBeyondTheChain", D3DTEXF_POINT, 3, 0xFF0000FFu}),
+                                           MipCase{"PointMaxLevelBeyondTheChain", D3DTEXF_POINT, 3,
+                                                   0xFF0000FFu}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Blending a quad of one colour over a target filled with another: every pixel of the 8 x 8
@@ -197,29 +206,33 @@ TEST_P(Blend, CombinesSourceAndDestination) {
 
 INSTANTIATE_TEST_SUITE_P(
     Factors, Blend,
-    ::testing::Values(BlendCase{"SourceAlphaOverDestination", 0xFF0000FFu, 0x40FF0000u, D3DBLENDOP_ADD,
-                                D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xCF4000BFu},
-                      BlendCase{"EachProductRoundedOnItsOwn", 0xFF285AA0u, 0x01FFA020u, D3DBLENDOP_ADD,
-                                D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFE295B9Fu},
-                      BlendCase{"AdditiveSaturates", 0xFF80C001u, 0xFF80C0FFu, D3DBLENDOP_ADD, D3DBLEND_ONE,
-                                D3DBLEND_ONE, 0xFFFFFFFFu},
-                      BlendCase{"DestinationAlphaReadsOne", 0x00123456u, 0xFFFFFFFFu, D3DBLENDOP_ADD, D3DBLEND_ZERO,
-                                D3DBLEND_DESTALPHA, 0xFF123456u}),
+    ::testing::Values(BlendCase{"SourceAlphaOverDestination", 0xFF0000FFu, 0x40FF0000u,
+                                D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+                                0xCF4000BFu},
+                      BlendCase{"EachProductRoundedOnItsOwn", 0xFF285AA0u, 0x01FFA020u,
+                                D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+                                0xFE295B9Fu},
+                      BlendCase{"AdditiveSaturates", 0xFF80C001u, 0xFF80C0FFu, D3DBLENDOP_ADD,
+                                D3DBLEND_ONE, D3DBLEND_ONE, 0xFFFFFFFFu},
+                      BlendCase{"DestinationAlphaReadsOne", 0x00123456u, 0xFFFFFFFFu,
+                                D3DBLENDOP_ADD, D3DBLEND_ZERO, D3DBLEND_DESTALPHA, 0xFF123456u}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, Blend,
-    ::testing::Values(
-        BlendCase{"Add", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_ADD, D3DBLEND_ONE, D3DBLEND_ONE, 0xFFFFC0B0u},
-        BlendCase{"Subtract", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_SUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0x00400000u},
-        BlendCase{"RevSubtract", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_REVSUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE,
-                  0xBF004090u},
-        BlendCase{"RevSubtractByAlpha", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_REVSUBTRACT, D3DBLEND_SRCALPHA,
-                  D3DBLEND_INVSRCALPHA, 0xAF205074u},
-        BlendCase{"MinIgnoresFactors", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_MIN, D3DBLEND_ZERO, D3DBLEND_ZERO,
-                  0x40604010u},
-        BlendCase{"MaxIgnoresFactors", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_MAX, D3DBLEND_ZERO, D3DBLEND_ZERO,
-                  0xFFA080A0u}),
+    ::testing::Values(BlendCase{"Add", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_ADD, D3DBLEND_ONE,
+                                D3DBLEND_ONE, 0xFFFFC0B0u},
+                      BlendCase{"Subtract", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_SUBTRACT,
+                                D3DBLEND_ONE, D3DBLEND_ONE, 0x00400000u},
+                      BlendCase{"RevSubtract", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_REVSUBTRACT,
+                                D3DBLEND_ONE, D3DBLEND_ONE, 0xBF004090u},
+                      BlendCase{"RevSubtractByAlpha", 0xFF6080A0u, 0x40A04010u,
+                                D3DBLENDOP_REVSUBTRACT, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+                                0xAF205074u},
+                      BlendCase{"MinIgnoresFactors", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_MIN,
+                                D3DBLEND_ZERO, D3DBLEND_ZERO, 0x40604010u},
+                      BlendCase{"MaxIgnoresFactors", 0xFF6080A0u, 0x40A04010u, D3DBLENDOP_MAX,
+                                D3DBLEND_ZERO, D3DBLEND_ZERO, 0xFFA080A0u}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // COLORWRITEENABLE: a white quad over 0x12345678 writes only the enabled channels and the
@@ -250,13 +263,15 @@ TEST_P(ColorWrite, WritesTheEnabledChannelsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, ColorWrite,
-    ::testing::Combine(::testing::Values(WriteMaskCase{"None", 0x0, 0x12345678u},
-                                         WriteMaskCase{"RedBlue", D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE,
-                                                       0x12FF56FFu},
-                                         WriteMaskCase{"Green", D3DCOLORWRITEENABLE_GREEN, 0x1234FF78u},
-                                         WriteMaskCase{"AlphaOnly", D3DCOLORWRITEENABLE_ALPHA, 0xFF345678u},
-                                         WriteMaskCase{"All", 0xF, 0xFFFFFFFFu}),
-                       ::testing::Values(Path::Fast, Path::General)),
+    ::testing::Combine(
+        ::testing::Values(WriteMaskCase{"None", 0x0, 0x12345678u},
+                          WriteMaskCase{"RedBlue",
+                                        D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE,
+                                        0x12FF56FFu},
+                          WriteMaskCase{"Green", D3DCOLORWRITEENABLE_GREEN, 0x1234FF78u},
+                          WriteMaskCase{"AlphaOnly", D3DCOLORWRITEENABLE_ALPHA, 0xFF345678u},
+                          WriteMaskCase{"All", 0xF, 0xFFFFFFFFu}),
+        ::testing::Values(Path::Fast, Path::General)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
     });
@@ -286,8 +301,9 @@ TEST_P(AlphaTestRamp, KeepsTheColumnsThatPass) {
     const AlphaCase& c = GetParam();
     Target t(16, 4);
     const uint32_t right = c.rightAlpha << 24 | 0xFFFFFFu;
-    std::vector<Vertex> v = {screenVertex(16, 4, 0, 4, 0.5, 0x00FFFFFFu), screenVertex(16, 4, 0, 0, 0.5, 0x00FFFFFFu),
-                             screenVertex(16, 4, 16, 4, 0.5, right), screenVertex(16, 4, 16, 0, 0.5, right)};
+    std::vector<Vertex> v = {
+        screenVertex(16, 4, 0, 4, 0.5, 0x00FFFFFFu), screenVertex(16, 4, 0, 0, 0.5, 0x00FFFFFFu),
+        screenVertex(16, 4, 16, 4, 0.5, right), screenVertex(16, 4, 16, 0, 0.5, right)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
     call.state.alphaTest = true;
     call.state.alphaFunc = c.func;
@@ -301,7 +317,8 @@ TEST_P(AlphaTestRamp, KeepsTheColumnsThatPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, AlphaTestRamp,
-                         ::testing::Values(AlphaCase{"GreaterEqualRejectsBelowTheReference", 0xF0, D3DCMP_GREATEREQUAL, 9, 15},
+                         ::testing::Values(AlphaCase{"GreaterEqualRejectsBelowTheReference", 0xF0,
+                                                     D3DCMP_GREATEREQUAL, 9, 15},
                                            AlphaCase{"Greater", 0xCD, D3DCMP_GREATER, 10, 15},
                                            AlphaCase{"LessEqual", 0xCD, D3DCMP_LESSEQUAL, 0, 9},
                                            AlphaCase{"Equal", 0xCD, D3DCMP_EQUAL, 1, 0},
@@ -324,8 +341,10 @@ class AlphaTestUnderPerspective : public ::testing::TestWithParam<ConstantAlphaC
 TEST_P(AlphaTestUnderPerspective, SeesTheConstantAlphaExactly) {
     const ConstantAlphaCase& c = GetParam();
     Target t(16, 16);
-    std::vector<Vertex> v = {{-1, -1, 1, 0x80FFFFFFu, 0, 0}, {-1, 1, 1, 0x80FFFFFFu, 0, 0},
-                             {3, -3, 3, 0x80FFFFFFu, 0, 0}, {3, 3, 3, 0x80FFFFFFu, 0, 0}};
+    std::vector<Vertex> v = {{-1, -1, 1, 0x80FFFFFFu, 0, 0},
+                             {-1, 1, 1, 0x80FFFFFFu, 0, 0},
+                             {3, -3, 3, 0x80FFFFFFu, 0, 0},
+                             {3, 3, 3, 0x80FFFFFFu, 0, 0}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
     call.projection = identity();
     call.projection._34 = 1.0f;
@@ -339,7 +358,8 @@ TEST_P(AlphaTestUnderPerspective, SeesTheConstantAlphaExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, AlphaTestUnderPerspective,
-                         ::testing::Values(ConstantAlphaCase{"GreaterEqual", D3DCMP_GREATEREQUAL, true},
+                         ::testing::Values(ConstantAlphaCase{"GreaterEqual", D3DCMP_GREATEREQUAL,
+                                                             true},
                                            ConstantAlphaCase{"Equal", D3DCMP_EQUAL, true},
                                            ConstantAlphaCase{"Greater", D3DCMP_GREATER, false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -54,7 +54,8 @@ TEST(Clear, OneBufferAndClampedDepth) {
     raster::clear(nullptr, &d, {0, 0, 8, 8, 0, 1}, nullptr, 0, 0, -3.0f);
     EXPECT_EQ(t.depth(4, 4), 0);
     EXPECT_EQ(t.color(4, 4), 0xFF00FF00u);
-    raster::clear(nullptr, &d, {0, 0, 8, 8, 0, 1}, nullptr, 0, 0, std::numeric_limits<float>::quiet_NaN());
+    raster::clear(nullptr, &d, {0, 0, 8, 8, 0, 1}, nullptr, 0, 0,
+                  std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(t.depth(4, 4), 65535);
 }
 
@@ -62,7 +63,8 @@ TEST(Clear, OneBufferAndClampedDepth) {
 std::vector<uint32_t> numbered(int w, int h) {
     std::vector<uint32_t> p(static_cast<size_t>(w * h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p[static_cast<size_t>(y * w + x)] = static_cast<uint32_t>(x + 100 * y);
+        for (int x = 0; x < w; ++x)
+            p[static_cast<size_t>(y * w + x)] = static_cast<uint32_t>(x + 100 * y);
     return p;
 }
 
@@ -86,7 +88,8 @@ TEST(Present, StretchesToTheDestination) {
         Target dst(6, 4);
         raster::present({src.data(), 3, 2, 3}, dst.colorBuffer());
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 6; ++x) ASSERT_EQ(dst.color(x, y), static_cast<uint32_t>(x / 2 + 100 * (y / 2)));
+            for (int x = 0; x < 6; ++x)
+                ASSERT_EQ(dst.color(x, y), static_cast<uint32_t>(x / 2 + 100 * (y / 2)));
         EXPECT_TRUE(dst.bordersIntact());
     }
     {
@@ -95,7 +98,8 @@ TEST(Present, StretchesToTheDestination) {
         raster::present({src.data(), 10, 5, 10}, dst.colorBuffer());
         const int cols[] = {1, 3, 6, 8}, rows[] = {1, 3};
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 4; ++x) ASSERT_EQ(dst.color(x, y), static_cast<uint32_t>(cols[x] + 100 * rows[y]));
+            for (int x = 0; x < 4; ++x)
+                ASSERT_EQ(dst.color(x, y), static_cast<uint32_t>(cols[x] + 100 * rows[y]));
         EXPECT_TRUE(dst.bordersIntact());
     }
 }
@@ -103,13 +107,16 @@ TEST(Present, StretchesToTheDestination) {
 // Arbitrary size pairs against the centre rule written directly: destination (x, y) takes
 // source (floor((x + 0.5) * sw / dw), floor((y + 0.5) * sh / dh)).
 TEST(Present, StretchFollowsTheCentreRuleForAnySizes) {
-    const int sizes[][4] = {{870, 640, 1000, 700}, {870, 640, 433, 317}, {7, 5, 13, 3}, {1, 1, 9, 4}, {16, 9, 1, 1}};
+    const int sizes[][4] = {
+        {870, 640, 1000, 700}, {870, 640, 433, 317}, {7, 5, 13, 3}, {1, 1, 9, 4}, {16, 9, 1, 1}};
     for (const auto& sz : sizes) {
         const int sw = sz[0], sh = sz[1], dw = sz[2], dh = sz[3];
         SCOPED_TRACE(::testing::Message() << sw << "x" << sh << " -> " << dw << "x" << dh);
-        std::vector<uint32_t> src(static_cast<size_t>(sw * sh));  // x in the low half, y in the high
+        std::vector<uint32_t> src(
+            static_cast<size_t>(sw * sh));  // x in the low half, y in the high
         for (int y = 0; y < sh; ++y)
-            for (int x = 0; x < sw; ++x) src[static_cast<size_t>(y * sw + x)] = static_cast<uint32_t>(x | y << 16);
+            for (int x = 0; x < sw; ++x)
+                src[static_cast<size_t>(y * sw + x)] = static_cast<uint32_t>(x | y << 16);
         Target dst(dw, dh);
         raster::present({src.data(), sw, sh, sw}, dst.colorBuffer());
         for (int y = 0; y < dh; ++y)
@@ -126,7 +133,8 @@ TEST(Present, StretchFollowsTheCentreRuleForAnySizes) {
 TEST(Present, RespectsPitches) {
     std::vector<uint32_t> src(7 * 3, 0xAAAAAAAAu);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) src[static_cast<size_t>(y * 7 + x)] = static_cast<uint32_t>(x + 100 * y);
+        for (int x = 0; x < 4; ++x)
+            src[static_cast<size_t>(y * 7 + x)] = static_cast<uint32_t>(x + 100 * y);
     Target dst(4, 3);
     raster::present({src.data(), 4, 3, 7}, dst.colorBuffer());
     for (int y = 0; y < 3; ++y)
@@ -145,27 +153,33 @@ TEST(Present, SixteenBitSourcesExpandTheirTopBits) {
         uint16_t source[3];
         uint32_t shown[3];
     };
-    for (const Case& c : {Case{D3DFMT_R5G6B5, {0xF800, 0x8410, 0x001F}, {0xFFFF0000u, 0xFF848284u, 0xFF0000FFu}},
-                          Case{D3DFMT_X1R5G5B5, {0x7C00, 0x4210, 0x801F}, {0xFFFF0000u, 0xFF848484u, 0xFF0000FFu}}}) {
+    for (const Case& c :
+         {Case{D3DFMT_R5G6B5, {0xF800, 0x8410, 0x001F}, {0xFFFF0000u, 0xFF848284u, 0xFF0000FFu}},
+          Case{D3DFMT_X1R5G5B5,
+               {0x7C00, 0x4210, 0x801F},
+               {0xFFFF0000u, 0xFF848484u, 0xFF0000FFu}}}) {
         uint16_t src[3] = {c.source[0], c.source[1], c.source[2]};
         std::vector<uint32_t> dst(12, 0);
         raster::present({nullptr, 3, 1, 3, src, c.format}, {dst.data(), 6, 2, 6});
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 6; ++x) EXPECT_EQ(dst[y * 6 + x], c.shown[x / 2]) << c.format << " " << x << "," << y;
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(dst[y * 6 + x], c.shown[x / 2]) << c.format << " " << x << "," << y;
     }
 }
 
 // Clear of a 16-bit buffer stores the colour's top bits: 0xFF8040C0 is R5G6B5 0x8218 and
 // X1R5G5B5 0xC118 (the alpha's top bit in the X bit), inside the rectangle only.
 TEST(Clear, SixteenBitBuffersStoreTheTopBits) {
-    for (auto [format, expected] : {std::pair{D3DFMT_R5G6B5, uint16_t{0x8218}}, {D3DFMT_X1R5G5B5, uint16_t{0xC118}}}) {
+    for (auto [format, expected] :
+         {std::pair{D3DFMT_R5G6B5, uint16_t{0x8218}}, {D3DFMT_X1R5G5B5, uint16_t{0xC118}}}) {
         std::vector<uint16_t> pixels(4 * 3, 0x1234);
         raster::ColorBuffer c{nullptr, 4, 3, 4, pixels.data(), format};
         const D3DRECT rect{1, 1, 3, 2};
         raster::clear(&c, nullptr, {0, 0, 4, 3, 0, 1}, &rect, 1, 0xFF8040C0u, 1.0f);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(pixels[y * 4 + x], (y == 1 && x >= 1 && x < 3) ? expected : 0x1234) << x << "," << y;
+                EXPECT_EQ(pixels[y * 4 + x], (y == 1 && x >= 1 && x < 3) ? expected : 0x1234)
+                    << x << "," << y;
     }
 }
 

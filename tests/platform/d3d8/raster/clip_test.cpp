@@ -37,13 +37,14 @@ class NearPlane : public ::testing::TestWithParam<Path> {};
 // triangle would cover rows 4..9 instead.
 TEST_P(NearPlane, TriangleBehindTheEyeDrawsItsVisiblePart) {
     Target t(16, 16);
-    std::vector<Vertex> v = {{-1, -0.5f, 2, kWhite, 0, 0}, {1, -0.5f, 2, kWhite, 0, 0}, {0, -0.5f, -2, kWhite, 0, 0}};
+    std::vector<Vertex> v = {
+        {-1, -0.5f, 2, kWhite, 0, 0}, {1, -0.5f, 2, kWhite, 0, 0}, {0, -0.5f, -2, kWhite, 0, 0}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam()));
     call.projection = eyeProjection();
     raster::draw(call);
     EXPECT_EQ(t.mask(), expectedMask(16, 16, [](int i, int j) {
-        return (j == 10 && i >= 4 && i <= 11) || (j == 11 && i >= 3 && i <= 12);
-    }));
+                  return (j == 10 && i >= 4 && i <= 11) || (j == 11 && i >= 3 && i <= 12);
+              }));
     EXPECT_TRUE(t.bordersIntact());
 }
 
@@ -51,7 +52,8 @@ TEST_P(NearPlane, TriangleBehindTheEyeDrawsItsVisiblePart) {
 // (D16 32768). Row 10 lies at z = 2 all along (y/z = -0.25 there), so its depth is 32768.
 TEST_P(NearPlane, ClippedTriangleKeepsItsDepth) {
     Target t(16, 16);
-    std::vector<Vertex> v = {{-1, -0.5f, 2, kWhite, 0, 0}, {1, -0.5f, 2, kWhite, 0, 0}, {0, -0.5f, -2, kWhite, 0, 0}};
+    std::vector<Vertex> v = {
+        {-1, -0.5f, 2, kWhite, 0, 0}, {1, -0.5f, 2, kWhite, 0, 0}, {0, -0.5f, -2, kWhite, 0, 0}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam()));
     call.projection = eyeProjection();
     raster::draw(call);
@@ -65,7 +67,8 @@ TEST_P(NearPlane, ClippedTriangleKeepsItsDepth) {
 // hypotenuse i + j = 16 as a right edge (excluded): rows 0..7 with i < 16 - j.
 TEST_P(NearPlane, NegativeClipZIsCutAway) {
     Target t(16, 16);
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, 0, 1, kWhite), screenVertex(16, 16, 16, 0, 1, kWhite),
+    std::vector<Vertex> v = {screenVertex(16, 16, 0, 0, 1, kWhite),
+                             screenVertex(16, 16, 16, 0, 1, kWhite),
                              screenVertex(16, 16, 0, 16, -1, kWhite)};
     raster::draw(makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam())));
     EXPECT_EQ(t.mask(), expectedMask(16, 16, [](int i, int j) { return j < 8 && i + j < 16; }));
@@ -75,7 +78,8 @@ TEST_P(NearPlane, NegativeClipZIsCutAway) {
 // again rows 0..7; there the cut edge is the far one.
 TEST_P(NearPlane, FarPlaneCutsAtZEqualsW) {
     Target t(16, 16);
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, 0, 0, kWhite), screenVertex(16, 16, 16, 0, 0, kWhite),
+    std::vector<Vertex> v = {screenVertex(16, 16, 0, 0, 0, kWhite),
+                             screenVertex(16, 16, 16, 0, 0, kWhite),
                              screenVertex(16, 16, 0, 16, 2, kWhite)};
     raster::draw(makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam())));
     EXPECT_EQ(t.mask(), expectedMask(16, 16, [](int i, int j) { return j < 8 && i + j < 16; }));
@@ -84,11 +88,13 @@ TEST_P(NearPlane, FarPlaneCutsAtZEqualsW) {
 // Entirely behind the eye or beyond the far plane: nothing.
 TEST_P(NearPlane, OutsideTheDepthRangeDrawsNothing) {
     Target t(16, 16);
-    std::vector<Vertex> behind = {{-1, -1, -2, kWhite, 0, 0}, {1, -1, -2, kWhite, 0, 0}, {0, 1, -3, kWhite, 0, 0}};
+    std::vector<Vertex> behind = {
+        {-1, -1, -2, kWhite, 0, 0}, {1, -1, -2, kWhite, 0, 0}, {0, 1, -3, kWhite, 0, 0}};
     raster::DrawCall call = makeCall(t, behind, D3DPT_TRIANGLELIST, 1, general(GetParam()));
     call.projection = eyeProjection();
     raster::draw(call);
-    std::vector<Vertex> far = {screenVertex(16, 16, 0, 0, 1.5, kWhite), screenVertex(16, 16, 16, 0, 1.5, kWhite),
+    std::vector<Vertex> far = {screenVertex(16, 16, 0, 0, 1.5, kWhite),
+                               screenVertex(16, 16, 16, 0, 1.5, kWhite),
                                screenVertex(16, 16, 0, 16, 1.01, kWhite)};
     raster::draw(makeCall(t, far, D3DPT_TRIANGLELIST, 1, general(GetParam())));
     EXPECT_EQ(t.drawnCount(), 0);
@@ -100,7 +106,8 @@ TEST_P(NearPlane, OutsideTheDepthRangeDrawsNothing) {
 // pixel (12,10) to A and B at the same pixels: a zero-height strip, which covers nothing.
 TEST_P(NearPlane, VertexAtTheEyeIsClipped) {
     Target t(16, 16);
-    std::vector<Vertex> v = {{0, 0, 0, kWhite, 0, 0}, {-1, -0.5f, 2, kWhite, 0, 0}, {1, -0.5f, 2, kWhite, 0, 0}};
+    std::vector<Vertex> v = {
+        {0, 0, 0, kWhite, 0, 0}, {-1, -0.5f, 2, kWhite, 0, 0}, {1, -0.5f, 2, kWhite, 0, 0}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam()));
     call.projection = eyeProjection();
     raster::draw(call);

@@ -44,7 +44,8 @@ TEST_P(NoTexture, StageReadingTheTextureActsAsDisable) {
     EXPECT_TRUE(everyPixelIs(t, c.expected));
 }
 
-constexpr uint32_t TEX = D3DTA_TEXTURE, DIF = D3DTA_DIFFUSE, CUR = D3DTA_CURRENT, TF = D3DTA_TFACTOR;
+constexpr uint32_t TEX = D3DTA_TEXTURE, DIF = D3DTA_DIFFUSE, CUR = D3DTA_CURRENT,
+                   TF = D3DTA_TFACTOR;
 constexpr uint32_t OFF = D3DTOP_DISABLE, SEL1 = D3DTOP_SELECTARG1;
 
 // Reading TEXTURE in an argument the operation uses, with any modifier, or blending by the
@@ -58,21 +59,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             NoTextureCase{"SelectArg1Texture", SEL1, TEX, CUR, OFF, DIF, CUR, kDiffuse},
-            NoTextureCase{"SelectArg2Texture", D3DTOP_SELECTARG2, DIF, TEX, OFF, DIF, CUR, kDiffuse},
-            NoTextureCase{"ModulateTextureDiffuse", D3DTOP_MODULATE, TEX, DIF, OFF, DIF, CUR, kDiffuse},
+            NoTextureCase{"SelectArg2Texture", D3DTOP_SELECTARG2, DIF, TEX, OFF, DIF, CUR,
+                          kDiffuse},
+            NoTextureCase{"ModulateTextureDiffuse", D3DTOP_MODULATE, TEX, DIF, OFF, DIF, CUR,
+                          kDiffuse},
             NoTextureCase{"AddTextureDiffuse", D3DTOP_ADD, TEX, DIF, OFF, DIF, CUR, kDiffuse},
-            NoTextureCase{"SubtractDiffuseTexture", D3DTOP_SUBTRACT, DIF, TEX, OFF, DIF, CUR, kDiffuse},
-            NoTextureCase{"ComplementOfTexture", SEL1, TEX | D3DTA_COMPLEMENT, CUR, OFF, DIF, CUR, kDiffuse},
-            NoTextureCase{"ModulateTextureTfactor", D3DTOP_MODULATE, TEX, TF, OFF, DIF, CUR, kDiffuse},
-            NoTextureCase{"BlendByTextureAlpha", D3DTOP_BLENDTEXTUREALPHA, TF, DIF, OFF, DIF, CUR, kDiffuse},
-            NoTextureCase{"DisabledWhateverTheAlphaOperation", SEL1, TEX, CUR, SEL1, TF, CUR, kDiffuse},
+            NoTextureCase{"SubtractDiffuseTexture", D3DTOP_SUBTRACT, DIF, TEX, OFF, DIF, CUR,
+                          kDiffuse},
+            NoTextureCase{"ComplementOfTexture", SEL1, TEX | D3DTA_COMPLEMENT, CUR, OFF, DIF, CUR,
+                          kDiffuse},
+            NoTextureCase{"ModulateTextureTfactor", D3DTOP_MODULATE, TEX, TF, OFF, DIF, CUR,
+                          kDiffuse},
+            NoTextureCase{"BlendByTextureAlpha", D3DTOP_BLENDTEXTUREALPHA, TF, DIF, OFF, DIF, CUR,
+                          kDiffuse},
+            NoTextureCase{"DisabledWhateverTheAlphaOperation", SEL1, TEX, CUR, SEL1, TF, CUR,
+                          kDiffuse},
             NoTextureCase{"SelectArg1Tfactor", SEL1, TF, TEX, OFF, DIF, CUR, 0x80C08010u},
-            NoTextureCase{"SelectArg2Tfactor", D3DTOP_SELECTARG2, TEX, TF, OFF, DIF, CUR, 0x80C08010u},
-            NoTextureCase{"ModulateDiffuseTfactor", D3DTOP_MODULATE, DIF, TF, OFF, DIF, CUR, 0x80482002u},
+            NoTextureCase{"SelectArg2Tfactor", D3DTOP_SELECTARG2, TEX, TF, OFF, DIF, CUR,
+                          0x80C08010u},
+            NoTextureCase{"ModulateDiffuseTfactor", D3DTOP_MODULATE, DIF, TF, OFF, DIF, CUR,
+                          0x80482002u},
             NoTextureCase{"AlphaOfTfactor", SEL1, TF, CUR, SEL1, TF, CUR, 0x40C08010u},
-            NoTextureCase{"AlphaReadingTextureIsDiffuseAlpha", SEL1, TF, CUR, SEL1, TEX, CUR, 0x80C08010u},
-            NoTextureCase{"AlphaModulateTextureIsDiffuseAlpha", SEL1, TF, CUR, D3DTOP_MODULATE, TEX, TF,
-                          0x80C08010u}),
+            NoTextureCase{"AlphaReadingTextureIsDiffuseAlpha", SEL1, TF, CUR, SEL1, TEX, CUR,
+                          0x80C08010u},
+            NoTextureCase{"AlphaModulateTextureIsDiffuseAlpha", SEL1, TF, CUR, D3DTOP_MODULATE, TEX,
+                          TF, 0x80C08010u}),
         ::testing::Values(Path::Fast, Path::General)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
@@ -84,17 +95,18 @@ TEST(NoTextureGouraud, KeepsTheInterpolatedColour) {
     for (Path path : {Path::Fast, Path::General}) {
         Target t(16, 4);
         auto c = [](int b) { return 0xFF000000u | static_cast<uint32_t>(b); };
-        std::vector<Vertex> v = {screenVertex(16, 4, 0, 4, 0.5, c(0)), screenVertex(16, 4, 0, 0, 0.5, c(0)),
-                                 screenVertex(16, 4, 16, 4, 0.5, c(240)), screenVertex(16, 4, 16, 0, 0.5, c(240))};
+        std::vector<Vertex> v = {
+            screenVertex(16, 4, 0, 4, 0.5, c(0)), screenVertex(16, 4, 0, 0, 0.5, c(0)),
+            screenVertex(16, 4, 16, 4, 0.5, c(240)), screenVertex(16, 4, 16, 0, 0.5, c(240))};
         raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
         call.stage0.colorOp = D3DTOP_SELECTARG1;
         call.stage0.colorArg1 = D3DTA_TEXTURE;
         call.stage0.alphaOp = D3DTOP_DISABLE;
         raster::draw(call);
-        for (int i = 0; i < 16; ++i) ASSERT_EQ(t.color(i, 2), c(15 * i)) << pathName(path) << " " << i;
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(t.color(i, 2), c(15 * i)) << pathName(path) << " " << i;
     }
 }
-
 
 // The operations that blend their two arguments by an alpha f round once, on the sum:
 // round((arg1 * f + arg2 * (255 - f)) / 255). Texel 0xFF10EEFF (X8R8G8B8 reads alpha 255),
@@ -120,8 +132,9 @@ TEST_P(BlendByAlpha, RoundsOnceOnTheSum) {
     const raster::Texture tex{&level, 1, true};
     const uint32_t diffuse = c.diffuseAlpha << 24 | 0x808000u;
     Target t(8, 8);
-    std::vector<Vertex> v = {screenVertex(8, 8, 0, 8, 0.5, diffuse), screenVertex(8, 8, 0, 0, 0.5, diffuse),
-                             screenVertex(8, 8, 8, 8, 0.5, diffuse), screenVertex(8, 8, 8, 0, 0.5, diffuse)};
+    std::vector<Vertex> v = {
+        screenVertex(8, 8, 0, 8, 0.5, diffuse), screenVertex(8, 8, 0, 0, 0.5, diffuse),
+        screenVertex(8, 8, 8, 8, 0.5, diffuse), screenVertex(8, 8, 8, 0, 0.5, diffuse)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
     call.texture = &tex;
     call.state.textureFactor = c.factorAlpha << 24 | 0x123456u;
@@ -135,11 +148,12 @@ TEST_P(BlendByAlpha, RoundsOnceOnTheSum) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, BlendByAlpha,
-    ::testing::Combine(::testing::Values(BlendCase{"DiffuseAlpha", D3DTOP_BLENDDIFFUSEALPHA, 0xFF, 0x60, 0xFF},
-                                         BlendCase{"TextureAlpha", D3DTOP_BLENDTEXTUREALPHA, 0x60, 0xFF, 0xFF},
-                                         BlendCase{"FactorAlpha", D3DTOP_BLENDFACTORALPHA, 0xFF, 0xFF, 0x60},
-                                         BlendCase{"CurrentAlpha", D3DTOP_BLENDCURRENTALPHA, 0xFF, 0x60, 0xFF}),
-                       ::testing::Values(Path::Fast, Path::General)),
+    ::testing::Combine(
+        ::testing::Values(BlendCase{"DiffuseAlpha", D3DTOP_BLENDDIFFUSEALPHA, 0xFF, 0x60, 0xFF},
+                          BlendCase{"TextureAlpha", D3DTOP_BLENDTEXTUREALPHA, 0x60, 0xFF, 0xFF},
+                          BlendCase{"FactorAlpha", D3DTOP_BLENDFACTORALPHA, 0xFF, 0xFF, 0x60},
+                          BlendCase{"CurrentAlpha", D3DTOP_BLENDCURRENTALPHA, 0xFF, 0x60, 0xFF}),
+        ::testing::Values(Path::Fast, Path::General)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
     });

@@ -20,11 +20,13 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 class Coverage : public ::testing::TestWithParam<Path> {
 protected:
     // Draws the triangle list (screen positions) into a fresh w x h target; returns the target.
-    Target drawList(int w, int h, const std::vector<std::pair<double, double>>& screen, float z = 0.5f) {
+    Target drawList(int w, int h, const std::vector<std::pair<double, double>>& screen,
+                    float z = 0.5f) {
         Target t(w, h);
         std::vector<Vertex> v;
         for (auto [x, y] : screen) v.push_back(screenVertex(w, h, x, y, z, kWhite));
-        raster::draw(makeCall(t, v, D3DPT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), general(GetParam())));
+        raster::draw(makeCall(t, v, D3DPT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3),
+                              general(GetParam())));
         EXPECT_TRUE(t.bordersIntact());
         return t;
     }
@@ -65,27 +67,30 @@ struct RectCase {
 // centres, the right and bottom ones do not.
 TEST_P(Coverage, AxisAlignedRectanglesCoverHalfOpenRanges) {
     const RectCase cases[] = {
-        {"integer corners", 1, 1, 4, 3, 1, 4, 1, 3},        // i 1..3, j 1..2
+        {"integer corners", 1, 1, 4, 3, 1, 4, 1, 3},               // i 1..3, j 1..2
         {"fractional corners", 1.5, 2.25, 6.5, 5.75, 2, 7, 3, 6},  // ceil(1.5)=2 .. 6 < 6.5; 3 .. 5
         {"half-pixel offset", -0.5, -0.5, 7.5, 7.5, 0, 8, 0, 8},   // every centre inside
-        {"just short of centres", 2.01, 2.01, 2.99, 5.0, 0, 0, 0, 0},  // no integer x in [2.01, 2.99)
+        {"just short of centres", 2.01, 2.01, 2.99, 5.0, 0, 0, 0,
+         0},  // no integer x in [2.01, 2.99)
         {"one pixel", 3, 3, 4, 4, 3, 4, 3, 4},
         {"beyond the target", -20, -20, 30, 30, 0, 8, 0, 8},
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Target t = drawList(8, 8, {{c.x0, c.y0}, {c.x1, c.y0}, {c.x0, c.y1},
-                                   {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}});
+        Target t = drawList(
+            8, 8,
+            {{c.x0, c.y0}, {c.x1, c.y0}, {c.x0, c.y1}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}});
         EXPECT_EQ(t.mask(), expectedMask(8, 8, [&](int i, int j) {
-            return i >= c.i0 && i < c.i1 && j >= c.j0 && j < c.j1;
-        }));
+                      return i >= c.i0 && i < c.i1 && j >= c.j0 && j < c.j1;
+                  }));
     }
 }
 
 // Splits the plane into triangles around shared vertices; every pixel must be covered by
 // exactly one of them. Each triangle is drawn alone and the masks are summed, so a pixel
 // drawn twice or missed shows up whatever the colours.
-void expectPartition(Path path, int w, int h, const std::vector<std::array<std::pair<double, double>, 3>>& tris) {
+void expectPartition(Path path, int w, int h,
+                     const std::vector<std::array<std::pair<double, double>, 3>>& tris) {
     std::vector<int> count(static_cast<size_t>(w * h), 0);
     for (const auto& tri : tris) {
         Target t(w, h);
@@ -96,7 +101,8 @@ void expectPartition(Path path, int w, int h, const std::vector<std::array<std::
             for (int i = 0; i < w; ++i) count[static_cast<size_t>(j * w + i)] += t.drawn(i, j);
     }
     for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) EXPECT_EQ(count[static_cast<size_t>(j * w + i)], 1) << "pixel " << i << "," << j;
+        for (int i = 0; i < w; ++i)
+            EXPECT_EQ(count[static_cast<size_t>(j * w + i)], 1) << "pixel " << i << "," << j;
 }
 
 // A fan of 16 triangles around a centre on a pixel centre; the ring runs through pixel
@@ -117,7 +123,8 @@ TEST_P(Coverage, FanAroundACentreCoversEveryPixelOnce) {
     ring[8] = {cx - 40, cy};
     ring[12] = {cx, cy - 40};
     std::vector<std::array<std::pair<double, double>, 3>> tris;
-    for (size_t k = 0; k < ring.size(); ++k) tris.push_back({{{cx, cy}, ring[k], ring[(k + 1) % ring.size()]}});
+    for (size_t k = 0; k < ring.size(); ++k)
+        tris.push_back({{{cx, cy}, ring[k], ring[(k + 1) % ring.size()]}});
     expectPartition(GetParam(), 16, 16, tris);
 }
 
@@ -164,15 +171,17 @@ TEST_P(Coverage, ViewportScissorsPixels) {
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam()));
     call.viewport = {2, 3, 4, 3, 0.0f, 1.0f};  // x 2..5, y 3..5
     raster::draw(call);
-    EXPECT_EQ(t.mask(), expectedMask(8, 8, [](int i, int j) { return i >= 2 && i < 6 && j >= 3 && j < 6; }));
+    EXPECT_EQ(t.mask(),
+              expectedMask(8, 8, [](int i, int j) { return i >= 2 && i < 6 && j >= 3 && j < 6; }));
     EXPECT_TRUE(t.bordersIntact());
 }
 
 // A viewport reaching past the buffer is cut to the buffer.
 TEST_P(Coverage, ViewportLargerThanTheBufferIsCut) {
     Target t(8, 8);
-    std::vector<Vertex> v = {{-1, 1, 0.5f, kWhite, 0, 0}, {1, 1, 0.5f, kWhite, 0, 0}, {-1, -1, 0.5f, kWhite, 0, 0},
-                             {1, 1, 0.5f, kWhite, 0, 0}, {1, -1, 0.5f, kWhite, 0, 0}, {-1, -1, 0.5f, kWhite, 0, 0}};
+    std::vector<Vertex> v = {{-1, 1, 0.5f, kWhite, 0, 0},  {1, 1, 0.5f, kWhite, 0, 0},
+                             {-1, -1, 0.5f, kWhite, 0, 0}, {1, 1, 0.5f, kWhite, 0, 0},
+                             {1, -1, 0.5f, kWhite, 0, 0},  {-1, -1, 0.5f, kWhite, 0, 0}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 2, general(GetParam()));
     call.viewport = {-4, -4, 20, 20, 0.0f, 1.0f};
     raster::draw(call);
@@ -203,7 +212,8 @@ TEST_P(Coverage, SliverCoversTheRowItLiesOn) {
 TEST_P(Coverage, HugeCoordinatesDrawSensibly) {
     {
         Target t(16, 16);
-        std::vector<Vertex> v = {{-1e7f, -1e7f, 0.5f, kWhite, 0, 0}, {0, 1e7f, 0.5f, kWhite, 0, 0},
+        std::vector<Vertex> v = {{-1e7f, -1e7f, 0.5f, kWhite, 0, 0},
+                                 {0, 1e7f, 0.5f, kWhite, 0, 0},
                                  {1e7f, -1e7f, 0.5f, kWhite, 0, 0}};
         raster::draw(makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam())));
         EXPECT_EQ(t.drawnCount(), 256);
@@ -223,7 +233,9 @@ TEST_P(Coverage, NonFiniteVerticesDrawNothing) {
         for (int coord = 0; coord < 3; ++coord) {
             SCOPED_TRACE(::testing::Message() << "value " << b << " in coordinate " << coord);
             Target t(8, 8);
-            std::vector<Vertex> v = {{-1, 1, 0.5f, kWhite, 0, 0}, {1, 1, 0.5f, kWhite, 0, 0}, {-1, -1, 0.5f, kWhite, 0, 0}};
+            std::vector<Vertex> v = {{-1, 1, 0.5f, kWhite, 0, 0},
+                                     {1, 1, 0.5f, kWhite, 0, 0},
+                                     {-1, -1, 0.5f, kWhite, 0, 0}};
             (&v[1].x)[coord] = b;
             raster::draw(makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam())));
             EXPECT_EQ(t.drawnCount(), 0);
@@ -239,7 +251,8 @@ TEST_P(Coverage, ManyPrimitivesInOneCall) {
     Target t(8, 8);
     std::vector<Vertex> v;
     for (int k = 0; k < 30000; ++k)
-        for (auto [x, y] : {std::pair{0.0, 0.0}, {5.0, 0.0}, {5.0, 5.0}}) v.push_back(screenVertex(8, 8, x, y, 0.5, kWhite));
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {5.0, 0.0}, {5.0, 5.0}})
+            v.push_back(screenVertex(8, 8, x, y, 0.5, kWhite));
     raster::draw(makeCall(t, v, D3DPT_TRIANGLELIST, 30000, general(GetParam())));
     EXPECT_EQ(t.drawnCount(), 15);
 }

@@ -30,9 +30,10 @@ class Culling : public ::testing::TestWithParam<CullCase> {};
 TEST_P(Culling, ListTriangle) {
     const CullCase& c = GetParam();
     Target t(8, 8);
-    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite),
-                             screenVertex(8, 8, c.clockwise ? 7 : 1, c.clockwise ? 1 : 7, 0.5, kWhite),
-                             screenVertex(8, 8, c.clockwise ? 1 : 7, c.clockwise ? 7 : 1, 0.5, kWhite)};
+    std::vector<Vertex> v = {
+        screenVertex(8, 8, 1, 1, 0.5, kWhite),
+        screenVertex(8, 8, c.clockwise ? 7 : 1, c.clockwise ? 1 : 7, 0.5, kWhite),
+        screenVertex(8, 8, c.clockwise ? 1 : 7, c.clockwise ? 7 : 1, 0.5, kWhite)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1);
     call.state.cullMode = c.cullMode;
     raster::draw(call);
@@ -70,8 +71,9 @@ TEST_P(StripCulling, OddTrianglesKeepTheFirstWinding) {
     const StripCase& c = GetParam();
     Target t(16, 16);
     const double top = c.mirrored ? 16 : 0, bottom = c.mirrored ? 0 : 16;
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, bottom, 0.5, kWhite), screenVertex(16, 16, 0, top, 0.5, kWhite),
-                             screenVertex(16, 16, 16, bottom, 0.5, kWhite), screenVertex(16, 16, 16, top, 0.5, kWhite)};
+    std::vector<Vertex> v = {
+        screenVertex(16, 16, 0, bottom, 0.5, kWhite), screenVertex(16, 16, 0, top, 0.5, kWhite),
+        screenVertex(16, 16, 16, bottom, 0.5, kWhite), screenVertex(16, 16, 16, top, 0.5, kWhite)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
     call.state.cullMode = c.cullMode;
     raster::draw(call);

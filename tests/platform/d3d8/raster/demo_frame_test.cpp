@@ -44,10 +44,12 @@ protected:
         call.fvf = D3DFVF_XYZ | D3DFVF_TEX1;
         D3DXMATRIX world, view, proj;
         D3DXMatrixIdentity(&world);
-        const D3DXVECTOR3 eye(0, 0, -static_cast<float>(demo_frame::kEyeDistance)), at(0, 0, 0), up(0, 1, 0);
+        const D3DXVECTOR3 eye(0, 0, -static_cast<float>(demo_frame::kEyeDistance)), at(0, 0, 0),
+            up(0, 1, 0);
         D3DXMatrixLookAtLH(&view, &eye, &at, &up);
         D3DXMatrixPerspectiveFovLH(&proj, 0.785398185f, static_cast<float>(kW) / kH,
-                                   static_cast<float>(demo_frame::kNear), static_cast<float>(demo_frame::kFar));
+                                   static_cast<float>(demo_frame::kNear),
+                                   static_cast<float>(demo_frame::kFar));
         call.world = world;
         call.view = view;
         call.projection = proj;
@@ -66,7 +68,8 @@ protected:
 
     // Lower left, upper left, lower right, upper right, with the image's top row along the
     // square's lower edge.
-    const TexVertex square[4] = {{-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
+    const TexVertex square[4] = {
+        {-1, -1, 0, 0, 0}, {-1, 1, 0, 0, 1}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}};
     Target target;
     std::vector<uint32_t> texels;
     raster::TextureLevel level;
@@ -93,10 +96,13 @@ TEST_F(DemoFrame, SquareCoversItsProjectionWithTheRightTexels) {
                     ASSERT_EQ(target.depth(x, y), 65535) << x << "," << y;
                     continue;
                 }
-                const double s = 256 * (x - left) / (right - left), t = 256 * (bottom - y) / (bottom - top);
-                if (std::fabs(s - std::round(s)) < 0.01 || std::fabs(t - std::round(t)) < 0.01) continue;
+                const double s = 256 * (x - left) / (right - left),
+                             t = 256 * (bottom - y) / (bottom - top);
+                if (std::fabs(s - std::round(s)) < 0.01 || std::fabs(t - std::round(t)) < 0.01)
+                    continue;
                 ++judged;
-                ASSERT_EQ(got, 0xFF000000u | texel(static_cast<int>(s), static_cast<int>(t))) << x << "," << y;
+                ASSERT_EQ(got, 0xFF000000u | texel(static_cast<int>(s), static_cast<int>(t)))
+                    << x << "," << y;
             }
         EXPECT_GT(judged, 140000);
         EXPECT_EQ(target.depth(kW / 2, kH / 2), demo_frame::kDepth16);

@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
 
 // A quad over pixels [x0, x1) x [y0, y1) at depth z, as a triangle list.
-void addQuad(std::vector<Vertex>& v, int w, int h, double x0, double y0, double x1, double y1, double z, uint32_t c) {
+void addQuad(std::vector<Vertex>& v, int w, int h, double x0, double y0, double x1, double y1,
+             double z, uint32_t c) {
     const Vertex a = screenVertex(w, h, x0, y0, z, c), b = screenVertex(w, h, x1, y0, z, c),
                  d = screenVertex(w, h, x0, y1, z, c), e = screenVertex(w, h, x1, y1, z, c);
     v.insert(v.end(), {a, b, d, b, e, d});
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          FuncCase{"LessEqual", D3DCMP_LESSEQUAL, true, true, false},
                                          FuncCase{"Greater", D3DCMP_GREATER, false, false, true},
                                          FuncCase{"NotEqual", D3DCMP_NOTEQUAL, true, false, true},
-                                         FuncCase{"GreaterEqual", D3DCMP_GREATEREQUAL, false, true, true},
+                                         FuncCase{"GreaterEqual", D3DCMP_GREATEREQUAL, false, true,
+                                                  true},
                                          FuncCase{"Always", D3DCMP_ALWAYS, true, true, true}),
                        ::testing::Values(Path::Fast, Path::General)),
     [](const auto& info) {
@@ -114,8 +116,10 @@ TEST_P(Depth, NoBufferOrDisabledMeansNoTest) {
         std::vector<Vertex> v;
         addQuad(v, 8, 8, 0, 0, 8, 8, 0.75, kRed);
         raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 2, general(GetParam()));
-        if (haveBuffer) call.state.zEnable = false;
-        else call.depth = {};
+        if (haveBuffer)
+            call.state.zEnable = false;
+        else
+            call.depth = {};
         raster::draw(call);
         EXPECT_EQ(t.drawnCount(), 64);
         EXPECT_EQ(t.depth(3, 3), 0);
@@ -144,7 +148,8 @@ TEST_P(Depth, ViewportDepthRangeRemaps) {
 TEST_P(Depth, InterpolatedAcrossTheTriangle) {
     Target t(16, 4);
     std::vector<Vertex> v = {screenVertex(16, 4, 0, 4, 0, kRed), screenVertex(16, 4, 0, 0, 0, kRed),
-                             screenVertex(16, 4, 16, 4, 1, kRed), screenVertex(16, 4, 16, 0, 1, kRed)};
+                             screenVertex(16, 4, 16, 4, 1, kRed),
+                             screenVertex(16, 4, 16, 0, 1, kRed)};
     raster::draw(makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam())));
     EXPECT_EQ(t.depth(0, 1), 0);
     EXPECT_EQ(t.depth(4, 1), 16384);

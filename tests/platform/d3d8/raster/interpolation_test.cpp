@@ -21,8 +21,9 @@ uint32_t green(int g) { return 0xFF000000u | static_cast<uint32_t>(g) << 8; }
 // 4.287 / 15.287 * 65535 = 18378.2 -> 18378 (snapped: some 5 units less).
 TEST_P(Interpolation, AffineRampFromTheExactEdge) {
     Target t(16, 4);
-    std::vector<Vertex> v = {screenVertex(16, 4, 0.713, 4, 0, green(0)), screenVertex(16, 4, 0.713, 0, 0, green(0)),
-                             screenVertex(16, 4, 16, 4, 1, green(255)), screenVertex(16, 4, 16, 0, 1, green(255))};
+    std::vector<Vertex> v = {
+        screenVertex(16, 4, 0.713, 4, 0, green(0)), screenVertex(16, 4, 0.713, 0, 0, green(0)),
+        screenVertex(16, 4, 16, 4, 1, green(255)), screenVertex(16, 4, 16, 0, 1, green(255))};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     call.state.zFunc = D3DCMP_ALWAYS;
     raster::draw(call);
@@ -43,8 +44,10 @@ TEST_P(Interpolation, AffineRampFromTheExactEdge) {
 // 64197.55 -> 64198 (snapped: about 64187). Column 9 lies beyond the cut and stays clear.
 TEST_P(Interpolation, GouraudRowAtTheFarPlane) {
     Target t(16, 16);
-    std::vector<Vertex> v = {{-1, -1, 1, green(0), 0, 0}, {-1, 1, 1, green(0), 0, 0},
-                             {1.125f, -5, 5, green(254), 0, 0}, {1.125f, 5, 5, green(254), 0, 0}};
+    std::vector<Vertex> v = {{-1, -1, 1, green(0), 0, 0},
+                             {-1, 1, 1, green(0), 0, 0},
+                             {1.125f, -5, 5, green(254), 0, 0},
+                             {1.125f, 5, 5, green(254), 0, 0}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     call.projection = identity();
     call.projection._33 = 1.5f;
@@ -65,15 +68,17 @@ TEST_P(Interpolation, GouraudRowAtTheFarPlane) {
 // fraction, so no rounding gets in the way). The reference frames show such a value going down
 // across a triangle (127) and up along a line (128); column 4 (63.75) goes to 64 in both.
 TEST_P(Interpolation, ExactHalvesGoDownAcrossATriangleAndUpAlongALine) {
-    const std::vector<Vertex> quad = {screenVertex(16, 4, 0, 4, 0, green(0)), screenVertex(16, 4, 0, 0, 0, green(0)),
-                                      screenVertex(16, 4, 16, 4, 0, green(255)), screenVertex(16, 4, 16, 0, 0, green(255))};
+    const std::vector<Vertex> quad = {
+        screenVertex(16, 4, 0, 4, 0, green(0)), screenVertex(16, 4, 0, 0, 0, green(0)),
+        screenVertex(16, 4, 16, 4, 0, green(255)), screenVertex(16, 4, 16, 0, 0, green(255))};
     Target filled(16, 4);
     raster::draw(makeCall(filled, quad, D3DPT_TRIANGLESTRIP, 2, general(GetParam())));
     for (int j = 0; j < 4; ++j) {
         EXPECT_EQ(filled.color(8, j), green(127)) << j;
         EXPECT_EQ(filled.color(4, j), green(64)) << j;
     }
-    const std::vector<Vertex> line = {screenVertex(16, 4, 0, 2, 0, green(0)), screenVertex(16, 4, 16, 2, 0, green(255))};
+    const std::vector<Vertex> line = {screenVertex(16, 4, 0, 2, 0, green(0)),
+                                      screenVertex(16, 4, 16, 2, 0, green(255))};
     Target drawn(16, 4);
     raster::draw(makeCall(drawn, line, D3DPT_LINELIST, 1, general(GetParam())));
     EXPECT_EQ(drawn.color(8, 2), green(128));

@@ -33,17 +33,20 @@ double screenY(float ndc, int h) { return (1.0 - ndc) * (h * 0.5); }
 TEST_P(PlanePrecision, DepthFarFromTheOrigin) {
     constexpr int kW = 4096, kH = 64;
     Target t(kW, kH);
-    const float x0 = 0.75f, y0 = 0.96875f, ux = 0.2431640625f, uy = -0.0625f, vx = 0.0048828125f, vy = -1.75f;
+    const float x0 = 0.75f, y0 = 0.96875f, ux = 0.2431640625f, uy = -0.0625f, vx = 0.0048828125f,
+                vy = -1.75f;
     const float z00 = 0.125f, zu = 0.5f, zv = 0.25f;
     auto corner = [&](int a, int b) {
-        return Vertex{x0 + a * ux + b * vx, y0 + a * uy + b * vy, z00 + a * zu + b * zv, 0xFFFFFFFFu, 0, 0};
+        return Vertex{
+            x0 + a * ux + b * vx, y0 + a * uy + b * vy, z00 + a * zu + b * zv, 0xFFFFFFFFu, 0, 0};
     };
     const std::vector<Vertex> v = {corner(1, 0), corner(0, 0), corner(1, 1), corner(0, 1)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     raster::draw(call);
     // Screen: P00 and the edges U and V in pixels.
     const long double px = screenX(x0, kW), py = screenY(y0, kH);
-    const long double uxs = ux * (kW / 2.0L), uys = -uy * (kH / 2.0L), vxs = vx * (kW / 2.0L), vys = -vy * (kH / 2.0L);
+    const long double uxs = ux * (kW / 2.0L), uys = -uy * (kH / 2.0L), vxs = vx * (kW / 2.0L),
+                      vys = -vy * (kH / 2.0L);
     const long double det = uxs * vys - vxs * uys;
     int checked = 0;
     for (int j = 0; j < kH; ++j)
@@ -53,7 +56,8 @@ TEST_P(PlanePrecision, DepthFarFromTheOrigin) {
             const long double X = (dx * vys - vxs * dy) / det, Y = (uxs * dy - dx * uys) / det;
             const long double d = 65535.0L * (z00 + zu * X + zv * Y);
             if (std::fabs(d - std::floor(d) - 0.5L) < 1e-6L) continue;
-            ASSERT_EQ(t.depth(i, j), static_cast<uint16_t>(std::lround(d))) << "pixel " << i << "," << j;
+            ASSERT_EQ(t.depth(i, j), static_cast<uint16_t>(std::lround(d)))
+                << "pixel " << i << "," << j;
             ++checked;
         }
     EXPECT_GT(checked, 20000);
@@ -68,8 +72,10 @@ TEST_P(PlanePrecision, TexelsFarAlongAWrappedRow) {
     IndexTexture tex(kW, 1);
     Target t(kW, kH);
     const float u1 = 50.3f, nx0 = -1.000244140625f, nx1 = 0.9536f, ny0 = 1.25f, ny1 = -1.25f;
-    const std::vector<Vertex> v = {{nx0, ny1, 0.5f, 0xFFFFFFFFu, 0, 0}, {nx0, ny0, 0.5f, 0xFFFFFFFFu, 0, 0},
-                                   {nx1, ny1, 0.5f, 0xFFFFFFFFu, u1, 0}, {nx1, ny0, 0.5f, 0xFFFFFFFFu, u1, 0}};
+    const std::vector<Vertex> v = {{nx0, ny1, 0.5f, 0xFFFFFFFFu, 0, 0},
+                                   {nx0, ny0, 0.5f, 0xFFFFFFFFu, 0, 0},
+                                   {nx1, ny1, 0.5f, 0xFFFFFFFFu, u1, 0},
+                                   {nx1, ny0, 0.5f, 0xFFFFFFFFu, u1, 0}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     call.stage0.colorArg1 = D3DTA_TEXTURE;
     call.stage0.alphaOp = D3DTOP_DISABLE;
@@ -82,7 +88,8 @@ TEST_P(PlanePrecision, TexelsFarAlongAWrappedRow) {
         for (int i = 0; i < x1; ++i) {
             const double s = 4096.0 * u1 * (i - x0) / (x1 - x0);
             const int texel = static_cast<int>(static_cast<int64_t>(std::floor(s)) % kW);
-            ASSERT_EQ(t.color(i, j), 0xFF000000u | IndexTexture::texel(texel, 0)) << "pixel " << i << "," << j;
+            ASSERT_EQ(t.color(i, j), 0xFF000000u | IndexTexture::texel(texel, 0))
+                << "pixel " << i << "," << j;
             ++checked;
         }
     EXPECT_GT(checked, 16000);
@@ -98,17 +105,21 @@ TEST_P(PlanePrecision, SteepColourFarFromTheOrigin) {
     Target t(kW, kH);
     const float nx0 = 0.96772f, nx1 = 0.98125f, ny0 = 1.0078125f, ny1 = -1.0078125f;
     auto green = [](int g) { return 0xFF000000u | static_cast<uint32_t>(g) << 8; };
-    const std::vector<Vertex> v = {{nx0, ny1, 0.5f, green(55), 0, 0}, {nx0, ny0, 0.5f, green(0), 0, 0},
-                                   {nx1, ny1, 0.5f, green(255), 0, 0}, {nx1, ny0, 0.5f, green(200), 0, 0}};
+    const std::vector<Vertex> v = {{nx0, ny1, 0.5f, green(55), 0, 0},
+                                   {nx0, ny0, 0.5f, green(0), 0, 0},
+                                   {nx1, ny1, 0.5f, green(255), 0, 0},
+                                   {nx1, ny0, 0.5f, green(200), 0, 0}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     raster::draw(call);
-    const double x0 = screenX(nx0, kW), x1 = screenX(nx1, kW), y0 = screenY(ny0, kH), y1 = screenY(ny1, kH);
+    const double x0 = screenX(nx0, kW), x1 = screenX(nx1, kW), y0 = screenY(ny0, kH),
+                 y1 = screenY(ny1, kH);
     int checked = 0;
     for (int j = 0; j < kH; ++j)
         for (int i = static_cast<int>(std::ceil(x0)); i < x1; ++i) {
             const double g = 200.0 * (i - x0) / (x1 - x0) + 55.0 * (j - y0) / (y1 - y0);
             ASSERT_NE(std::fabs(g - std::floor(g) - 0.5), 0.0);  // no exact half: plain rounding
-            ASSERT_EQ(t.color(i, j), green(static_cast<int>(std::lround(g)))) << "pixel " << i << "," << j;
+            ASSERT_EQ(t.color(i, j), green(static_cast<int>(std::lround(g))))
+                << "pixel " << i << "," << j;
             ++checked;
         }
     EXPECT_GT(checked, 6000);

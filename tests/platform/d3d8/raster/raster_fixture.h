@@ -36,9 +36,12 @@ inline constexpr uint32_t kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 // A colour and a depth buffer of w x h with a kBorder-pixel canary frame around each.
 class Target {
 public:
-    Target(int w, int h) : w_(w), h_(h), pitch_(w + 2 * kBorder),
-        color_(static_cast<size_t>(pitch_) * (h + 2 * kBorder), kCanary),
-        depth_(static_cast<size_t>(pitch_) * (h + 2 * kBorder), kDepthCanary) {
+    Target(int w, int h)
+        : w_(w),
+          h_(h),
+          pitch_(w + 2 * kBorder),
+          color_(static_cast<size_t>(pitch_) * (h + 2 * kBorder), kCanary),
+          depth_(static_cast<size_t>(pitch_) * (h + 2 * kBorder), kDepthCanary) {
         fill(kBackground, 65535);
     }
     int width() const { return w_; }
@@ -54,19 +57,16 @@ public:
     uint32_t& color(int x, int y) { return color_[index(x, y)]; }
     uint16_t& depth(int x, int y) { return depth_[index(x, y)]; }
 
-    raster::ColorBuffer colorBuffer() {
-        return {&color_[index(0, 0)], w_, h_, pitch_};
-    }
-    raster::DepthBuffer depthBuffer() {
-        return {&depth_[index(0, 0)], w_, h_, pitch_};
-    }
+    raster::ColorBuffer colorBuffer() { return {&color_[index(0, 0)], w_, h_, pitch_}; }
+    raster::DepthBuffer depthBuffer() { return {&depth_[index(0, 0)], w_, h_, pitch_}; }
 
     // True when no canary of either frame was overwritten.
     bool bordersIntact() const {
         for (int y = -kBorder; y < h_ + kBorder; ++y)
             for (int x = -kBorder; x < w_ + kBorder; ++x) {
                 if (x >= 0 && x < w_ && y >= 0 && y < h_) continue;
-                if (color_[index(x, y)] != kCanary || depth_[index(x, y)] != kDepthCanary) return false;
+                if (color_[index(x, y)] != kCanary || depth_[index(x, y)] != kDepthCanary)
+                    return false;
             }
         return true;
     }
@@ -106,16 +106,21 @@ inline D3DMATRIX identity() {
 }
 
 // A vertex at screen position (sx, sy) and depth z of a w x h viewport at the origin.
-inline Vertex screenVertex(int w, int h, double sx, double sy, double z, uint32_t color = 0xFFFFFFFFu,
-                           float u = 0, float v = 0) {
-    return {static_cast<float>(sx / (w * 0.5) - 1.0), static_cast<float>(1.0 - sy / (h * 0.5)),
-            static_cast<float>(z), color, u, v};
+inline Vertex screenVertex(int w, int h, double sx, double sy, double z,
+                           uint32_t color = 0xFFFFFFFFu, float u = 0, float v = 0) {
+    return {static_cast<float>(sx / (w * 0.5) - 1.0),
+            static_cast<float>(1.0 - sy / (h * 0.5)),
+            static_cast<float>(z),
+            color,
+            u,
+            v};
 }
 
 // A draw of `vertices` into the target with identity transforms, no culling, solid fill,
 // depth LESSEQUAL with write, stage 0 showing the diffuse colour (SELECTARG1 DIFFUSE).
-inline raster::DrawCall makeCall(Target& t, const std::vector<Vertex>& vertices, D3DPRIMITIVETYPE type,
-                                 uint32_t primitiveCount, bool generalPathOnly = false) {
+inline raster::DrawCall makeCall(Target& t, const std::vector<Vertex>& vertices,
+                                 D3DPRIMITIVETYPE type, uint32_t primitiveCount,
+                                 bool generalPathOnly = false) {
     raster::DrawCall call;
     call.type = type;
     call.primitiveCount = primitiveCount;
@@ -146,7 +151,9 @@ struct IndexTexture {
         level = {texels.data(), w, h, w};
         texture = {&level, 1, false};
     }
-    static uint32_t texel(int a, int b) { return 0x800000u | static_cast<uint32_t>(b) << 12 | static_cast<uint32_t>(a); }
+    static uint32_t texel(int a, int b) {
+        return 0x800000u | static_cast<uint32_t>(b) << 12 | static_cast<uint32_t>(a);
+    }
     std::vector<uint32_t> texels;
     raster::TextureLevel level;
     raster::Texture texture;
@@ -159,7 +166,8 @@ inline bool general(Path p) { return p == Path::General; }
 inline std::string pathName(Path p) { return p == Path::Fast ? "FastPaths" : "GeneralPath"; }
 
 // A strip over the whole target in one colour at depth 0.5, stage 0 as makeCall leaves it.
-inline raster::DrawCall coloredQuad(Target& t, std::vector<Vertex>& v, uint32_t color, bool generalPath = false) {
+inline raster::DrawCall coloredQuad(Target& t, std::vector<Vertex>& v, uint32_t color,
+                                    bool generalPath = false) {
     const int w = t.width(), h = t.height();
     v = {screenVertex(w, h, 0, h, 0.5, color), screenVertex(w, h, 0, 0, 0.5, color),
          screenVertex(w, h, w, h, 0.5, color), screenVertex(w, h, w, 0, 0.5, color)};
@@ -171,8 +179,9 @@ inline ::testing::AssertionResult everyPixelIs(Target& t, uint32_t color) {
     for (int j = 0; j < t.height(); ++j)
         for (int i = 0; i < t.width(); ++i)
             if (t.color(i, j) != color)
-                return ::testing::AssertionFailure() << "pixel (" << i << ", " << j << ") is 0x" << std::hex
-                                                     << t.color(i, j) << ", not 0x" << color;
+                return ::testing::AssertionFailure()
+                       << "pixel (" << i << ", " << j << ") is 0x" << std::hex << t.color(i, j)
+                       << ", not 0x" << color;
     return ::testing::AssertionSuccess();
 }
 

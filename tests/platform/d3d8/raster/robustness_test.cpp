@@ -24,9 +24,11 @@ public:
     // denormals, huge) or a few chosen extremes.
     float value() {
         const uint32_t kind = below(100);
-        if (kind < 70) return static_cast<float>(static_cast<int32_t>(below(4001)) - 2000) / 1000.0f;
+        if (kind < 70)
+            return static_cast<float>(static_cast<int32_t>(below(4001)) - 2000) / 1000.0f;
         if (kind < 80) {
-            const float extremes[] = {0.0f, -0.0f, 1e30f, -1e30f, 3.4e38f, -3.4e38f, 1e-40f, 1e-30f, 65536.0f, 0.5f};
+            const float extremes[] = {0.0f,     -0.0f,  1e30f,  -1e30f,   3.4e38f,
+                                      -3.4e38f, 1e-40f, 1e-30f, 65536.0f, 0.5f};
             return extremes[below(10)];
         }
         const uint32_t bits = u32();
@@ -58,8 +60,10 @@ struct RandomTexture {
         const int count = 1 + static_cast<int>(r.below(4));
         for (int i = 0; i < count; ++i) {
             const int pitch = w + static_cast<int>(r.below(3));
-            storage.emplace_back(new uint32_t[static_cast<size_t>(pitch) * (h - 1) + w]);  // the last row ends at w
-            for (int k = 0; k < pitch * (h - 1) + w; ++k) storage.back()[static_cast<size_t>(k)] = r.u32();
+            storage.emplace_back(
+                new uint32_t[static_cast<size_t>(pitch) * (h - 1) + w]);  // the last row ends at w
+            for (int k = 0; k < pitch * (h - 1) + w; ++k)
+                storage.back()[static_cast<size_t>(k)] = r.u32();
             levels.push_back({storage.back().get(), w, h, pitch});
             w = w > 1 ? w / 2 : 1;
             h = h > 1 ? h / 2 : 1;
@@ -70,7 +74,7 @@ struct RandomTexture {
 
 TEST(Robustness, ArbitraryInputsStayInsideTheBuffers) {
     Random r(20240601);
-    const D3DPRIMITIVETYPE types[] = {D3DPT_POINTLIST, D3DPT_LINELIST, D3DPT_LINESTRIP,
+    const D3DPRIMITIVETYPE types[] = {D3DPT_POINTLIST,    D3DPT_LINELIST,      D3DPT_LINESTRIP,
                                       D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN};
     for (int iteration = 0; iteration < 3000; ++iteration) {
         SCOPED_TRACE(iteration);
@@ -104,8 +108,10 @@ TEST(Robustness, ArbitraryInputsStayInsideTheBuffers) {
         if (r.chance(30)) {
             call.viewport.x = static_cast<int>(r.below(static_cast<uint32_t>(w)));
             call.viewport.y = static_cast<int>(r.below(static_cast<uint32_t>(h)));
-            call.viewport.width = 1 + static_cast<int>(r.below(static_cast<uint32_t>(w - call.viewport.x)));
-            call.viewport.height = 1 + static_cast<int>(r.below(static_cast<uint32_t>(h - call.viewport.y)));
+            call.viewport.width =
+                1 + static_cast<int>(r.below(static_cast<uint32_t>(w - call.viewport.x)));
+            call.viewport.height =
+                1 + static_cast<int>(r.below(static_cast<uint32_t>(h - call.viewport.y)));
             call.viewport.minZ = static_cast<float>(r.below(50)) / 100.0f;
             call.viewport.maxZ = call.viewport.minZ + static_cast<float>(r.below(51)) / 100.0f;
         }

@@ -44,7 +44,9 @@ void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
 // corners as the float vertices hold them.
 uint32_t expectedTexel(const SpanCase& c, int i, int j) {
     const double X = (i - c.x0) / (c.x1 - c.x0), Y = (j - c.y0) / (c.y1 - c.y0);
-    auto f = [](double x) { return static_cast<double>(static_cast<float>(x)); };  // as the vertices hold it
+    auto f = [](double x) {
+        return static_cast<double>(static_cast<float>(x));
+    };  // as the vertices hold it
     const double u = f(c.u00) + (f(c.u10) - f(c.u00)) * X + (f(c.u01) - f(c.u00)) * Y;
     const double v = f(c.v00) + (f(c.v10) - f(c.v00)) * X + (f(c.v01) - f(c.v00)) * Y;
     auto wrap = [](double s, int size) {
@@ -56,39 +58,46 @@ uint32_t expectedTexel(const SpanCase& c, int i, int j) {
 
 const SpanCase kCases[] = {
     // 4096 texels across 4096 pixels from u = 0.25, two texels a pixel: wraps twice along the row.
-    {"Wide4096TwoTexelsAPixel", 4096, 4, 4096, 4, -0.5, -0.5, 4095.5, 3.5, 0.25, 2.25, 0.25, 0, 0, 1, 0.5, 0.5,
-     Depth::LessEqualWrite, 0},
+    {"Wide4096TwoTexelsAPixel", 4096, 4, 4096, 4, -0.5, -0.5, 4095.5, 3.5, 0.25, 2.25, 0.25, 0, 0,
+     1, 0.5, 0.5, Depth::LessEqualWrite, 0},
     // A quarter texel a pixel: eight pixels read two or three texels side by side (the permute).
     {"MagnifiedRunsOfTexels", 256, 4, 1024, 4, -0.5, -0.5, 1023.5, 3.5, 0, 1, 0, 0, 0, 1, 0.5, 0.5,
      Depth::LessEqualWrite, 0},
     // Starts at pixel 3, ends before 67: 64 pixels, never aligned to 8; u from -1.5 wraps.
-    {"UnalignedSpanNegativeWrap", 64, 4, 128, 4, 3, -0.5, 67, 3.5, -1.5, 0.5, -1.5, 0, 0, 1, 0.5, 0.5,
-     Depth::LessEqualWrite, 0},
+    {"UnalignedSpanNegativeWrap", 64, 4, 128, 4, 3, -0.5, 67, 3.5, -1.5, 0.5, -1.5, 0, 0, 1, 0.5,
+     0.5, Depth::LessEqualWrite, 0},
     // Pixel 3 alone on each row.
-    {"OnePixelSpans", 8, 8, 8, 4, 2.5, -0.5, 3.5, 3.5, 0.1, 0.35, 0.1, 0, 0, 1, 0.5, 0.5, Depth::LessEqualWrite, 0},
-    {"OneByOneTexture", 1, 1, 64, 4, 1, -0.5, 33, 3.5, -3, 5, -3, 0, 0, 1, 0.5, 0.5, Depth::LessEqualWrite, 0},
+    {"OnePixelSpans", 8, 8, 8, 4, 2.5, -0.5, 3.5, 3.5, 0.1, 0.35, 0.1, 0, 0, 1, 0.5, 0.5,
+     Depth::LessEqualWrite, 0},
+    {"OneByOneTexture", 1, 1, 64, 4, 1, -0.5, 33, 3.5, -3, 5, -3, 0, 0, 1, 0.5, 0.5,
+     Depth::LessEqualWrite, 0},
     // Not a power of two: the general function draws it on every path.
-    {"NonPowerOfTwoTexture", 100, 3, 256, 4, 5, -0.5, 133, 3.5, 0, 1.5, 0, 0, 0, 1, 0.5, 0.5, Depth::LessEqualWrite, 0},
+    {"NonPowerOfTwoTexture", 100, 3, 256, 4, 5, -0.5, 133, 3.5, 0, 1.5, 0, 0, 0, 1, 0.5, 0.5,
+     Depth::LessEqualWrite, 0},
     // Depth from 0.25 to 0.75 along the row, every third pixel already nearer: failing lanes.
     {"SlopedDepthSomePixelsFail", 64, 4, 256, 4, 1, -0.5, 129, 3.5, 0, 3, 0, 0, 0, 1, 0.25, 0.75,
      Depth::LessEqualWrite, 3},
     // GREATER without a depth write (the run-time depth variant), every other pixel failing.
-    {"GreaterWithoutWrite", 32, 4, 128, 4, 7, -0.5, 71, 3.5, 0, 2, 0, 0, 0, 1, 0.25, 0.75, Depth::GreaterNoWrite, 2},
-    {"NoDepthBuffer", 32, 4, 128, 4, 7, -0.5, 71, 3.5, 0.5, -1.5, 0.5, 0, 0, 1, 0.5, 0.5, Depth::NoBuffer, 0},
+    {"GreaterWithoutWrite", 32, 4, 128, 4, 7, -0.5, 71, 3.5, 0, 2, 0, 0, 0, 1, 0.25, 0.75,
+     Depth::GreaterNoWrite, 2},
+    {"NoDepthBuffer", 32, 4, 128, 4, 7, -0.5, 71, 3.5, 0.5, -1.5, 0.5, 0, 0, 1, 0.5, 0.5,
+     Depth::NoBuffer, 0},
     // v changing along x: a different texel row at each pixel (offsets row * pitch + column).
-    {"TexelRowChangesAlongTheSpan", 64, 64, 256, 8, 3, -0.5, 131, 7.5, 0, 1, 0.25, 0, 3, 0.5, 0.5, 0.5,
-     Depth::LessEqualWrite, 0},
+    {"TexelRowChangesAlongTheSpan", 64, 64, 256, 8, 3, -0.5, 131, 7.5, 0, 1, 0.25, 0, 3, 0.5, 0.5,
+     0.5, Depth::LessEqualWrite, 0},
     // 0.9 texel a pixel from u = 0.1 (neither is a binary fraction): the step's low 32 bits in
     // 24.40 are not zero, so the kernels' low words carry into the high ones along the row.
-    {"StepWithLowBitsCarries", 256, 4, 1024, 4, -0.5, -0.5, 1023.5, 3.5, 0.1, 3.7, 0.1, 0, 0, 1, 0.5, 0.5,
-     Depth::LessEqualWrite, 0},
+    {"StepWithLowBitsCarries", 256, 4, 1024, 4, -0.5, -0.5, 1023.5, 3.5, 0.1, 3.7, 0.1, 0, 0, 1,
+     0.5, 0.5, Depth::LessEqualWrite, 0},
     // Both coordinates along both axes on a 4096 x 64 texture, depth sloped, some pixels failing.
-    {"Diagonal4096", 4096, 64, 2048, 8, -0.5, -0.5, 2047.5, 7.5, -0.75, 1.25, -0.5, 0.5, -1.5, 2.5, 0.75, 0.25,
-     Depth::LessEqualWrite, 5},
+    {"Diagonal4096", 4096, 64, 2048, 8, -0.5, -0.5, 2047.5, 7.5, -0.75, 1.25, -0.5, 0.5, -1.5, 2.5,
+     0.75, 0.25, Depth::LessEqualWrite, 5},
 };
 
 enum class Level { Sse2, Avx2, General };
-std::string levelName(Level l) { return l == Level::Sse2 ? "Sse2" : l == Level::Avx2 ? "Avx2" : "GeneralPath"; }
+std::string levelName(Level l) {
+    return l == Level::Sse2 ? "Sse2" : l == Level::Avx2 ? "Avx2" : "GeneralPath";
+}
 
 class TexelSpan : public ::testing::TestWithParam<std::tuple<SpanCase, Level>> {
 protected:
@@ -101,7 +110,8 @@ protected:
         if (c.failEvery)
             for (int j = 0; j < t.height(); ++j)
                 for (int i = 0; i < t.width(); ++i)
-                    if (i % c.failEvery == 0) t.depth(i, j) = c.depth == Depth::GreaterNoWrite ? 65535 : 0;
+                    if (i % c.failEvery == 0)
+                        t.depth(i, j) = c.depth == Depth::GreaterNoWrite ? 65535 : 0;
         if (c.depth == Depth::GreaterNoWrite)  // the others pass GREATER
             for (int j = 0; j < t.height(); ++j)
                 for (int i = 0; i < t.width(); ++i)
@@ -112,8 +122,8 @@ protected:
             const double u = c.u00 + (c.u10 - c.u00) * X + (c.u01 - c.u00) * Y;
             const double v = c.v00 + (c.v10 - c.v00) * X + (c.v01 - c.v00) * Y;
             const double z = c.zLeft + (c.zRight - c.zLeft) * X;
-            return screenVertex(w, h, c.x0 + (c.x1 - c.x0) * X, c.y0 + (c.y1 - c.y0) * Y, z, 0xFFFFFFFFu,
-                                static_cast<float>(u), static_cast<float>(v));
+            return screenVertex(w, h, c.x0 + (c.x1 - c.x0) * X, c.y0 + (c.y1 - c.y0) * Y, z,
+                                0xFFFFFFFFu, static_cast<float>(u), static_cast<float>(v));
         };
         const std::vector<Vertex> v = {at(0, 1), at(0, 0), at(1, 1), at(1, 0)};
         raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, level == Level::General);
@@ -160,9 +170,11 @@ TEST_P(TexelSpan, EveryPixelShowsItsTexelAndMatchesTheGeneralPath) {
 
 INSTANTIATE_TEST_SUITE_P(Spans, TexelSpan,
                          ::testing::Combine(::testing::ValuesIn(kCases),
-                                            ::testing::Values(Level::Sse2, Level::Avx2, Level::General)),
+                                            ::testing::Values(Level::Sse2, Level::Avx2,
+                                                              Level::General)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + levelName(std::get<1>(info.param));
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    levelName(std::get<1>(info.param));
                          });
 
 }  // namespace

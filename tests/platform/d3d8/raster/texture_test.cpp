@@ -26,7 +26,9 @@ struct GridTexture {
         level = {texels.data(), w, h, w};
         texture = {&level, 1, false};
     }
-    static uint32_t texel(int a, int b) { return (static_cast<uint32_t>(16 * a + 1) << 16) | (static_cast<uint32_t>(16 * b + 1) << 8); }
+    static uint32_t texel(int a, int b) {
+        return (static_cast<uint32_t>(16 * a + 1) << 16) | (static_cast<uint32_t>(16 * b + 1) << 8);
+    }
     std::vector<uint32_t> texels;
     raster::TextureLevel level;
     raster::Texture texture;
@@ -34,11 +36,14 @@ struct GridTexture {
 
 // A quad over screen [x0, x1] x [y0, y1] with u from u0 to u1 left to right and v from v0 to
 // v1 top to bottom, drawn as a strip, stage 0 selecting the texture.
-raster::DrawCall texturedQuad(Path path, Target& t, std::vector<Vertex>& v, double x0, double y0, double x1,
-                              double y1, float u0, float u1, float v0, float v1, uint32_t color = 0xFFFFFFFFu) {
+raster::DrawCall texturedQuad(Path path, Target& t, std::vector<Vertex>& v, double x0, double y0,
+                              double x1, double y1, float u0, float u1, float v0, float v1,
+                              uint32_t color = 0xFFFFFFFFu) {
     const int w = t.width(), h = t.height();
-    v = {screenVertex(w, h, x0, y1, 0.5, color, u0, v1), screenVertex(w, h, x0, y0, 0.5, color, u0, v0),
-         screenVertex(w, h, x1, y1, 0.5, color, u1, v1), screenVertex(w, h, x1, y0, 0.5, color, u1, v0)};
+    v = {screenVertex(w, h, x0, y1, 0.5, color, u0, v1),
+         screenVertex(w, h, x0, y0, 0.5, color, u0, v0),
+         screenVertex(w, h, x1, y1, 0.5, color, u1, v1),
+         screenVertex(w, h, x1, y0, 0.5, color, u1, v0)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
     call.stage0.colorOp = D3DTOP_SELECTARG1;
     call.stage0.colorArg1 = D3DTA_TEXTURE;
@@ -48,8 +53,9 @@ raster::DrawCall texturedQuad(Path path, Target& t, std::vector<Vertex>& v, doub
 
 class Texturing : public ::testing::TestWithParam<Path> {
 protected:
-    raster::DrawCall quad(Target& t, std::vector<Vertex>& v, double x0, double y0, double x1, double y1,
-                          float u0, float u1, float v0, float v1, uint32_t color = 0xFFFFFFFFu) {
+    raster::DrawCall quad(Target& t, std::vector<Vertex>& v, double x0, double y0, double x1,
+                          double y1, float u0, float u1, float v0, float v1,
+                          uint32_t color = 0xFFFFFFFFu) {
         return texturedQuad(GetParam(), t, v, x0, y0, x1, y1, u0, u1, v0, v1, color);
     }
 };
@@ -81,23 +87,26 @@ TEST_P(TexelSelection, EveryPixelShowsItsTexel) {
     GridTexture tex(4, 4);
     Target t(16, 16);
     std::vector<Vertex> v;
-    raster::DrawCall call = texturedQuad(path, t, v, c.x0, c.y0, c.x1, c.y1, c.u0, c.u1, c.v0, c.v1);
+    raster::DrawCall call =
+        texturedQuad(path, t, v, c.x0, c.y0, c.x1, c.y1, c.u0, c.u1, c.v0, c.v1);
     call.texture = &tex.texture;
     raster::draw(call);
     const int n = c.pixelsPerTexel;
     for (int j = 0; j < 16; ++j)
         for (int i = 0; i < 16; ++i)
-            ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel((i / n) % 4, (j / n) % 4)) << i << "," << j;
+            ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel((i / n) % 4, (j / n) % 4))
+                << i << "," << j;
     EXPECT_TRUE(t.bordersIntact());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Quads, TexelSelection,
-    ::testing::Combine(::testing::Values(TexelCase{"MagnifiedTexelsCoverBlocks", 0, 0, 16, 16, 0, 1, 0, 1, 4},
-                                         TexelCase{"HalfPixelShiftedQuad", -0.5, -0.5, 15.5, 15.5, 0, 1, 0, 1, 4},
-                                         TexelCase{"WrapRepeatsTheTexture", 0, 0, 16, 16, 0, 2, 0, 2, 2},
-                                         TexelCase{"NegativeCoordinatesWrap", 0, 0, 16, 16, -1, 0, -3, -2, 4}),
-                       ::testing::Values(Path::Fast, Path::General)),
+    ::testing::Combine(
+        ::testing::Values(TexelCase{"MagnifiedTexelsCoverBlocks", 0, 0, 16, 16, 0, 1, 0, 1, 4},
+                          TexelCase{"HalfPixelShiftedQuad", -0.5, -0.5, 15.5, 15.5, 0, 1, 0, 1, 4},
+                          TexelCase{"WrapRepeatsTheTexture", 0, 0, 16, 16, 0, 2, 0, 2, 2},
+                          TexelCase{"NegativeCoordinatesWrap", 0, 0, 16, 16, -1, 0, -3, -2, 4}),
+        ::testing::Values(Path::Fast, Path::General)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
     });
@@ -129,19 +138,21 @@ TEST_P(AddressModes, PickTheTexelOutsideZeroToOne) {
     call.stage0.borderColor = 0xFF123456u;
     raster::draw(call);
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(t.color(i, 5), c.texel[i] < 0 ? 0xFF123456u : 0xFF000000u | GridTexture::texel(c.texel[i], 0))
+        EXPECT_EQ(t.color(i, 5),
+                  c.texel[i] < 0 ? 0xFF123456u : 0xFF000000u | GridTexture::texel(c.texel[i], 0))
             << "pixel " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, AddressModes,
-    ::testing::Combine(::testing::Values(AddressCase{"Clamp", D3DTADDRESS_CLAMP, {0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3}},
-                                         AddressCase{"Mirror", D3DTADDRESS_MIRROR, {3, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 0}},
-                                         AddressCase{"Border", D3DTADDRESS_BORDER,
-                                                     {-1, -1, -1, -1, 0, 1, 2, 3, -1, -1, -1, -1}},
-                                         AddressCase{"MirrorOnce", D3DTADDRESS_MIRRORONCE,
-                                                     {3, 2, 1, 0, 0, 1, 2, 3, 3, 3, 3, 3}}),
-                       ::testing::Values(Path::Fast, Path::General)),
+    ::testing::Combine(
+        ::testing::Values(
+            AddressCase{"Clamp", D3DTADDRESS_CLAMP, {0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3}},
+            AddressCase{"Mirror", D3DTADDRESS_MIRROR, {3, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 0}},
+            AddressCase{"Border", D3DTADDRESS_BORDER, {-1, -1, -1, -1, 0, 1, 2, 3, -1, -1, -1, -1}},
+            AddressCase{
+                "MirrorOnce", D3DTADDRESS_MIRRORONCE, {3, 2, 1, 0, 0, 1, 2, 3, 3, 3, 3, 3}}),
+        ::testing::Values(Path::Fast, Path::General)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
     });
@@ -152,8 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(Texturing, TransposedMappingChangesRowAlongTheSpan) {
     GridTexture tex(4, 4);
     Target t(16, 16);
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFFFFFFFFu, 1, 0), screenVertex(16, 16, 0, 0, 0.5, 0xFFFFFFFFu, 0, 0),
-                             screenVertex(16, 16, 16, 16, 0.5, 0xFFFFFFFFu, 1, 1), screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu, 0, 1)};
+    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFFFFFFFFu, 1, 0),
+                             screenVertex(16, 16, 0, 0, 0.5, 0xFFFFFFFFu, 0, 0),
+                             screenVertex(16, 16, 16, 16, 0.5, 0xFFFFFFFFu, 1, 1),
+                             screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu, 0, 1)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     call.texture = &tex.texture;
     call.stage0.colorOp = D3DTOP_SELECTARG1;
@@ -161,7 +174,9 @@ TEST_P(Texturing, TransposedMappingChangesRowAlongTheSpan) {
     call.stage0.alphaOp = D3DTOP_DISABLE;
     raster::draw(call);
     for (int j = 0; j < 16; ++j)
-        for (int i = 0; i < 16; ++i) ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel(j / 4, i / 4)) << i << "," << j;
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel(j / 4, i / 4))
+                << i << "," << j;
 }
 
 // A textured quad at z = 0.5 over a depth buffer holding 0 (nearer) where (i + 3j) % 5 == 0
@@ -189,7 +204,8 @@ TEST_P(Texturing, DepthTestedPerPixelInsideTexturedSpans) {
         for (int j = 0; j < 16; ++j)
             for (int i = 0; i < 16; ++i) {
                 const bool near = (i + 3 * j) % 5 == 0;
-                const uint32_t texel = transposed ? GridTexture::texel(j / 4, i / 4) : GridTexture::texel(i / 4, j / 4);
+                const uint32_t texel = transposed ? GridTexture::texel(j / 4, i / 4)
+                                                  : GridTexture::texel(i / 4, j / 4);
                 ASSERT_EQ(t.color(i, j), near ? kBackground : 0xFF000000u | texel) << i << "," << j;
                 ASSERT_EQ(t.depth(i, j), near ? 0 : 32768) << i << "," << j;
             }
@@ -224,7 +240,8 @@ TEST_P(Texturing, ModulateWithDiffuse) {
         std::vector<Vertex> v;
         raster::DrawCall call = quad(t, v, 0, 0, 8, 8, 0, 1, 0, 1, 0x774080C0u);
         call.texture = tex;
-        call.stage0 = raster::StageState{};  // the defaults: MODULATE TEXTURE CURRENT, alpha TEXTURE
+        call.stage0 =
+            raster::StageState{};  // the defaults: MODULATE TEXTURE CURRENT, alpha TEXTURE
         raster::draw(call);
         for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 8; ++i) ASSERT_EQ(t.color(i, j), expected) << i << "," << j;
@@ -270,9 +287,13 @@ TEST_P(Texturing, DisabledStageShowsDiffuse) {
 // plane), so pixel (i, j) has blue 15 i and green 15 j exactly.
 TEST_P(Texturing, GouraudInterpolatesColours) {
     Target t(16, 16);
-    auto c = [](int g, int b) { return 0xFF000000u | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b); };
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, c(240, 0)), screenVertex(16, 16, 0, 0, 0.5, c(0, 0)),
-                             screenVertex(16, 16, 16, 16, 0.5, c(240, 240)), screenVertex(16, 16, 16, 0, 0.5, c(0, 240))};
+    auto c = [](int g, int b) {
+        return 0xFF000000u | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+    };
+    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, c(240, 0)),
+                             screenVertex(16, 16, 0, 0, 0.5, c(0, 0)),
+                             screenVertex(16, 16, 16, 16, 0.5, c(240, 240)),
+                             screenVertex(16, 16, 16, 0, 0.5, c(0, 240))};
     raster::draw(makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam())));
     for (int j = 0; j < 16; ++j)
         for (int i = 0; i < 16; ++i) ASSERT_EQ(t.color(i, j), c(15 * j, 15 * i)) << i << "," << j;
@@ -285,8 +306,9 @@ TEST_P(Texturing, GouraudModulatedByWhiteTexture) {
     raster::Texture tex{&level, 1, false};
     Target t(16, 16);
     auto c = [](int b) { return 0xFF000000u | static_cast<uint32_t>(b); };
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, c(0)), screenVertex(16, 16, 0, 0, 0.5, c(0)),
-                             screenVertex(16, 16, 16, 16, 0.5, c(240)), screenVertex(16, 16, 16, 0, 0.5, c(240))};
+    std::vector<Vertex> v = {
+        screenVertex(16, 16, 0, 16, 0.5, c(0)), screenVertex(16, 16, 0, 0, 0.5, c(0)),
+        screenVertex(16, 16, 16, 16, 0.5, c(240)), screenVertex(16, 16, 16, 0, 0.5, c(240))};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     call.texture = &tex;
     call.stage0 = raster::StageState{};
@@ -298,8 +320,10 @@ TEST_P(Texturing, GouraudModulatedByWhiteTexture) {
 // (v0, v1, v2), triangle 1 is (v1, v3, v2), so it shows v1's colour.
 TEST_P(Texturing, FlatShadingUsesEachTrianglesFirstVertex) {
     Target t(16, 16);
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFF0000FFu), screenVertex(16, 16, 0, 0, 0.5, 0xFF00FF00u),
-                             screenVertex(16, 16, 16, 16, 0.5, 0xFFFF0000u), screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu)};
+    std::vector<Vertex> v = {screenVertex(16, 16, 0, 16, 0.5, 0xFF0000FFu),
+                             screenVertex(16, 16, 0, 0, 0.5, 0xFF00FF00u),
+                             screenVertex(16, 16, 16, 16, 0.5, 0xFFFF0000u),
+                             screenVertex(16, 16, 16, 0, 0.5, 0xFFFFFFFFu)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     call.state.shadeMode = D3DSHADE_FLAT;
     raster::draw(call);
@@ -313,8 +337,9 @@ TEST_P(Texturing, FlatShadingUsesEachTrianglesFirstVertex) {
 TEST_P(Texturing, LightingWithoutNormalsIsBlack) {
     Target t(8, 8);
     t.fill(0xFF808080u, 65535);
-    std::vector<Vertex> v = {screenVertex(8, 8, 0, 8, 0.5, 0xFF4080C0u), screenVertex(8, 8, 0, 0, 0.5, 0xFF4080C0u),
-                             screenVertex(8, 8, 8, 8, 0.5, 0xFF4080C0u), screenVertex(8, 8, 8, 0, 0.5, 0xFF4080C0u)};
+    std::vector<Vertex> v = {
+        screenVertex(8, 8, 0, 8, 0.5, 0xFF4080C0u), screenVertex(8, 8, 0, 0, 0.5, 0xFF4080C0u),
+        screenVertex(8, 8, 8, 8, 0.5, 0xFF4080C0u), screenVertex(8, 8, 8, 0, 0.5, 0xFF4080C0u)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     call.state.lighting = true;
     raster::draw(call);
@@ -334,8 +359,10 @@ TEST_P(Texturing, LightingWithoutNormalsIsBlack) {
 TEST_P(Texturing, PerspectiveCorrectCoordinates) {
     GridTexture tex(4, 4);
     Target t(16, 16);
-    std::vector<Vertex> v = {{-1, -1, 1, 0xFFFFFFFFu, 0, 0.6f}, {-1, 1, 1, 0xFFFFFFFFu, 0, 0.6f},
-                             {3, -3, 3, 0xFFFFFFFFu, 1, 0.6f}, {3, 3, 3, 0xFFFFFFFFu, 1, 0.6f}};
+    std::vector<Vertex> v = {{-1, -1, 1, 0xFFFFFFFFu, 0, 0.6f},
+                             {-1, 1, 1, 0xFFFFFFFFu, 0, 0.6f},
+                             {3, -3, 3, 0xFFFFFFFFu, 1, 0.6f},
+                             {3, 3, 3, 0xFFFFFFFFu, 1, 0.6f}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     call.projection = identity();
     call.projection._34 = 1.0f;  // w = z
@@ -349,7 +376,8 @@ TEST_P(Texturing, PerspectiveCorrectCoordinates) {
     const int column[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3};
     for (int j = 0; j < 16; ++j)
         for (int i = 0; i < 16; ++i)
-            ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel(column[i], 2)) << i << "," << j;
+            ASSERT_EQ(t.color(i, j), 0xFF000000u | GridTexture::texel(column[i], 2))
+                << i << "," << j;
 }
 
 // Colours are interpolated perspective-correctly as well: in the same quad, blue 0 on the
@@ -357,8 +385,10 @@ TEST_P(Texturing, PerspectiveCorrectCoordinates) {
 // i = 8 that is 60, for i = 12 it is 120 (affine would give 120 and 180).
 TEST_P(Texturing, PerspectiveCorrectColours) {
     Target t(16, 16);
-    std::vector<Vertex> v = {{-1, -1, 1, 0xFF000000u, 0, 0}, {-1, 1, 1, 0xFF000000u, 0, 0},
-                             {3, -3, 3, 0xFF0000F0u, 0, 0}, {3, 3, 3, 0xFF0000F0u, 0, 0}};
+    std::vector<Vertex> v = {{-1, -1, 1, 0xFF000000u, 0, 0},
+                             {-1, 1, 1, 0xFF000000u, 0, 0},
+                             {3, -3, 3, 0xFF0000F0u, 0, 0},
+                             {3, 3, 3, 0xFF0000F0u, 0, 0}};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
     call.projection = identity();
     call.projection._34 = 1.0f;
@@ -409,9 +439,9 @@ struct TwoSetVertex {
 
 struct TexCoordCase {
     const char* name;
-    uint32_t fvf;         // two sets, or one (the second pair is then never read)
-    uint32_t index;       // TEXCOORDINDEX
-    int column, row;      // the texel every pixel shows, or -1: the grid
+    uint32_t fvf;     // two sets, or one (the second pair is then never read)
+    uint32_t index;   // TEXCOORDINDEX
+    int column, row;  // the texel every pixel shows, or -1: the grid
 };
 
 void PrintTo(const TexCoordCase& c, std::ostream* os) { *os << c.name; }
@@ -426,7 +456,8 @@ TEST_P(TexCoordIndex, SelectsTheSet) {
         const Vertex p = screenVertex(16, 16, sx, sy, 0.5);
         return TwoSetVertex{p.x, p.y, p.z, 0xFFFFFFFFu, u, v, 0.9f, 0.1f};
     };
-    std::vector<TwoSetVertex> v = {vertex(0, 16, 0, 1), vertex(0, 0, 0, 0), vertex(16, 16, 1, 1), vertex(16, 0, 1, 0)};
+    std::vector<TwoSetVertex> v = {vertex(0, 16, 0, 1), vertex(0, 0, 0, 0), vertex(16, 16, 1, 1),
+                                   vertex(16, 0, 1, 0)};
     std::vector<Vertex> unused;
     raster::DrawCall call = makeCall(t, unused, D3DPT_TRIANGLESTRIP, 2, general(path));
     call.vertices = reinterpret_cast<const uint8_t*>(v.data());
@@ -440,7 +471,8 @@ TEST_P(TexCoordIndex, SelectsTheSet) {
     raster::draw(call);
     for (int j = 0; j < 16; ++j)
         for (int i = 0; i < 16; ++i) {
-            const uint32_t texel = c.column < 0 ? GridTexture::texel(i / 4, j / 4) : GridTexture::texel(c.column, c.row);
+            const uint32_t texel = c.column < 0 ? GridTexture::texel(i / 4, j / 4)
+                                                : GridTexture::texel(c.column, c.row);
             ASSERT_EQ(t.color(i, j), 0xFF000000u | texel) << i << "," << j;
         }
 }
@@ -454,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          TexCoordCase{"SecondSet", kTwoSets, 1, 3, 0},
                                          TexCoordCase{"PastTheSets", kTwoSets, 2, 0, 0},
                                          TexCoordCase{"PastTheOnlySet", kOneSet, 1, 0, 0},
-                                         TexCoordCase{"GenerationModeIgnored", kTwoSets, 1 | D3DTSS_TCI_CAMERASPACENORMAL, 3, 0}),
+                                         TexCoordCase{"GenerationModeIgnored", kTwoSets,
+                                                      1 | D3DTSS_TCI_CAMERASPACENORMAL, 3, 0}),
                        ::testing::Values(Path::Fast, Path::General)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));

@@ -64,12 +64,15 @@ std::vector<Step> scene(Target& t, const raster::Texture& tex) {
             continue;
         }
         for (int i = 0; i < 24; ++i)
-            s.vertices.push_back(rastertest::screenVertex(t.width(), t.height(), r.unit() * 130 - 15,
-                                                          r.unit() * 100 - 12, r.unit(), r.next() | 0x40000000u,
-                                                          static_cast<float>(r.unit() * 2),
-                                                          static_cast<float>(r.unit() * 2)));
+            s.vertices.push_back(rastertest::screenVertex(
+                t.width(), t.height(), r.unit() * 130 - 15, r.unit() * 100 - 12, r.unit(),
+                r.next() | 0x40000000u, static_cast<float>(r.unit() * 2),
+                static_cast<float>(r.unit() * 2)));
         const D3DPRIMITIVETYPE type = types[k % 6];
-        const uint32_t count = type == D3DPT_TRIANGLELIST ? 8 : type == D3DPT_LINELIST ? 12 : type == D3DPT_POINTLIST ? 24 : 20;
+        const uint32_t count = type == D3DPT_TRIANGLELIST ? 8
+                               : type == D3DPT_LINELIST   ? 12
+                               : type == D3DPT_POINTLIST  ? 24
+                                                          : 20;
         s.call = rastertest::makeCall(t, s.vertices, type, count, k % 11 == 3);
         s.call.state.zFunc = k % 5 == 1 ? D3DCMP_GREATEREQUAL : D3DCMP_LESSEQUAL;
         s.call.state.zWrite = k % 7 != 2;
@@ -119,8 +122,9 @@ TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
         }
         raster::ColorBuffer color = atOnce.colorBuffer();
         raster::DepthBuffer depth = atOnce.depthBuffer();
-        raster::clear(s.clearColor ? &color : nullptr, s.clearDepth ? &depth : nullptr, {0, 0, kW, kH, 0, 1},
-                      s.rects.empty() ? nullptr : s.rects.data(), static_cast<uint32_t>(s.rects.size()), s.argb, s.z);
+        raster::clear(s.clearColor ? &color : nullptr, s.clearDepth ? &depth : nullptr,
+                      {0, 0, kW, kH, 0, 1}, s.rects.empty() ? nullptr : s.rects.data(),
+                      static_cast<uint32_t>(s.rects.size()), s.argb, s.z);
     }
 
     raster::ThreadPool pool(row.threads);
@@ -129,7 +133,8 @@ TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
     raster::PreparedDraw prepared;
     for (const Step& s : b) {
         if (s.isClear) {
-            tiles.addClear(s.clearColor, s.clearDepth, {0, 0, kW, kH, 0, 1}, s.rects.empty() ? nullptr : s.rects.data(),
+            tiles.addClear(s.clearColor, s.clearDepth, {0, 0, kW, kH, 0, 1},
+                           s.rects.empty() ? nullptr : s.rects.data(),
                            static_cast<uint32_t>(s.rects.size()), s.argb, s.z);
             continue;
         }
@@ -149,12 +154,13 @@ TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tilings, DeferredFrame,
-                         ::testing::Values(TilingRow{"OneThreadOneRow", 1, 1}, TilingRow{"OneThreadBands16", 1, 16},
-                                           TilingRow{"TwoThreadsBands8", 2, 8}, TilingRow{"TwoThreadsBands64", 2, 64},
-                                           TilingRow{"AllThreadsBands3", 0, 3}, TilingRow{"AllThreadsBands32", 0, 32},
-                                           TilingRow{"AllThreadsOneBand", 0, 4096}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tilings, DeferredFrame,
+    ::testing::Values(TilingRow{"OneThreadOneRow", 1, 1}, TilingRow{"OneThreadBands16", 1, 16},
+                      TilingRow{"TwoThreadsBands8", 2, 8}, TilingRow{"TwoThreadsBands64", 2, 64},
+                      TilingRow{"AllThreadsBands3", 0, 3}, TilingRow{"AllThreadsBands32", 0, 32},
+                      TilingRow{"AllThreadsOneBand", 0, 4096}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- the pool ---------------------------------------------------------------------------------
 
@@ -171,20 +177,24 @@ class Pool : public ::testing::TestWithParam<PoolRow> {};
 TEST_P(Pool, RunsEveryJobOnceEachRun) {
     const PoolRow& row = GetParam();
     raster::ThreadPool pool(row.threads);
-    if (row.threads > 0) EXPECT_EQ(pool.threads(), row.threads);
-    else EXPECT_GE(pool.threads(), 1);
+    if (row.threads > 0)
+        EXPECT_EQ(pool.threads(), row.threads);
+    else
+        EXPECT_GE(pool.threads(), 1);
     std::vector<std::atomic<int>> calls(static_cast<size_t>(row.jobs));
     for (int run = 0; run < 200; ++run) {
         auto job = [&](int i) { calls[static_cast<size_t>(i)].fetch_add(1); };
         pool.run(row.jobs, job);
-        for (int i = 0; i < row.jobs; ++i) ASSERT_EQ(calls[static_cast<size_t>(i)].load(), run + 1) << "job " << i;
+        for (int i = 0; i < row.jobs; ++i)
+            ASSERT_EQ(calls[static_cast<size_t>(i)].load(), run + 1) << "job " << i;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Pool,
-                         ::testing::Values(PoolRow{"OneThread", 1, 7}, PoolRow{"TwoThreadsOneJob", 2, 1},
-                                           PoolRow{"TwoThreadsManyJobs", 2, 33}, PoolRow{"AllThreadsFewJobs", 0, 3},
-                                           PoolRow{"AllThreadsManyJobs", 0, 100}, PoolRow{"NoJobs", 4, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Pool,
+    ::testing::Values(PoolRow{"OneThread", 1, 7}, PoolRow{"TwoThreadsOneJob", 2, 1},
+                      PoolRow{"TwoThreadsManyJobs", 2, 33}, PoolRow{"AllThreadsFewJobs", 0, 3},
+                      PoolRow{"AllThreadsManyJobs", 0, 100}, PoolRow{"NoJobs", 4, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,7 +28,8 @@ Pixels drawnPixels(const Target& t) {
 
 Pixels drawLine(double x0, double y0, double x1, double y1, bool lastPixel, int size = 8) {
     Target t(size, size);
-    std::vector<Vertex> v = {screenVertex(size, size, x0, y0, 0.5, kWhite), screenVertex(size, size, x1, y1, 0.5, kWhite)};
+    std::vector<Vertex> v = {screenVertex(size, size, x0, y0, 0.5, kWhite),
+                             screenVertex(size, size, x1, y1, 0.5, kWhite)};
     raster::DrawCall call = makeCall(t, v, D3DPT_LINELIST, 1);
     call.state.lastPixel = lastPixel;
     raster::draw(call);
@@ -39,7 +40,7 @@ Pixels drawLine(double x0, double y0, double x1, double y1, bool lastPixel, int 
 struct LineCase {
     const char* name;
     double x0, y0, x1, y1;
-    Pixels pixels;  // without the last pixel
+    Pixels pixels;                          // without the last pixel
     std::vector<std::pair<int, int>> last;  // what LASTPIXEL adds: the end's pixel, or nothing
 };
 
@@ -87,16 +88,40 @@ TEST_P(Lines, FollowTheDiamondRule) {
 INSTANTIATE_TEST_SUITE_P(
     Hand, Lines,
     ::testing::Values(
-        LineCase{"Shallow", 0, 0, 7, 3, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}}, {{7, 3}}},
+        LineCase{"Shallow",
+                 0,
+                 0,
+                 7,
+                 3,
+                 {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}},
+                 {{7, 3}}},
         LineCase{"TieTakesTheLowerRow", 0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}, {{4, 2}}},
-        LineCase{"NegativeSlopeTieTakesTheUpperRow", 0, 2, 4, 0, {{0, 2}, {1, 1}, {2, 1}, {3, 0}}, {{4, 0}}},
+        LineCase{"NegativeSlopeTieTakesTheUpperRow",
+                 0,
+                 2,
+                 4,
+                 0,
+                 {{0, 2}, {1, 1}, {2, 1}, {3, 0}},
+                 {{4, 0}}},
         LineCase{"TieTakesTheLeftColumn", 0, 0, 2, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}, {{2, 4}}},
         LineCase{"RightToLeft", 6, 5, 1, 5, {{6, 5}, {5, 5}, {4, 5}, {3, 5}, {2, 5}}, {{1, 5}}},
         LineCase{"BottomToTop", 2, 6, 2, 1, {{2, 6}, {2, 5}, {2, 4}, {2, 3}, {2, 2}}, {{2, 1}}},
         LineCase{"Diagonal", 1, 6, 6, 1, {{1, 6}, {2, 5}, {3, 4}, {4, 3}, {5, 2}}, {{6, 1}}},
         LineCase{"FractionalEnds", 0.6, 1.2, 5.4, 3.9, {{1, 1}, {2, 2}, {3, 3}, {4, 3}}, {{5, 4}}},
-        LineCase{"EndsInsideADiamond", 1.2, 1.1, 6.1, 3.2, {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}}, {{6, 3}}},
-        LineCase{"YMajorEndsOutside", 2.4, 0.7, 4.6, 6.7, {{3, 1}, {3, 2}, {3, 3}, {4, 4}, {4, 5}, {4, 6}}, {}},
+        LineCase{"EndsInsideADiamond",
+                 1.2,
+                 1.1,
+                 6.1,
+                 3.2,
+                 {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}},
+                 {{6, 3}}},
+        LineCase{"YMajorEndsOutside",
+                 2.4,
+                 0.7,
+                 4.6,
+                 6.7,
+                 {{3, 1}, {3, 2}, {3, 3}, {4, 4}, {4, 5}, {4, 6}},
+                 {}},
         LineCase{"EndsOnALowerLeftEdge", 0, 2, 3.75, 3.25, {{0, 2}, {1, 2}, {2, 3}, {3, 3}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -107,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LinesFractional, HorizontalLineOfTheReferenceFrames) {
     Pixels want;
     for (int i = 21; i <= 150; ++i) want.insert({i, 20});
-    for (bool lastPixel : {false, true}) EXPECT_EQ(drawLine(20.3, 20.4, 150.6, 20.4, lastPixel, 256), want) << lastPixel;
+    for (bool lastPixel : {false, true})
+        EXPECT_EQ(drawLine(20.3, 20.4, 150.6, 20.4, lastPixel, 256), want) << lastPixel;
 }
 
 // A line inside one pixel's diamond does not leave it: nothing, or that pixel with LASTPIXEL.
@@ -135,7 +161,8 @@ TEST(LinesFar, ScissoredToTheViewport) {
 // A LINESTRIP walks its vertices; its joints are drawn once by the line that starts there.
 TEST(LineStrip, JointsStartTheNextLine) {
     Target t(8, 8);
-    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite), screenVertex(8, 8, 4, 1, 0.5, kWhite),
+    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite),
+                             screenVertex(8, 8, 4, 1, 0.5, kWhite),
                              screenVertex(8, 8, 4, 4, 0.5, kWhite)};
     raster::DrawCall call = makeCall(t, v, D3DPT_LINESTRIP, 2);
     call.state.lastPixel = false;
@@ -149,7 +176,8 @@ TEST(LineStrip, JointsStartTheNextLine) {
 TEST(Wireframe, DrawsTheTriangleOutline) {
     for (bool generalOnly : {false, true}) {
         Target t(8, 8);
-        std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite), screenVertex(8, 8, 6, 1, 0.5, kWhite),
+        std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite),
+                                 screenVertex(8, 8, 6, 1, 0.5, kWhite),
                                  screenVertex(8, 8, 1, 6, 0.5, kWhite)};
         raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, generalOnly);
         call.state.fillMode = D3DFILL_WIREFRAME;
@@ -168,7 +196,8 @@ TEST(Wireframe, DrawsTheTriangleOutline) {
 // Culling comes before the wireframe: (1,1),(6,1),(1,6) is clockwise and CULL_CW drops it.
 TEST(Wireframe, CulledTrianglesDrawNoEdges) {
     Target t(8, 8);
-    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite), screenVertex(8, 8, 6, 1, 0.5, kWhite),
+    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite),
+                             screenVertex(8, 8, 6, 1, 0.5, kWhite),
                              screenVertex(8, 8, 1, 6, 0.5, kWhite)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1);
     call.state.fillMode = D3DFILL_WIREFRAME;
@@ -181,10 +210,12 @@ TEST(Wireframe, CulledTrianglesDrawNoEdges) {
 // triangle at z = 0.75 behind it.
 TEST(Wireframe, EdgesAreDepthTested) {
     Target t(8, 8);
-    std::vector<Vertex> quad = {screenVertex(8, 8, 0, 0, 0.25, 0xFF0000FFu), screenVertex(8, 8, 4, 0, 0.25, 0xFF0000FFu),
-                                screenVertex(8, 8, 0, 8, 0.25, 0xFF0000FFu), screenVertex(8, 8, 4, 8, 0.25, 0xFF0000FFu)};
+    std::vector<Vertex> quad = {
+        screenVertex(8, 8, 0, 0, 0.25, 0xFF0000FFu), screenVertex(8, 8, 4, 0, 0.25, 0xFF0000FFu),
+        screenVertex(8, 8, 0, 8, 0.25, 0xFF0000FFu), screenVertex(8, 8, 4, 8, 0.25, 0xFF0000FFu)};
     raster::draw(makeCall(t, quad, D3DPT_TRIANGLESTRIP, 2));
-    std::vector<Vertex> tri = {screenVertex(8, 8, 1, 1, 0.75, kWhite), screenVertex(8, 8, 6, 1, 0.75, kWhite),
+    std::vector<Vertex> tri = {screenVertex(8, 8, 1, 1, 0.75, kWhite),
+                               screenVertex(8, 8, 6, 1, 0.75, kWhite),
                                screenVertex(8, 8, 1, 6, 0.75, kWhite)};
     raster::DrawCall call = makeCall(t, tri, D3DPT_TRIANGLELIST, 1);
     call.state.fillMode = D3DFILL_WIREFRAME;
@@ -200,8 +231,9 @@ TEST(Wireframe, EdgesAreDepthTested) {
 // out). A point behind the near plane is dropped whole.
 TEST(Points, LandOnThePixelTheirSquareCovers) {
     Target t(8, 8);
-    std::vector<Vertex> v = {screenVertex(8, 8, 2, 3, 0.5, kWhite), screenVertex(8, 8, 5.4, 1.6, 0.5, kWhite),
-                             screenVertex(8, 8, 2.5, 5.5, 0.5, kWhite), screenVertex(8, 8, 6, 6, -0.5, kWhite)};
+    std::vector<Vertex> v = {
+        screenVertex(8, 8, 2, 3, 0.5, kWhite), screenVertex(8, 8, 5.4, 1.6, 0.5, kWhite),
+        screenVertex(8, 8, 2.5, 5.5, 0.5, kWhite), screenVertex(8, 8, 6, 6, -0.5, kWhite)};
     raster::draw(makeCall(t, v, D3DPT_POINTLIST, 4));
     EXPECT_EQ(drawnPixels(t), (Pixels{{2, 3}, {5, 2}, {2, 5}}));
 }
@@ -209,7 +241,8 @@ TEST(Points, LandOnThePixelTheirSquareCovers) {
 // FILL_POINT draws a triangle's vertices.
 TEST(Points, PointFillDrawsTheVertices) {
     Target t(8, 8);
-    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite), screenVertex(8, 8, 6, 1, 0.5, kWhite),
+    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite),
+                             screenVertex(8, 8, 6, 1, 0.5, kWhite),
                              screenVertex(8, 8, 1, 6, 0.5, kWhite)};
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1);
     call.state.fillMode = D3DFILL_POINT;

@@ -50,8 +50,10 @@ Outcome run(const std::vector<std::string>& set, const std::vector<std::string>&
     const std::string outPath = base + ".out", errPath = base + ".err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     char program[] = VCL_SAMPLE_PROGRAM;
     char* argv[] = {program, nullptr};
     pid_t pid = -1;
@@ -74,17 +76,20 @@ Outcome run(const std::vector<std::string>& set, const std::vector<std::string>&
 }
 
 TEST(Program, RunsUnitsAroundWinMainAndEndsAfterTheFirstPaintWithTheHook) {
-    const Outcome o = run({"SDL_VIDEODRIVER=dummy", "VCL_EXIT_AFTER_FIRST_PAINT=1"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    const Outcome o = run({"SDL_VIDEODRIVER=dummy", "VCL_EXIT_AFTER_FIRST_PAINT=1"},
+                          {"DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "init\ncreate handle 870x640\npaint\nend of WinMain\nfinal\n");
     EXPECT_EQ(o.err, "");
 }
 
 TEST(Program, WithoutADisplaySaysSoOnStandardErrorAndEndsWithZero) {
-    const Outcome o = run({"SDL_VIDEODRIVER=x11"}, {"DISPLAY", "WAYLAND_DISPLAY", "VCL_EXIT_AFTER_FIRST_PAINT"});
+    const Outcome o =
+        run({"SDL_VIDEODRIVER=x11"}, {"DISPLAY", "WAYLAND_DISPLAY", "VCL_EXIT_AFTER_FIRST_PAINT"});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "init\nend of WinMain\nfinal\n");
-    EXPECT_EQ(o.err.rfind("vcl_sample_program: cannot open a window: no display (", 0), 0u) << o.err;
+    EXPECT_EQ(o.err.rfind("vcl_sample_program: cannot open a window: no display (", 0), 0u)
+        << o.err;
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include "window/window.h"
 
 class TForm1 : public TForm {
-__published:
-    void __fastcall FormCreate(TObject* Sender);
+    __published : void __fastcall FormCreate(TObject* Sender);
     void __fastcall FormPaint(TObject* Sender);
 
 public:
@@ -24,8 +23,8 @@ __fastcall TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
 
 void __fastcall TForm1::FormCreate(TObject*) {
     const HWND handle = Form1->Handle;
-    std::printf("create %s %dx%d\n", handle ? "handle" : "no handle", static_cast<int>(Form1->Width),
-                static_cast<int>(Form1->Height));
+    std::printf("create %s %dx%d\n", handle ? "handle" : "no handle",
+                static_cast<int>(Form1->Width), static_cast<int>(Form1->Height));
 }
 
 void __fastcall TForm1::FormPaint(TObject*) {

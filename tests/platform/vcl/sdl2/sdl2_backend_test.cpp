@@ -29,8 +29,7 @@ bool present(HWND handle, Colour colour) {
 }
 
 class TSdlForm : public TForm {
-__published:
-    void __fastcall FormPaint(TObject*) {
+    __published : void __fastcall FormPaint(TObject*) {
         ++paints;
         if (presentOnPaint) present(Handle, [](int, int) { return 0x123456u; });
         if (quitOnPaint) {
@@ -59,9 +58,10 @@ protected:
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         vcl::sdl2::install();
-        vcl::registerFormDescription("Sdl.dfm",
-                                     "object SdlForm: TSdlForm\n  Left = 192\n  Top = 110\n  Width = 870\n"
-                                     "  Height = 640\n  Caption = 'Form1'\n  OnPaint = FormPaint\nend\n");
+        vcl::registerFormDescription(
+            "Sdl.dfm",
+            "object SdlForm: TSdlForm\n  Left = 192\n  Top = 110\n  Width = 870\n"
+            "  Height = 640\n  Caption = 'Form1'\n  OnPaint = FormPaint\nend\n");
     }
     static void TearDownTestSuite() {
         vcl::resetApplication();
@@ -85,7 +85,8 @@ protected:
 
     // A pattern whose every pixel differs from its neighbours' in all three channels.
     static uint32_t pattern(int x, int y) {
-        return static_cast<uint32_t>((x * 7 + y) & 0xFF) << 16 | static_cast<uint32_t>((y * 5 + x * 3) & 0xFF) << 8 |
+        return static_cast<uint32_t>((x * 7 + y) & 0xFF) << 16 |
+               static_cast<uint32_t>((y * 5 + x * 3) & 0xFF) << 8 |
                static_cast<uint32_t>((x + y * 11) & 0xFF);
     }
 
@@ -105,8 +106,9 @@ protected:
         ASSERT_EQ(surface->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_XRGB8888));
         int wrong = 0;
         for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                                static_cast<size_t>(y) * surface->pitch);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                  static_cast<size_t>(y) * surface->pitch);
             for (int x = 0; x < width; ++x)
                 if ((row[x] & 0xFFFFFF) != expected(x, y)) ++wrong;
         }
@@ -223,13 +225,15 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 class CopyFrame : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(CopyFrame, ConvertsIntoTheTargetsFormat) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, SDL_BITSPERPIXEL(GetParam().format), GetParam().format);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(
+        0, 2, 1, SDL_BITSPERPIXEL(GetParam().format), GetParam().format);
     ASSERT_NE(target, nullptr);
     uint32_t pixels[2] = {0x00FF8040, 0x00102030};
     ASSERT_TRUE(vcl::sdl2::copyFrame({pixels, 2, 1, 2}, target));
     std::vector<uint32_t> got;
     for (int x = 0; x < 2; ++x) {
-        const uint8_t* p = static_cast<const uint8_t*>(target->pixels) + x * target->format->BytesPerPixel;
+        const uint8_t* p =
+            static_cast<const uint8_t*>(target->pixels) + x * target->format->BytesPerPixel;
         got.push_back(target->format->BytesPerPixel == 2 ? *reinterpret_cast<const uint16_t*>(p)
                                                          : *reinterpret_cast<const uint32_t*>(p));
     }

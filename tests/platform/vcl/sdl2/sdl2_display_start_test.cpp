@@ -85,7 +85,8 @@ class DisplayStart : public OnDummyVideo<StartCase> {
 protected:
     static void SetUpTestSuite() {
         OnDummyVideo::SetUpTestSuite();
-        vcl::registerFormDescription("Start.dfm", "object StartForm: TStartForm\n  Width = 300\n  Height = 200\nend\n");
+        vcl::registerFormDescription(
+            "Start.dfm", "object StartForm: TStartForm\n  Width = 300\n  Height = 200\nend\n");
     }
     void SetUp() override {
         failures = GetParam().failures;
@@ -107,7 +108,8 @@ TEST_P(DisplayStart, TheModeTheWindowAndTheBoxAgreeOnOneDecision) {
     try {
         windowMade = static_cast<HWND>(StartForm->Handle) != nullptr;
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message.str(), "cannot open a window: no display (Resource temporarily unavailable)");
+        EXPECT_EQ(e.Message.str(),
+                  "cannot open a window: no display (Resource temporarily unavailable)");
     }
     EXPECT_EQ(windowMade, c.display);
     const window::DisplayMode again = window::display().mode();
@@ -138,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Starts, DisplayStart, ::testing::ValuesIn(kStartCases),
 // Retrying is bounded: every try failing costs at most the waits between tries.
 TEST(DisplayStartRetries, WaitAFewHundredMillisecondsInAll) {
     int waited = 0;
-    for (int attempt = 1; attempt < vcl::sdl2::kVideoAttempts; ++attempt) waited += vcl::sdl2::kVideoRetryWaitMs * attempt;
+    for (int attempt = 1; attempt < vcl::sdl2::kVideoAttempts; ++attempt)
+        waited += vcl::sdl2::kVideoRetryWaitMs * attempt;
     EXPECT_LE(waited, 400);
     EXPECT_GE(waited, 100);
 }
@@ -169,7 +172,8 @@ const BusCase kBusCases[] = {
     {"NoRuntimeDirectory", nullptr, RuntimeDir::Unset, vcl::sdl2::kNoSessionBus},
     {"BusInTheRuntimeDirectory", nullptr, RuntimeDir::WithBus, nullptr},
     {"BusNamed", "unix:path=/run/user/1000/bus", RuntimeDir::Empty, "unix:path=/run/user/1000/bus"},
-    {"BusNamedAndInTheRuntimeDirectory", "unix:abstract=/tmp/dbus-x", RuntimeDir::WithBus, "unix:abstract=/tmp/dbus-x"},
+    {"BusNamedAndInTheRuntimeDirectory", "unix:abstract=/tmp/dbus-x", RuntimeDir::WithBus,
+     "unix:abstract=/tmp/dbus-x"},
 };
 
 class SessionBus : public OnDummyVideo<BusCase> {
@@ -177,7 +181,8 @@ protected:
     void SetUp() override {
         restartThrough(recordingStart);
         seenAddress.reset();
-        runtime_ = std::filesystem::temp_directory_path() / ("session_bus_test." + std::to_string(getpid()));
+        runtime_ = std::filesystem::temp_directory_path() /
+                   ("session_bus_test." + std::to_string(getpid()));
         std::filesystem::remove_all(runtime_);
         std::filesystem::create_directory(runtime_);
     }
@@ -191,11 +196,16 @@ protected:
 
 TEST_P(SessionBus, IsTheUsersOrNoneButNeverAutolaunched) {
     const BusCase& c = GetParam();
-    if (c.address) setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
-    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (c.runtime == RuntimeDir::Unset) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    if (c.runtime == RuntimeDir::WithBus) std::ofstream(runtime_ / "bus") << "";  // a socket there, as far as a name goes
+    if (c.address)
+        setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (c.runtime == RuntimeDir::Unset)
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    if (c.runtime == RuntimeDir::WithBus)
+        std::ofstream(runtime_ / "bus") << "";  // a socket there, as far as a name goes
 
     ASSERT_GT(window::display().mode().width, 0) << "SDL's dummy video did not start";
     if (c.seen) {
@@ -231,7 +241,8 @@ TEST_P(Termination, IsOneQuitEventForTheMessageLoop) {
     vcl::Event e;
     ASSERT_TRUE(vcl::backend().pollEvent(e));
     EXPECT_EQ(e.type, vcl::Event::Type::Quit);
-    EXPECT_FALSE(vcl::backend().pollEvent(e) && e.type == vcl::Event::Type::Quit) << "delivered twice";
+    EXPECT_FALSE(vcl::backend().pollEvent(e) && e.type == vcl::Event::Type::Quit)
+        << "delivered twice";
 }
 
 TEST_P(Termination, EndsTheProcessWithZeroWhileAMessageBoxIsUp) {
@@ -257,6 +268,8 @@ TEST_P(Termination, ThatCameJustBeforeTheBoxEndsTheProcessAsItOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Termination, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint"); });
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
 
 }  // namespace

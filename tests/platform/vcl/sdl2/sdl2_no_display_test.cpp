@@ -26,7 +26,8 @@ protected:
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         vcl::sdl2::install();
-        vcl::registerFormDescription("NoDisplay.dfm", "object NoDisplayForm: TNoDisplayForm\nend\n");
+        vcl::registerFormDescription("NoDisplay.dfm",
+                                     "object NoDisplayForm: TNoDisplayForm\nend\n");
     }
     static void TearDownTestSuite() {
         vcl::resetApplication();

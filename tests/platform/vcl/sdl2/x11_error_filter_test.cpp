@@ -31,7 +31,8 @@ const Row kRows[] = {
 class XErrorFilter : public ::testing::TestWithParam<Row> {};
 
 TEST_P(XErrorFilter, DropsOnlyBadWindowFromSendEvent) {
-    EXPECT_EQ(vcl::sdl2::xErrorIgnored(GetParam().errorCode, GetParam().requestCode), GetParam().ignored);
+    EXPECT_EQ(vcl::sdl2::xErrorIgnored(GetParam().errorCode, GetParam().requestCode),
+              GetParam().ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, XErrorFilter, ::testing::ValuesIn(kRows),
