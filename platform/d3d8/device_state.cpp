@@ -88,6 +88,9 @@ HRESULT Device::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
 
 HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
     if (Stage >= kStageCount) return fail(Err::BadStage);
+    // The texture bound already: it passed the checks when it was bound, and nothing changes.
+    if (pTexture && pTexture == static_cast<IDirect3DBaseTexture8*>(textures_[Stage]))
+        return D3D_OK;
     Texture* texture = nullptr;
     if (pTexture) {
         texture = dynamic_cast<Texture*>(pTexture);
@@ -135,6 +138,11 @@ HRESULT Device::GetVertexShader(DWORD* pHandle) {
 HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData,
                                 UINT Stride) {
     if (StreamNumber != 0) return fail(Err::BadStream);
+    // The buffer bound already: it passed the checks when it was bound; only the stride is new.
+    if (pStreamData && pStreamData == static_cast<IDirect3DVertexBuffer8*>(stream_)) {
+        stride_ = Stride;
+        return D3D_OK;
+    }
     VertexBuffer* buffer = nullptr;
     if (pStreamData) {
         buffer = dynamic_cast<VertexBuffer*>(pStreamData);

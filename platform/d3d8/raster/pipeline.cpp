@@ -19,9 +19,12 @@
 namespace raster {
 namespace {
 
-// The last few transformed vertices, by stream index.
+// The last few transformed vertices, by stream index. Its constructor is its own so that a
+// walker made with {} does not zero the vertices too (a 400-byte store per draw call).
 class VertexCache {
 public:
+    VertexCache() {}
+
     template <class Make>
     const ClipVertex& get(uint64_t index, Make&& make) {
         for (int i = 0; i < kSize; ++i)
