@@ -1,5 +1,6 @@
 // device_state.cpp: the device's transforms, viewport, render and stage states and bindings.
-// Needs: the fixed-function vertex formats (vertex_format.h) SetVertexShader accepts.
+// Needs: the fixed-function vertex formats (vertex_format.h) SetVertexShader accepts, and
+// their vertex sizes.
 // How: each Set compares the new value with the stored one and, when it differs, stores it
 // and sets the kDirty* bit of what it feeds; bindings go through binding references.
 #include <cstdint>
@@ -126,6 +127,7 @@ HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
 HRESULT Device::SetVertexShader(DWORD Handle) {
     if (!isDrawableFvf(Handle)) return fail(Err::BadVertexShader);
     fvf_ = Handle;
+    vertexSize_ = fvfSize(Handle);
     return D3D_OK;
 }
 

@@ -58,7 +58,7 @@ bool sameColor(const ClipVertex& p, const ClipVertex& q) {
 
 struct PrimitiveWalker {
     const DrawCall& call;
-    const PreparedDraw& p;
+    PreparedDraw& p;
     Tiles* tiles;       // null: draw at once
     uint32_t ctxIndex;  // the context's place in tiles
     VertexCache cache;
@@ -129,8 +129,15 @@ struct PrimitiveWalker {
 
         // Solid: what the combiner needs for this triangle, then the polygon as a fan.
         const uint32_t color = packColor(a.r, a.g, a.b, a.a);
-        const CombinePlan plan = planCombine(ctx.stage, ctx.tfactor, ctx.tex.levels != nullptr,
-                                             ctx.tex.alphaOr, colorConstant, color);
+        PreparedDraw::LastPlan& last = p.lastPlan;
+        if (!last.valid || last.colorConstant != colorConstant || last.color != color) {
+            last.plan = planCombine(ctx.stage, ctx.tfactor, ctx.tex.levels != nullptr,
+                                    ctx.tex.alphaOr, colorConstant, color);
+            last.valid = true;
+            last.colorConstant = colorConstant;
+            last.color = color;
+        }
+        const CombinePlan plan = last.plan;
         for (int i = 1; i + 1 < n; ++i) {
             // A fan triangle turned against the polygon is a rounding sliver: skip it.
             const int64_t w = winding(sv[0], sv[i], sv[i + 1]);
@@ -160,6 +167,7 @@ void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out) {
         out.spans = chooseSpans(out.ctx);
         out.lineFn = lineFunction(out.ctx);
         out.pointFn = pointFunction(out.ctx);
+        out.lastPlan.valid = false;
     }
     if (parts & (kPrepareLayout | kPrepareStates))
         out.layout = vertexLayout(call.fvf, call.stride, call.stage0.texCoordIndex & 0xffffu);
@@ -170,7 +178,7 @@ void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out) {
     }
 }
 
-void drawPrepared(const DrawCall& call, const PreparedDraw& prepared, Tiles* tiles) {
+void drawPrepared(const DrawCall& call, PreparedDraw& prepared, Tiles* tiles) {
     if (!call.vertices || !prepared.drawable) return;
     const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
     if (vertexCount == 0) return;
