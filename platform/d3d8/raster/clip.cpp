@@ -115,6 +115,10 @@ int clipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
     return count;
 }
 
+bool insideVolume(const ClipVertex& v, const ClipVolume& volume) {
+    return finite(v) && outcode(v, volume) == 0;
+}
+
 bool clipLine(ClipVertex& a, ClipVertex& b, const ClipVolume& volume) {
     if (!finite(a) || !finite(b)) return false;
     const unsigned ca = outcode(a, volume), cb = outcode(b, volume);
