@@ -23,8 +23,8 @@ namespace {
 // its screen vertex (worked out when first asked for, with and without the divide of the
 // attributes by w): a strip's or a fan's triangle shares two vertices with the one before.
 // The slots of one triangle are pinned while it takes its three: a new vertex never evicts
-// one of them. Its constructor is its own so that a walker made with {} does not zero the
-// slots (several hundred bytes stored per draw call).
+// one of them. Nothing but its masks is set when it is made: zeroing the slots would store
+// over a kilobyte per draw call.
 class VertexCache {
 public:
     struct Entry {
@@ -34,14 +34,14 @@ public:
         ScreenVertex screen[2];  // toScreen(clip, map, perspective), by perspective
     };
 
-    VertexCache() {}
+    VertexCache() : valid_(0), pinned_(0), next_(0) {}
 
     void unpin() { pinned_ = 0; }
 
     template <class Make>
     Entry& get(uint64_t index, Make&& make) {
         for (int i = 0; i < kSize; ++i)
-            if (valid_[i] && index_[i] == index) {
+            if ((valid_ & (1u << i)) && index_[i] == index) {
                 pinned_ |= 1u << i;
                 return entry_[i];
             }
@@ -49,7 +49,7 @@ public:
         while (pinned_ & (1u << slot)) slot = (slot + 1) % kSize;  // at most 3 of 4 are pinned
         next_ = (slot + 1) % kSize;
         index_[slot] = index;
-        valid_[slot] = true;
+        valid_ |= 1u << slot;
         pinned_ |= 1u << slot;
         make(index, entry_[slot]);
         return entry_[slot];
@@ -57,11 +57,11 @@ public:
 
 private:
     static constexpr int kSize = 4;
-    uint64_t index_[kSize] = {};
-    bool valid_[kSize] = {};
+    // Only the masks start known: a slot's index and entry are written when it is first taken.
+    unsigned valid_, pinned_;  // bit i: slot i
+    int next_;
+    uint64_t index_[kSize];
     Entry entry_[kSize];
-    int next_ = 0;
-    unsigned pinned_ = 0;
 };
 
 void copyColor(ClipVertex& to, const ClipVertex& from) {
@@ -81,6 +81,11 @@ struct PrimitiveWalker {
     Tiles* tiles;       // null: draw at once
     uint32_t ctxIndex;  // the context's place in tiles
     VertexCache cache;
+
+    // Made member by member: list-initialising the walker had the compiler zero all of it,
+    // cache slots included (1200 bytes a draw call).
+    PrimitiveWalker(const DrawCall& c, PreparedDraw& prepared, Tiles* t)
+        : call(c), p(prepared), tiles(t), ctxIndex(0) {}
 
     VertexCache::Entry& entry(uint64_t index) {
         return cache.get(index, [this](uint64_t i, VertexCache::Entry& e) {
@@ -240,7 +245,7 @@ void drawPrepared(const DrawCall& call, PreparedDraw& prepared, Tiles* tiles) {
     if (!call.vertices || !prepared.drawable) return;
     const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
     if (vertexCount == 0) return;
-    PrimitiveWalker d{call, prepared, tiles, 0, {}};
+    PrimitiveWalker d(call, prepared, tiles);
     if (tiles) d.ctxIndex = tiles->addContext(prepared.ctx, prepared.ctxVersion);
 
     const bool flat = call.state.shadeMode == D3DSHADE_FLAT;
