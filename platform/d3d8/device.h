@@ -225,6 +225,7 @@ private:
     VertexBuffer* stream_ = nullptr;       // binding reference
     UINT stride_ = 0;
     DWORD fvf_ = 0;
+    UINT vertexSize_ = 0;  // fvfSize(fvf_), worked out when the format is set
 
     uint32_t dirty_ = kDirtyAll;
     raster::DrawCall call_;

@@ -1,12 +1,10 @@
 // device_draw.cpp: scenes, Clear, DrawPrimitive and Present.
-// Needs: the window seam (window::Window) to present through, and the vertex formats
-// (vertex_format.h) for the size of the vertex a draw reads.
+// Needs: the window seam (window::Window) to present through.
 // How: updateDerived brings the DrawCall up to date for the marked parts and rebuilds the
 // matching PreparedDraw parts; DrawPrimitive bins into tiles_, Present renders it onto the window.
 #include <algorithm>
 
 #include "device.h"
-#include "vertex_format.h"
 #include "window/window.h"
 
 namespace d3d8 {
@@ -136,7 +134,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
     if (fvf_ == 0) return fail(Err::NoVertexFormat);
     if (!stream_) return fail(Err::NoStream);
     if (stream_->locked()) return fail(Err::StreamLocked);
-    const UINT vertexSize = fvfSize(fvf_);
+    const UINT vertexSize = vertexSize_;
     if (stride_ < vertexSize) return fail(Err::StrideTooSmall);
     // The last vertex read is StartVertex + n - 1 (below 2^35). Past the buffer's byte count it
     // cannot fit (stride >= 12); below it (at most 2^28), index * stride fits in 64 bits.

@@ -1,5 +1,6 @@
 // device_state.cpp: the device's transforms, viewport, render and stage states and bindings.
-// Needs: the fixed-function vertex formats (vertex_format.h) SetVertexShader accepts.
+// Needs: the fixed-function vertex formats (vertex_format.h) SetVertexShader accepts, and
+// their vertex sizes.
 // How: each Set compares the new value with the stored one and, when it differs, stores it
 // and sets the kDirty* bit of what it feeds; bindings go through binding references.
 #include <cstdint>
@@ -88,6 +89,9 @@ HRESULT Device::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) {
 
 HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
     if (Stage >= kStageCount) return fail(Err::BadStage);
+    // The texture bound already: it passed the checks when it was bound, and nothing changes.
+    if (pTexture && pTexture == static_cast<IDirect3DBaseTexture8*>(textures_[Stage]))
+        return D3D_OK;
     Texture* texture = nullptr;
     if (pTexture) {
         texture = dynamic_cast<Texture*>(pTexture);
@@ -123,6 +127,7 @@ HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
 HRESULT Device::SetVertexShader(DWORD Handle) {
     if (!isDrawableFvf(Handle)) return fail(Err::BadVertexShader);
     fvf_ = Handle;
+    vertexSize_ = fvfSize(Handle);
     return D3D_OK;
 }
 
@@ -135,6 +140,11 @@ HRESULT Device::GetVertexShader(DWORD* pHandle) {
 HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData,
                                 UINT Stride) {
     if (StreamNumber != 0) return fail(Err::BadStream);
+    // The buffer bound already: it passed the checks when it was bound; only the stride is new.
+    if (pStreamData && pStreamData == static_cast<IDirect3DVertexBuffer8*>(stream_)) {
+        stride_ = Stride;
+        return D3D_OK;
+    }
     VertexBuffer* buffer = nullptr;
     if (pStreamData) {
         buffer = dynamic_cast<VertexBuffer*>(pStreamData);

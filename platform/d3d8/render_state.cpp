@@ -1,7 +1,8 @@
 // render_state.cpp: the tables of render and texture stage states: starting values and legal values.
 // Needs: nothing beyond its header.
 // How: one table per kind of state (render states, texture stage states): each row a state's
-// starting value and the values it takes.
+// starting value and the values it takes; an index by state number, built at compile time,
+// finds a state's row.
 #include "render_state.h"
 
 #include <bit>
@@ -142,11 +143,26 @@ constexpr Row kStageStates[] = {
     {D3DTSS_RESULTARG, D3DTA_CURRENT, Kind::Arg},
 };
 
-template <size_t N>
-const Row* find(const Row (&table)[N], DWORD state) {
-    for (const Row& row : table)
-        if (row.state == state) return &row;
-    return nullptr;
+// Each table's rows by state number, so that a Set, called before every draw, finds its row
+// without a search; null for a number that is no state.
+template <size_t Count>
+struct RowIndex {
+    const Row* rows[Count] = {};
+};
+
+template <size_t Count, size_t N>
+constexpr RowIndex<Count> indexOf(const Row (&table)[N]) {
+    RowIndex<Count> index;
+    for (const Row& row : table) index.rows[row.state] = &row;
+    return index;
+}
+
+constexpr RowIndex<kRenderStateCount> kRenderStateRows = indexOf<kRenderStateCount>(kRenderStates);
+constexpr RowIndex<kStageStateCount> kStageStateRows = indexOf<kStageStateCount>(kStageStates);
+
+template <size_t Count>
+const Row* find(const RowIndex<Count>& index, DWORD state) {
+    return state < Count ? index.rows[state] : nullptr;
 }
 
 bool accepts(const Row& row, DWORD value) {
@@ -165,10 +181,10 @@ bool accepts(const Row& row, DWORD value) {
 
 }  // namespace
 
-bool isRenderState(DWORD state) { return find(kRenderStates, state) != nullptr; }
+bool isRenderState(DWORD state) { return find(kRenderStateRows, state) != nullptr; }
 
 bool isRenderStateValue(DWORD state, DWORD value) {
-    const Row* row = find(kRenderStates, state);
+    const Row* row = find(kRenderStateRows, state);
     return row && accepts(*row, value);
 }
 
@@ -180,10 +196,10 @@ void defaultRenderStates(DWORD (&values)[kRenderStateCount], bool autoDepthStenc
     values[D3DRS_SOFTWAREVERTEXPROCESSING] = softwareVertexProcessing ? TRUE : FALSE;
 }
 
-bool isStageState(DWORD type) { return find(kStageStates, type) != nullptr; }
+bool isStageState(DWORD type) { return find(kStageStateRows, type) != nullptr; }
 
 bool isStageStateValue(DWORD type, DWORD value) {
-    const Row* row = find(kStageStates, type);
+    const Row* row = find(kStageStateRows, type);
     return row && accepts(*row, value);
 }
 

@@ -32,11 +32,12 @@ double distance(const ClipVertex& v, int p, const ClipVolume& c) {
     }
 }
 
+// One bit per plane the vertex is outside of. Written out plane by plane: each distance is
+// then the plane's own expression, with no switch (every vertex of every triangle comes here).
 unsigned outcode(const ClipVertex& v, const ClipVolume& c) {
-    unsigned code = 0;
-    for (int p = 0; p < kPlaneCount; ++p)
-        if (distance(v, p, c) < 0) code |= 1u << p;
-    return code;
+    static_assert(kPlaneCount == 7);
+    auto out = [&](int p) { return static_cast<unsigned>(distance(v, p, c) < 0) << p; };
+    return out(0) | out(1) | out(2) | out(3) | out(4) | out(5) | out(6);
 }
 
 // The point where the edge p-q meets the plane (dp, dq: their distances, of opposite signs).
@@ -112,6 +113,10 @@ int clipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
     if (src != out)
         for (int i = 0; i < count; ++i) out[i] = src[i];
     return count;
+}
+
+bool insideVolume(const ClipVertex& v, const ClipVolume& volume) {
+    return finite(v) && outcode(v, volume) == 0;
 }
 
 bool clipLine(ClipVertex& a, ClipVertex& b, const ClipVolume& volume) {

@@ -11,7 +11,8 @@
 //       watertight; a far end (1e30) costs no precision
 //   [X] points are kept or dropped whole
 //   [X] a primitive wholly inside or wholly outside is kept or dropped before any
-//       interpolation
+//       interpolation; insideVolume tells a vertex that needs no clipping (a triangle of three
+//       such vertices is clipped to itself)
 #pragma once
 
 #include "raster.h"
@@ -40,6 +41,10 @@ ClipVolume clipVolumeFor(const Viewport& viewport);
 // to out and returns its vertex count: 0 when nothing is left or a vertex is not finite.
 int clipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
                  const ClipVolume& volume, ClipVertex out[kMaxClipVertices]);
+
+// True when v is finite and inside all seven planes: clipTriangle keeps a triangle of three
+// such vertices as it is.
+bool insideVolume(const ClipVertex& v, const ClipVolume& volume);
 
 // Clips the segment in place; false when nothing is left or an end is not finite.
 bool clipLine(ClipVertex& a, ClipVertex& b, const ClipVolume& volume);

@@ -19,27 +19,49 @@
 namespace raster {
 namespace {
 
-// The last few transformed vertices, by stream index.
+// The last few transformed vertices, by stream index, each with whether it needs clipping and
+// its screen vertex (worked out when first asked for, with and without the divide of the
+// attributes by w): a strip's or a fan's triangle shares two vertices with the one before.
+// The slots of one triangle are pinned while it takes its three: a new vertex never evicts
+// one of them. Nothing but its masks is set when it is made: zeroing the slots would store
+// over a kilobyte per draw call.
 class VertexCache {
 public:
+    struct Entry {
+        ClipVertex clip;
+        bool inside;  // insideVolume: clipping keeps a triangle of such vertices as it is
+        bool screenMade[2];
+        ScreenVertex screen[2];  // toScreen(clip, map, perspective), by perspective
+    };
+
+    VertexCache() : valid_(0), pinned_(0), next_(0) {}
+
+    void unpin() { pinned_ = 0; }
+
     template <class Make>
-    const ClipVertex& get(uint64_t index, Make&& make) {
+    Entry& get(uint64_t index, Make&& make) {
         for (int i = 0; i < kSize; ++i)
-            if (valid_[i] && index_[i] == index) return vertex_[i];
-        const int slot = next_;
-        next_ = (next_ + 1) % kSize;
+            if ((valid_ & (1u << i)) && index_[i] == index) {
+                pinned_ |= 1u << i;
+                return entry_[i];
+            }
+        int slot = next_;
+        while (pinned_ & (1u << slot)) slot = (slot + 1) % kSize;  // at most 3 of 4 are pinned
+        next_ = (slot + 1) % kSize;
         index_[slot] = index;
-        valid_[slot] = true;
-        vertex_[slot] = make(index);
-        return vertex_[slot];
+        valid_ |= 1u << slot;
+        pinned_ |= 1u << slot;
+        make(index, entry_[slot]);
+        return entry_[slot];
     }
 
 private:
     static constexpr int kSize = 4;
-    uint64_t index_[kSize] = {};
-    bool valid_[kSize] = {};
-    ClipVertex vertex_[kSize];
-    int next_ = 0;
+    // Only the masks start known: a slot's index and entry are written when it is first taken.
+    unsigned valid_, pinned_;  // bit i: slot i
+    int next_;
+    uint64_t index_[kSize];
+    Entry entry_[kSize];
 };
 
 void copyColor(ClipVertex& to, const ClipVertex& from) {
@@ -55,15 +77,52 @@ bool sameColor(const ClipVertex& p, const ClipVertex& q) {
 
 struct PrimitiveWalker {
     const DrawCall& call;
-    const PreparedDraw& p;
+    PreparedDraw& p;
     Tiles* tiles;       // null: draw at once
     uint32_t ctxIndex;  // the context's place in tiles
     VertexCache cache;
 
-    ClipVertex vertex(uint64_t index) {
-        return cache.get(index, [this](uint64_t i) {
-            return transformVertex(p.stage, fetchVertex(call.vertices, p.layout, i));
+    // Made member by member: list-initialising the walker had the compiler zero all of it,
+    // cache slots included (1200 bytes a draw call).
+    PrimitiveWalker(const DrawCall& c, PreparedDraw& prepared, Tiles* t)
+        : call(c), p(prepared), tiles(t), ctxIndex(0) {}
+
+    VertexCache::Entry& entry(uint64_t index) {
+        return cache.get(index, [this](uint64_t i, VertexCache::Entry& e) {
+            e.clip = transformVertex(p.stage, fetchVertex(call.vertices, p.layout, i));
+            e.inside = insideVolume(e.clip, p.volume);
+            e.screenMade[0] = e.screenMade[1] = false;
         });
+    }
+
+    ClipVertex vertex(uint64_t index) {
+        cache.unpin();
+        return entry(index).clip;
+    }
+
+    const ScreenVertex& screen(VertexCache::Entry& e, bool perspective) {
+        if (!e.screenMade[perspective]) {
+            e.screen[perspective] = toScreen(e.clip, p.map, perspective);
+            e.screenMade[perspective] = true;
+        }
+        return e.screen[perspective];
+    }
+
+    // The triangle of stream vertices (ia, ib, ic). Three vertices inside the volume, smoothly
+    // shaded, take their screen vertices from the cache: the same values triangle() works out
+    // for them, as clipping keeps such a triangle as it is.
+    void triangleAt(uint64_t ia, uint64_t ib, uint64_t ic) {
+        cache.unpin();
+        VertexCache::Entry &ea = entry(ia), &eb = entry(ib), &ec = entry(ic);
+        if (call.state.shadeMode == D3DSHADE_FLAT || !ea.inside || !eb.inside || !ec.inside) {
+            triangle(ea.clip, eb.clip, ec.clip);
+            return;
+        }
+        const ClipVertex &a = ea.clip, &b = eb.clip, &c = ec.clip;
+        const bool colorConstant = sameColor(a, b) && sameColor(a, c);
+        const bool affine = !p.ctx.generalOnly && b.w == a.w && c.w == a.w;
+        const ScreenVertex sv[3] = {screen(ea, !affine), screen(eb, !affine), screen(ec, !affine)};
+        drawClipped(a, b, c, sv, 3, affine, colorConstant);
     }
 
     void point(const ClipVertex& v) {
@@ -105,7 +164,14 @@ struct PrimitiveWalker {
         // Divide by w, map to the viewport, snap to the 24.8 grid.
         ScreenVertex sv[kMaxClipVertices];
         for (int i = 0; i < n; ++i) sv[i] = toScreen(poly[i], p.map, !affine);
+        drawClipped(a, b, c, sv, n, affine, colorConstant);
+    }
 
+    // The rest of triangle(): (a, b, c) the triangle, its colours as shaded, and sv its
+    // clipped polygon of n vertices on the screen.
+    void drawClipped(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                     const ScreenVertex* sv, int n, bool affine, bool colorConstant) {
+        const PixelState& ctx = p.ctx;
         // Cull by the winding of the whole clipped polygon; no area draws nothing.
         int64_t area = 0;
         for (int i = 1; i + 1 < n; ++i) area += winding(sv[0], sv[i], sv[i + 1]);
@@ -126,8 +192,15 @@ struct PrimitiveWalker {
 
         // Solid: what the combiner needs for this triangle, then the polygon as a fan.
         const uint32_t color = packColor(a.r, a.g, a.b, a.a);
-        const CombinePlan plan = planCombine(ctx.stage, ctx.tfactor, ctx.tex.levels != nullptr,
-                                             ctx.tex.alphaOr, colorConstant, color);
+        PreparedDraw::LastPlan& last = p.lastPlan;
+        if (!last.valid || last.colorConstant != colorConstant || last.color != color) {
+            last.plan = planCombine(ctx.stage, ctx.tfactor, ctx.tex.levels != nullptr,
+                                    ctx.tex.alphaOr, colorConstant, color);
+            last.valid = true;
+            last.colorConstant = colorConstant;
+            last.color = color;
+        }
+        const CombinePlan plan = last.plan;
         for (int i = 1; i + 1 < n; ++i) {
             // A fan triangle turned against the polygon is a rounding sliver: skip it.
             const int64_t w = winding(sv[0], sv[i], sv[i + 1]);
@@ -157,6 +230,7 @@ void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out) {
         out.spans = chooseSpans(out.ctx);
         out.lineFn = lineFunction(out.ctx);
         out.pointFn = pointFunction(out.ctx);
+        out.lastPlan.valid = false;
     }
     if (parts & (kPrepareLayout | kPrepareStates))
         out.layout = vertexLayout(call.fvf, call.stride, call.stage0.texCoordIndex & 0xffffu);
@@ -167,11 +241,11 @@ void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out) {
     }
 }
 
-void drawPrepared(const DrawCall& call, const PreparedDraw& prepared, Tiles* tiles) {
+void drawPrepared(const DrawCall& call, PreparedDraw& prepared, Tiles* tiles) {
     if (!call.vertices || !prepared.drawable) return;
     const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
     if (vertexCount == 0) return;
-    PrimitiveWalker d{call, prepared, tiles, 0, {}};
+    PrimitiveWalker d(call, prepared, tiles);
     if (tiles) d.ctxIndex = tiles->addContext(prepared.ctx, prepared.ctxVersion);
 
     const bool flat = call.state.shadeMode == D3DSHADE_FLAT;
@@ -192,7 +266,7 @@ void drawPrepared(const DrawCall& call, const PreparedDraw& prepared, Tiles* til
             for (uint64_t k = 0; k < call.primitiveCount; ++k) {
                 uint64_t idx[3];
                 triangleIndices(call.type, k, idx);
-                d.triangle(d.vertex(idx[0]), d.vertex(idx[1]), d.vertex(idx[2]));
+                d.triangleAt(idx[0], idx[1], idx[2]);
             }
             break;
     }

@@ -56,6 +56,15 @@ struct PreparedDraw {
     SpanSet spans;
     LineFn lineFn = nullptr;
     PointFn pointFn = nullptr;
+    // The combiner's plan for the last solid triangle drawn with ctx, by the only inputs of
+    // planCombine that vary from triangle to triangle: the next triangle of the same diffuse
+    // reuses it. Dropped when ctx is rebuilt.
+    struct LastPlan {
+        bool valid = false;
+        bool colorConstant = false;
+        uint32_t color = 0;
+        CombinePlan plan;
+    } lastPlan;
 };
 
 // Rebuilds the parts of out that `parts` names (and what depends on them) from call.
@@ -63,7 +72,7 @@ void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out);
 
 // Draws the call's primitives (type, count, vertices) with the prepared state: into the
 // buffers at once when tiles is null, else set up now and binned into tiles, which then no
-// longer reads the vertices.
-void drawPrepared(const DrawCall& call, const PreparedDraw& prepared, Tiles* tiles);
+// longer reads the vertices. Updates prepared's lastPlan only.
+void drawPrepared(const DrawCall& call, PreparedDraw& prepared, Tiles* tiles);
 
 }  // namespace raster

@@ -77,17 +77,21 @@ struct Plane {
 
 // A triangle ready to rasterize: clockwise, positive area. Plain data, made per triangle:
 // setupTriangle sets every field but the last two, which its caller sets.
+// The flags sit together after the planes: 256 bytes in all, which the compiler copies with
+// vector moves (a larger struct is copied with rep movs, slow to start, once per triangle
+// binned).
 struct Triangle {
     int64_t x[3], y[3];  // 24.8 fixed point, clockwise on screen
-    bool affine;         // planes hold attributes; else attribute * q, with q = 1/w
     Plane z;             // depth in [0, 1], always affine in screen space
     Plane q;             // 1/w (the constant 1 when affine)
     Plane s, t;          // texel coordinates at level 0
     Plane r, g, b, a;    // diffuse, [0, 255]
     double stMax;        // largest |s| or |t| over the three vertices (when affine)
+    bool affine;         // planes hold attributes; else attribute * q, with q = 1/w
     bool colorConstant;  // set by the caller: the whole triangle has one diffuse colour
     uint32_t color;      // that colour, 0xAARRGGBB
 };
+static_assert(sizeof(Triangle) == 256);
 
 // Orders (a, b, c) clockwise and fills the planes; false when the (snapped) area is zero.
 // Depth is interpolated from the unsnapped positions like every other attribute: primitives

@@ -51,7 +51,7 @@ void Tiles::addTriangle(uint32_t ctx, const Triangle& tri, SpanFn fn, const Comb
     const int64_t first = std::max<int64_t>(box.y0, ceilDiv(yMin, kSubPixel));
     const int64_t last = std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(yMax, kSubPixel));
     if (box.empty() || first > last) return;
-    triangles_.push_back({tri, fn, plan, ctx});
+    triangles_.emplace_back(tri, fn, plan, ctx);  // made in place: one copy of the triangle
     bin(kTriangle, static_cast<uint32_t>(triangles_.size() - 1), first, last);
 }
 

@@ -155,6 +155,9 @@ TEST_F(RefCounts, SetStreamSourceHoldsAReferenceAndGetStreamSourceAddsOne) {
     got->Release();
     ASSERT_EQ(device->SetStreamSource(0, vb, 24), D3D_OK);  // rebinding the same buffer
     EXPECT_EQ(refCount(vb), 2u);
+    ASSERT_EQ(device->GetStreamSource(0, &got, &stride), D3D_OK);
+    EXPECT_EQ(stride, 24u) << "rebinding the same buffer takes the new stride";
+    got->Release();
     ASSERT_EQ(device->SetStreamSource(0, nullptr, 0), D3D_OK);
     EXPECT_EQ(refCount(vb), 1u);
     ASSERT_EQ(device->GetStreamSource(0, &got, &stride), D3D_OK);

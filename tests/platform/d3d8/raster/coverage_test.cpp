@@ -128,6 +128,34 @@ TEST_P(Coverage, FanAroundACentreCoversEveryPixelOnce) {
     expectPartition(GetParam(), 16, 16, tris);
 }
 
+// One draw call of a fan or a strip whose outer vertices lie outside the 16 x 16 target: the
+// call's triangles share vertices (the fan's centre every one of them), and together cover
+// every pixel. A triangle given another vertex than its own would leave a hole.
+TEST_P(Coverage, OneFanOrStripCallCoversTheWholeTarget) {
+    constexpr int w = 16, h = 16;
+    struct Shape {
+        D3DPRIMITIVETYPE type;
+        std::vector<std::pair<double, double>> screen;
+        uint32_t triangles;
+    };
+    Shape fan{D3DPT_TRIANGLEFAN, {{8, 8}}, 12};  // the centre, then a ring of 13 (closed)
+    for (int k = 0; k <= 12; ++k) {
+        const double a = k * (2 * M_PI / 12) + 0.2, r = 30 + (k % 4) * 5.5;
+        fan.screen.push_back({8 + r * std::cos(a), 8 + r * std::sin(a)});
+    }
+    fan.screen.back() = fan.screen[1];
+    Shape strip{D3DPT_TRIANGLESTRIP, {}, 14};  // above and below the target, left to right
+    for (int k = 0; k < 16; ++k) strip.screen.push_back({-4.0 + k * 1.7, k % 2 ? 20.0 : -3.0});
+    for (const Shape& shape : {fan, strip}) {
+        Target t(w, h);
+        std::vector<Vertex> v;
+        for (auto [x, y] : shape.screen) v.push_back(screenVertex(w, h, x, y, 0.5, kWhite));
+        raster::draw(makeCall(t, v, shape.type, shape.triangles, general(GetParam())));
+        EXPECT_TRUE(t.bordersIntact());
+        EXPECT_TRUE(everyPixelIs(t, kWhite)) << (shape.type == D3DPT_TRIANGLEFAN ? "fan" : "strip");
+    }
+}
+
 // A grid of 6 x 6 vertices, the inner ones moved by arbitrary fractions (some onto pixel
 // centres, some onto exact half-pixels), each cell cut into two triangles along alternating
 // diagonals; the outer vertices lie outside the target, so together they cover it once.
