@@ -72,6 +72,10 @@ public:
 
 private:
     struct TriangleCommand {
+        // A constructor, so that emplace_back makes it in place on every compiler (clang 14
+        // has no parenthesised aggregate initialisation).
+        TriangleCommand(const Triangle& t, SpanFn f, const CombinePlan& p, uint32_t c)
+            : tri(t), fn(f), plan(p), ctx(c) {}
         Triangle tri;
         SpanFn fn;
         CombinePlan plan;
