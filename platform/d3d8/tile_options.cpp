@@ -32,6 +32,8 @@ TileOptions tileOptions() {
     if (o.threads <= 0) o.threads = raster::ThreadPool::machineThreads();
     if (o.bandRows <= 0) o.bandRows = fromEnvironment("D3D8_BAND_ROWS");
     if (o.bandRows <= 0) o.bandRows = raster::kDefaultBandRows;
+    if (o.maxCommands <= 0 || o.maxCommands > static_cast<int>(raster::kMaxCommands))
+        o.maxCommands = static_cast<int>(raster::kMaxCommands);
     return o;
 }
 

@@ -1,8 +1,9 @@
 // tiles.h: the deferred frame: triangles, lines, points and clears set up at draw time, binned
 // into bands of rows (tiles as wide as the target), and drawn band by band on a thread pool
 // when pixels are needed.
-// Needs: the thread pool (thread_pool.h) to draw the bands on, and the row walker's row range
-// (raster_triangle.h) to bin by. Implemented in tiles.cpp.
+// Needs: the thread pool (thread_pool.h) to draw the bands on, a C++20 thread to draw a full
+// batch beside the binning, and the row walker's row range (raster_triangle.h) to bin by.
+// Implemented in tiles.cpp.
 //   [X] each band draws the commands that reach its rows in submission order, each command
 //       with a copy of its pixel state whose scissor is cut to the band: a pixel is written by
 //       one thread only, by the same functions and in the same order as drawing at once, so
@@ -16,7 +17,12 @@
 //       it), ordered with the draws; a partial clear is a rectangle command like any other
 //   [X] render(present): each band then copies its rows onto the window surface while they
 //       are in cache; render() without it leaves the buffers complete
-//   [X] a frame holding kMaxCommands commands is drawn before it takes more (bounded memory)
+//   [X] a frame holding kMaxCommands commands (or the count setMaxCommands gives) is handed
+//       to the pool to draw while binning goes on into a second store; the next hand-off and
+//       every render and setTargets wait for it first, so batches draw in submission order and
+//       memory stays bounded (two stores)
+//   [X] the caller must not touch the colour or depth buffers, nor free or change a texture a
+//       binned command reads, until render (or setTargets, or the destructor) has returned
 //   [X] a triangle goes to the bands of the rows its edges can cover, [ceil(min y), floor(max
 //       y)] inside its scissor, which are the rows the row walker visits; nothing when none is
 //   [X] lines and points to the bands of their end points' rows, one row more on each side (the
@@ -28,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "pixel_state.h"
@@ -47,13 +54,22 @@ inline constexpr uint32_t kMaxCommands = 1u << 16;
 
 class Tiles {
 public:
+    Tiles();
+    ~Tiles();  // waits for a batch still drawing
+    Tiles(const Tiles&) = delete;
+    Tiles& operator=(const Tiles&) = delete;
+
+    // The commands a store holds before it is handed to the pool (0: kMaxCommands); tests use a
+    // small store to cross many hand-offs. Waits for and draws what is pending first.
+    void setMaxCommands(uint32_t count);
+
     // The buffers every command of the frame writes (the device's back and depth buffers),
     // the band height in rows (<= 0: kDefaultBandRows) and the threads that draw (not owned).
     // Draws what is pending first.
     void setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows,
                     ThreadPool* pool);
 
-    bool empty() const { return commands_ == 0; }
+    bool empty() const { return open_->commands == 0 && !drawer_.joinable(); }
     int bandRows() const { return bandRows_; }
 
     // Returns the index later commands name for ctx; the same index while version repeats.
@@ -101,27 +117,39 @@ private:
     enum Kind : uint32_t { kTriangle = 0, kLine = 1, kPoint = 2, kClear = 3 };
     static constexpr int kKindShift = 30;
 
+    // One store of commands: the one being binned, or the one the pool draws.
+    struct Batch {
+        std::vector<PixelState> contexts;  // contexts[i] is the context numbered contextBase + i
+        uint32_t contextBase = 0;
+        std::vector<TriangleCommand> triangles;
+        std::vector<LineCommand> lines;
+        std::vector<PointCommand> points;
+        std::vector<ClearCommand> clears;
+        std::vector<std::vector<uint32_t>> bands;  // per band: kind << kKindShift | index
+        std::vector<int> active;                   // the bands a render draws
+        uint32_t commands = 0;
+
+        const PixelState& context(uint32_t index) const { return contexts[index - contextBase]; }
+    };
+
     void bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast);
-    void renderBand(int band, const ColorBuffer* present) const;
-    void drawCommands(
-        const ColorBuffer* present);  // draws and drops the commands, keeps the contexts
-    void makeRoom();                  // drawCommands when the frame is full
+    void renderBand(const Batch& batch, int band, const ColorBuffer* present) const;
+    // Draws and drops the batch's commands, keeps its contexts.
+    void drawBatch(Batch& batch, const ColorBuffer* present) const;
+    void makeRoom();  // hands the open batch off when it is full
+    void wait();      // until the batch handed off has been drawn
 
     ColorBuffer color_;
     DepthBuffer depth_;
     ThreadPool* pool_ = nullptr;
     int bandRows_ = kDefaultBandRows;
     int rows_ = 0;  // rows of the colour buffer
+    uint32_t maxCommands_ = kMaxCommands;
 
-    std::vector<PixelState> contexts_;
+    Batch batches_[2];
+    Batch* open_ = &batches_[0];  // the batch being binned
     uint64_t lastVersion_ = 0;
-    std::vector<TriangleCommand> triangles_;
-    std::vector<LineCommand> lines_;
-    std::vector<PointCommand> points_;
-    std::vector<ClearCommand> clears_;
-    std::vector<std::vector<uint32_t>> bands_;  // per band: kind << kKindShift | index
-    std::vector<int> active_;                   // the bands a render draws
-    uint32_t commands_ = 0;
+    std::thread drawer_;  // joinable while the other batch draws
 };
 
 }  // namespace raster

@@ -261,6 +261,7 @@ struct TilingRow {
     const char* name;
     int threads;  // 0: all
     int bandRows;
+    int maxCommands = 0;  // 0: the default store; a small one draws the frame in many batches
 };
 
 class SameFrames : public ::testing::TestWithParam<std::tuple<SceneRow, TilingRow>> {};
@@ -276,8 +277,9 @@ TEST_P(SameFrames, AsOneThreadWithOneBand) {
         scene.scene(rig, reference);
     }
     {
-        Rig rig(scene.width, scene.height,
-                {tiling.threads ? tiling.threads : allThreads(), tiling.bandRows});
+        Rig rig(
+            scene.width, scene.height,
+            {tiling.threads ? tiling.threads : allThreads(), tiling.bandRows, tiling.maxCommands});
         ASSERT_NE(rig.device(), nullptr);
         scene.scene(rig, tiled);
     }
@@ -296,7 +298,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          TilingRow{"TwoThreadsBands64", 2, 64},
                                          TilingRow{"AllThreadsBands8", 0, 8},
                                          TilingRow{"AllThreadsBands64", 0, 64},
-                                         TilingRow{"AllThreadsOneRowBands", 0, 1})),
+                                         TilingRow{"AllThreadsOneRowBands", 0, 1},
+                                         // The busy scene's ~2,900 commands in batches of 64,
+                                         // each drawn while the next is binned, across the
+                                         // texture and back-buffer locks.
+                                         TilingRow{"OneThreadBatches64", 1, 8, 64},
+                                         TilingRow{"TwoThreadsBatches64", 2, 8, 64},
+                                         TilingRow{"AllThreadsBatches64", 0, 8, 64})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });

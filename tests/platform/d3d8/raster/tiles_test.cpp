@@ -1,8 +1,8 @@
 // The deferred frame (tiles.h) against drawing at once: the same calls, clears and draws,
 // through raster::draw and raster::clear into one target and binned into bands and rendered on
 // a thread pool into another, must leave the same pixels and depths (and no write outside
-// either target), whatever the band height and the thread count; and a ThreadPool runs every
-// job once.
+// either target), whatever the band height, the thread count and the batch size; and a
+// ThreadPool runs every job once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -98,6 +98,7 @@ struct TilingRow {
     const char* name;
     int threads;  // 0: all
     int bandRows;
+    uint32_t maxCommands = 0;  // 0: the default store; a small one draws in many batches
 };
 void PrintTo(const TilingRow& row, std::ostream* os) { *os << row.name; }
 
@@ -129,6 +130,7 @@ TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
 
     raster::ThreadPool pool(row.threads);
     raster::Tiles tiles;
+    tiles.setMaxCommands(row.maxCommands);
     tiles.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), row.bandRows, &pool);
     raster::PreparedDraw prepared;
     for (const Step& s : b) {
@@ -159,7 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TilingRow{"OneThreadOneRow", 1, 1}, TilingRow{"OneThreadBands16", 1, 16},
                       TilingRow{"TwoThreadsBands8", 2, 8}, TilingRow{"TwoThreadsBands64", 2, 64},
                       TilingRow{"AllThreadsBands3", 0, 3}, TilingRow{"AllThreadsBands32", 0, 32},
-                      TilingRow{"AllThreadsOneBand", 0, 4096}),
+                      TilingRow{"AllThreadsOneBand", 0, 4096},
+                      // Batches of 64 commands, each drawn while the next is binned; some draw
+                      // calls cross from one batch into the next.
+                      TilingRow{"OneThreadBatches64", 1, 8, 64},
+                      TilingRow{"TwoThreadsBatches64", 2, 8, 64},
+                      TilingRow{"AllThreadsBatches64", 0, 8, 64},
+                      TilingRow{"AllThreadsBatches1", 0, 8, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the pool ---------------------------------------------------------------------------------
