@@ -12,7 +12,8 @@
 //       of scope), and no worker starts on a run that has returned
 //   [X] the caller and the workers spin before they sleep: frames come every few hundred
 //       microseconds, and a sleeping thread takes tens of microseconds to wake
-//   [ ] run is called from one thread at a time (the device's own thread); jobs may not call run
+//   [ ] run is called from one thread at a time (the device's, or the thread Tiles draws a full
+//       batch on, which Tiles joins before it runs the pool again); jobs may not call run
 #pragma once
 
 #include <atomic>
