@@ -9,6 +9,7 @@
 #include "tiles.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "numeric.h"
 #include "raster.h"
@@ -218,10 +219,12 @@ void Tiles::makeRoom() {
         next.contextBase = full.contextBase;
     }
     open_ = &next;
-    if (pool_)
+    if (!pool_) return drawBatch(full, nullptr);
+    try {
         drawer_ = std::thread([this, &full] { drawBatch(full, nullptr); });
-    else
-        drawBatch(full, nullptr);
+    } catch (const std::system_error&) {
+        drawBatch(full, nullptr);  // no thread to be had: draw it now, the same pixels
+    }
 }
 
 void Tiles::render(const ColorBuffer* present) {
