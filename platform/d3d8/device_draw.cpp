@@ -65,7 +65,7 @@ uint32_t Device::updateDerived() {
     uint32_t parts = 0;
     if (dirty_ & kDirtyTransforms) parts |= raster::kPrepareTransforms;
     if (dirty_ & kDirtyViewport) parts |= raster::kPrepareViewport;
-    if (dirty_ & (kDirtyRenderStates | kDirtyStage0 | kDirtyTexture | kDirtyTargets))
+    if (dirty_ & (kDirtyRenderStates | kDirtyStage0 | kDirtyTexture))
         parts |= raster::kPrepareStates;
     if (dirty_ & kDirtyTargets) parts |= raster::kPrepareAll;
     if (dirty_ & kDirtyTransforms) {

@@ -96,11 +96,11 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
     if (pTexture) {
         texture = dynamic_cast<Texture*>(pTexture);
         if (!texture || texture->device() != this) return fail(Err::ForeignTexture);
-        texture->bind();  // before the old one goes: it may be the same texture
+        texture->bind();
     }
     Texture* old = std::exchange(textures_[Stage], texture);
     if (old) old->unbind();
-    if (Stage == 0 && old != texture) dirty_ |= kDirtyTexture;
+    if (Stage == 0 && old != texture) dirty_ |= kDirtyTexture;  // null on null changes nothing
     return D3D_OK;
 }
 
