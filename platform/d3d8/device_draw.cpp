@@ -1,7 +1,8 @@
 // device_draw.cpp: scenes, Clear, DrawPrimitive and Present.
 // Needs: the window seam (window::Window) to present through.
 // How: updateDerived brings the DrawCall up to date for the marked parts and rebuilds the
-// matching PreparedDraw parts; DrawPrimitive bins into tiles_, Present renders it onto the window.
+// matching PreparedDraw parts; DrawPrimitive records into tiles_, Present renders it onto the
+// window.
 #include <algorithm>
 
 #include "device.h"
@@ -153,8 +154,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
     call_.fvf = fvf_;
     if (parts) raster::prepareDraw(call_, parts, prepared_);
 
-    // Set up and binned now (the vertices are read here, so the stream may be locked again at
-    // once); the texture is read when the frame is drawn, so it is held until then.
+    // Recorded now with its vertices fetched (so the stream may be locked again at once), set up
+    // and drawn with the frame; the texture is read then, so it is held until then.
     Texture* texture = textures_[0];
     if (texture && prepared_.drawable &&
         std::find(pendingTextures_.begin(), pendingTextures_.end(), texture) ==
@@ -162,7 +163,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
         texture->bind();
         pendingTextures_.push_back(texture);
     }
-    raster::drawPrepared(call_, prepared_, &tiles_);
+    tiles_.addDraw(call_, prepared_);
     return D3D_OK;
 }
 

@@ -4,8 +4,9 @@
 //   [X] threads: D3D8_RENDER_THREADS when the environment holds a positive number there, else
 //       one per processor the process may run on (raster::ThreadPool::machineThreads)
 //   [X] band rows: D3D8_BAND_ROWS the same way, else raster::kDefaultBandRows
-//   [X] max commands: the commands a batch of the deferred frame holds before it is drawn,
-//       raster::kMaxCommands unless setTileOptions gives fewer (tests cross many batches)
+//   [X] max commands: the primitives and clears a batch of the deferred frame holds before it
+//       is drawn, raster::kMaxCommands unless setTileOptions gives fewer (tests cross many
+//       batches)
 //   [X] setTileOptions overrides all three for devices made afterwards (tests and benchmarks
 //       compare thread counts and band heights); a 0 field goes back to the rule above
 //   [X] an environment value that is not a whole positive number below 4097 is ignored

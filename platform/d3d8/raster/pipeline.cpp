@@ -1,7 +1,8 @@
 // pipeline.cpp: one DrawPrimitive call through the stages, in order.
 // Needs: nothing beyond the stages it chains and the deferred frame (tiles.h) it bins into.
-// How: prepareDraw rebuilds only the parts the caller marks; drawPrepared walks the primitives
-// through the stages, handing each one to its span, line or point function or to the frame.
+// How: prepareDraw rebuilds only the parts the caller marks; drawPrepared and binPrepared walk
+// the primitives through the stages, handing each one to its span, line or point function or
+// to the frame's bins.
 #include "pipeline.h"
 #include "clip.h"
 #include "combine.h"
@@ -76,20 +77,22 @@ bool sameColor(const ClipVertex& p, const ClipVertex& q) {
 }
 
 struct PrimitiveWalker {
-    const DrawCall& call;
-    PreparedDraw& p;
-    Tiles* tiles;       // null: draw at once
-    uint32_t ctxIndex;  // the context's place in tiles
+    const PreparedDraw& p;
+    PreparedDraw::LastPlan& last;
+    const PrimitiveRun& run;
+    Bins* bins;      // null: draw at once
+    uint32_t state;  // the number commands name the prepared state by, in bins
     VertexCache cache;
 
     // Made member by member: list-initialising the walker had the compiler zero all of it,
     // cache slots included (1200 bytes a draw call).
-    PrimitiveWalker(const DrawCall& c, PreparedDraw& prepared, Tiles* t)
-        : call(c), p(prepared), tiles(t), ctxIndex(0) {}
+    PrimitiveWalker(const PreparedDraw& prepared, PreparedDraw::LastPlan& plan,
+                    const PrimitiveRun& r, Bins* b, uint32_t s)
+        : p(prepared), last(plan), run(r), bins(b), state(s) {}
 
     VertexCache::Entry& entry(uint64_t index) {
         return cache.get(index, [this](uint64_t i, VertexCache::Entry& e) {
-            e.clip = transformVertex(p.stage, fetchVertex(call.vertices, p.layout, i));
+            e.clip = transformVertex(p.stage, run.vertex(i, p.layout));
             e.inside = insideVolume(e.clip, p.volume);
             e.screenMade[0] = e.screenMade[1] = false;
         });
@@ -108,13 +111,39 @@ struct PrimitiveWalker {
         return e.screen[perspective];
     }
 
+    void walk() {
+        const bool flat = p.rules.shadeMode == D3DSHADE_FLAT;
+        const uint64_t end = run.first + run.count;
+        switch (run.type) {
+            case D3DPT_POINTLIST:
+                for (uint64_t i = run.first; i < end; ++i) point(vertex(i));
+                break;
+            case D3DPT_LINELIST:
+            case D3DPT_LINESTRIP:
+                for (uint64_t k = run.first; k < end; ++k) {
+                    const uint64_t i = run.type == D3DPT_LINELIST ? 2 * k : k;
+                    ClipVertex a = vertex(i), b = vertex(i + 1);
+                    if (flat) copyColor(b, a);
+                    line(a, b);
+                }
+                break;
+            default:  // triangle list, strip, fan
+                for (uint64_t k = run.first; k < end; ++k) {
+                    uint64_t idx[3];
+                    triangleIndices(run.type, k, idx);
+                    triangleAt(idx[0], idx[1], idx[2]);
+                }
+                break;
+        }
+    }
+
     // The triangle of stream vertices (ia, ib, ic). Three vertices inside the volume, smoothly
     // shaded, take their screen vertices from the cache: the same values triangle() works out
     // for them, as clipping keeps such a triangle as it is.
     void triangleAt(uint64_t ia, uint64_t ib, uint64_t ic) {
         cache.unpin();
         VertexCache::Entry &ea = entry(ia), &eb = entry(ib), &ec = entry(ic);
-        if (call.state.shadeMode == D3DSHADE_FLAT || !ea.inside || !eb.inside || !ec.inside) {
+        if (p.rules.shadeMode == D3DSHADE_FLAT || !ea.inside || !eb.inside || !ec.inside) {
             triangle(ea.clip, eb.clip, ec.clip);
             return;
         }
@@ -128,8 +157,8 @@ struct PrimitiveWalker {
     void point(const ClipVertex& v) {
         if (!pointVisible(v)) return;
         const ScreenVertex s = toScreen(v, p.map, true);
-        if (tiles)
-            tiles->addPoint(ctxIndex, p.pointFn, s);
+        if (bins)
+            bins->addPoint(p.ctx.box, state, p.pointFn, s);
         else
             p.pointFn(p.ctx, s);
     }
@@ -137,16 +166,16 @@ struct PrimitiveWalker {
     void line(ClipVertex a, ClipVertex b) {
         if (!clipLine(a, b, p.volume)) return;
         const ScreenVertex sa = toScreen(a, p.map, true), sb = toScreen(b, p.map, true);
-        if (tiles)
-            tiles->addLine(ctxIndex, p.lineFn, sa, sb, call.state.lastPixel);
+        if (bins)
+            bins->addLine(p.ctx.box, state, p.lineFn, sa, sb, p.rules.lastPixel);
         else
-            p.lineFn(p.ctx, sa, sb, call.state.lastPixel);
+            p.lineFn(p.ctx, sa, sb, p.rules.lastPixel);
     }
 
     void triangle(ClipVertex a, ClipVertex b, ClipVertex c) {
         const PixelState& ctx = p.ctx;
         // Flat shading: the whole triangle takes its first vertex's colour.
-        if (call.state.shadeMode == D3DSHADE_FLAT) {
+        if (p.rules.shadeMode == D3DSHADE_FLAT) {
             copyColor(b, a);
             copyColor(c, a);
         }
@@ -175,15 +204,15 @@ struct PrimitiveWalker {
         // Cull by the winding of the whole clipped polygon; no area draws nothing.
         int64_t area = 0;
         for (int i = 1; i + 1 < n; ++i) area += winding(sv[0], sv[i], sv[i + 1]);
-        if (area == 0 || culled(call.state.cullMode, area)) return;
+        if (area == 0 || culled(p.rules.cullMode, area)) return;
 
-        if (call.state.fillMode == D3DFILL_WIREFRAME) {  // the three edges, each clipped as a line
+        if (p.rules.fillMode == D3DFILL_WIREFRAME) {  // the three edges, each clipped as a line
             line(a, b);
             line(b, c);
             line(c, a);
             return;
         }
-        if (call.state.fillMode == D3DFILL_POINT) {
+        if (p.rules.fillMode == D3DFILL_POINT) {
             point(a);
             point(b);
             point(c);
@@ -192,7 +221,6 @@ struct PrimitiveWalker {
 
         // Solid: what the combiner needs for this triangle, then the polygon as a fan.
         const uint32_t color = packColor(a.r, a.g, a.b, a.a);
-        PreparedDraw::LastPlan& last = p.lastPlan;
         if (!last.valid || last.colorConstant != colorConstant || last.color != color) {
             last.plan = planCombine(ctx.stage, ctx.tfactor, ctx.tex.levels != nullptr,
                                     ctx.tex.alphaOr, colorConstant, color);
@@ -210,8 +238,8 @@ struct PrimitiveWalker {
             tri.colorConstant = colorConstant;
             tri.color = color;
             const SpanFn fn = pickSpan(p.spans, ctx, tri, plan);
-            if (tiles) {
-                tiles->addTriangle(ctxIndex, tri, fn, plan);
+            if (bins) {
+                bins->addTriangle(ctx.box, state, tri, fn, plan);
                 continue;
             }
             const SpanJob job{&ctx, &tri, plan};
@@ -223,15 +251,18 @@ struct PrimitiveWalker {
 }  // namespace
 
 void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out) {
+    ++out.version;
     if (parts & (kPrepareViewport | kPrepareStates)) {
         out.ctx = PixelState{};
         out.drawable = makePixelState(call, out.ctx);
-        ++out.ctxVersion;
         out.spans = chooseSpans(out.ctx);
         out.lineFn = lineFunction(out.ctx);
         out.pointFn = pointFunction(out.ctx);
         out.lastPlan.valid = false;
     }
+    if (parts & kPrepareStates)
+        out.rules = {call.state.fillMode, call.state.cullMode, call.state.shadeMode,
+                     call.state.lastPixel};
     if (parts & (kPrepareLayout | kPrepareStates))
         out.layout = vertexLayout(call.fvf, call.stride, call.stage0.texCoordIndex & 0xffffu);
     if (parts & (kPrepareTransforms | kPrepareStates)) out.stage = vertexStageFor(call);
@@ -241,42 +272,39 @@ void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out) {
     }
 }
 
-void drawPrepared(const DrawCall& call, PreparedDraw& prepared, Tiles* tiles) {
-    if (!call.vertices || !prepared.drawable) return;
-    const uint64_t vertexCount = vertexCountFor(call.type, call.primitiveCount);
-    if (vertexCount == 0) return;
-    PrimitiveWalker d(call, prepared, tiles);
-    if (tiles) d.ctxIndex = tiles->addContext(prepared.ctx, prepared.ctxVersion);
-
-    const bool flat = call.state.shadeMode == D3DSHADE_FLAT;
-    switch (call.type) {
-        case D3DPT_POINTLIST:
-            for (uint64_t i = 0; i < vertexCount; ++i) d.point(d.vertex(i));
-            break;
-        case D3DPT_LINELIST:
-        case D3DPT_LINESTRIP:
-            for (uint64_t k = 0; k < call.primitiveCount; ++k) {
-                const uint64_t i = call.type == D3DPT_LINELIST ? 2 * k : k;
-                ClipVertex a = d.vertex(i), b = d.vertex(i + 1);
-                if (flat) copyColor(b, a);
-                d.line(a, b);
-            }
-            break;
-        default:  // triangle list, strip, fan
-            for (uint64_t k = 0; k < call.primitiveCount; ++k) {
-                uint64_t idx[3];
-                triangleIndices(call.type, k, idx);
-                d.triangleAt(idx[0], idx[1], idx[2]);
-            }
-            break;
+void runVertices(D3DPRIMITIVETYPE type, uint64_t first, uint64_t count, uint64_t& begin,
+                 uint64_t& end) {
+    switch (type) {
+        case D3DPT_POINTLIST: begin = first, end = first + count; return;
+        case D3DPT_LINELIST: begin = 2 * first, end = 2 * (first + count); return;
+        case D3DPT_LINESTRIP: begin = first, end = first + count + 1; return;
+        case D3DPT_TRIANGLELIST: begin = 3 * first, end = 3 * (first + count); return;
+        case D3DPT_TRIANGLESTRIP: begin = first, end = first + count + 2; return;
+        default: begin = first + 1, end = first + count + 2; return;  // a fan, vertex 0 aside
     }
+}
+
+void drawPrepared(const DrawCall& call, PreparedDraw& prepared) {
+    if (!call.vertices || !prepared.drawable) return;
+    if (vertexCountFor(call.type, call.primitiveCount) == 0) return;
+    PrimitiveRun run;
+    run.type = call.type;
+    run.count = call.primitiveCount;
+    run.bytes = call.vertices;
+    PrimitiveWalker(prepared, prepared.lastPlan, run, nullptr, 0).walk();
+}
+
+void binPrepared(const PrimitiveRun& run, const PreparedDraw& prepared,
+                 PreparedDraw::LastPlan& last, Bins& bins, uint32_t state) {
+    if (!prepared.drawable || run.count == 0) return;
+    PrimitiveWalker(prepared, last, run, &bins, state).walk();
 }
 
 void draw(const DrawCall& call) {
     // Per-draw state: where pixels go and what the stages need, derived once.
     PreparedDraw prepared;
     prepareDraw(call, kPrepareAll, prepared);
-    drawPrepared(call, prepared, nullptr);
+    drawPrepared(call, prepared);
 }
 
 }  // namespace raster

@@ -1,6 +1,6 @@
 // pipeline.h: a DrawPrimitive call in two steps: the state derived from the call (kept between
-// draws and rebuilt only for the parts that changed), then the primitives, drawn at once or
-// binned into a deferred frame (tiles.h).
+// draws and rebuilt only for the parts that changed), then the primitives, drawn at once or, by
+// the deferred frame (tiles.h), set up later from vertices it fetched and binned.
 // Needs: nothing beyond the stages of this folder, which it chains in order.
 // Implemented in pipeline.cpp.
 //   [X] what each derived part reads: the vertex layout: FVF, stride, TEXCOORDINDEX; the vertex
@@ -16,7 +16,12 @@
 //       shading, clip, divide and map, cull by the clipped polygon's winding, then fill:
 //       SOLID spans, WIREFRAME edges as lines (culled first), POINT vertices
 //   [X] each set-up triangle, line or point is drawn at once, or binned with its span, line or
-//       point function into the deferred frame, which draws it later with the same functions
+//       point function into a Bins of the deferred frame, which draws it later with the same
+//       functions
+//   [X] a run of primitives (first .. first + count - 1 of the call, numbered as in the call)
+//       gives the same primitives from the call's vertices or from vertices fetched ahead
+//   [X] binPrepared reads nothing but its arguments and writes nothing but bins and last: runs
+//       of one frame may be set up on several threads at once
 //   [X] affine interpolation when the polygon's w are all equal (exact), else perspective
 //   [X] no allocation when drawing at once, no per-pixel indirect call (one span function call
 //       per row)
@@ -34,7 +39,15 @@
 
 namespace raster {
 
-class Tiles;
+class Bins;
+
+// The render states the primitive walk itself reads (the pixel state holds the rest).
+struct PrimitiveRules {
+    uint32_t fillMode = D3DFILL_SOLID;
+    uint32_t cullMode = D3DCULL_CCW;
+    uint32_t shadeMode = D3DSHADE_GOURAUD;
+    bool lastPixel = true;
+};
 
 // The parts of PreparedDraw a change can invalidate.
 enum PrepareParts : uint32_t {
@@ -47,8 +60,9 @@ enum PrepareParts : uint32_t {
 
 struct PreparedDraw {
     bool drawable = false;  // false: the call draws nothing (no target, empty scissor)
+    uint64_t version = 0;   // grows with every prepareDraw, whatever it rebuilds
     PixelState ctx;
-    uint64_t ctxVersion = 0;  // grows each time ctx is rebuilt
+    PrimitiveRules rules;
     VertexLayout layout;
     VertexStage stage;
     ClipVolume volume;
@@ -67,12 +81,41 @@ struct PreparedDraw {
     } lastPlan;
 };
 
+// Primitives first .. first + count - 1 of a call of `type`, with the vertices they read:
+// the call's own (bytes, read with the prepared layout), or fetched ahead. Fetched vertices
+// hold the call's vertices from `base` on, in order; a fan's run (fanHead) holds the fan's
+// vertex 0 first, then the call's vertices from base on.
+struct PrimitiveRun {
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    uint64_t first = 0, count = 0;
+    const uint8_t* bytes = nullptr;
+    const InVertex* fetched = nullptr;
+    uint64_t base = 0;
+    bool fanHead = false;
+
+    InVertex vertex(uint64_t index, const VertexLayout& layout) const {
+        if (!fetched) return fetchVertex(bytes, layout, index);
+        if (fanHead) return fetched[index == 0 ? 0 : index - base + 1];
+        return fetched[index - base];
+    }
+};
+
+// The call's vertices first .. last - 1 that primitives first .. first + count - 1 of `type`
+// read (a fan's vertex 0 aside: fanHead), for fetching them ahead.
+void runVertices(D3DPRIMITIVETYPE type, uint64_t first, uint64_t count, uint64_t& begin,
+                 uint64_t& end);
+
 // Rebuilds the parts of out that `parts` names (and what depends on them) from call.
 void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out);
 
-// Draws the call's primitives (type, count, vertices) with the prepared state: into the
-// buffers at once when tiles is null, else set up now and binned into tiles, which then no
-// longer reads the vertices. Updates prepared's lastPlan only.
-void drawPrepared(const DrawCall& call, PreparedDraw& prepared, Tiles* tiles);
+// Draws the call's primitives (type, count, vertices) with the prepared state into the buffers
+// at once. Updates prepared's lastPlan only.
+void drawPrepared(const DrawCall& call, PreparedDraw& prepared);
+
+// Sets up the run's primitives with the prepared state and bins them into bins, each command
+// naming the state by `state` (the number its frame keeps the prepared state under). last is
+// the plan cache of the thread that calls (invalid at first, and whenever prepared changes).
+void binPrepared(const PrimitiveRun& run, const PreparedDraw& prepared,
+                 PreparedDraw::LastPlan& last, Bins& bins, uint32_t state);
 
 }  // namespace raster

@@ -1,11 +1,13 @@
-// tiles.cpp: binning by rows, and the bands drawn on the pool.
-// Needs: the row walker (raster_triangle.h), whose rows the bins match, and clear and present
-// (raster.h), run per band.
-// How: bin() appends a command's index to each band its rows reach; renderBand draws a band's
-// commands with their context, its scissor cut to the band's rows, on the pool's threads. A
-// full batch is drawn by a thread started for it (which runs the pool) while the other batch
-// takes the next commands; that batch starts with the last context, under the same number,
-// since a draw call goes on binning with the number addContext gave it.
+// tiles.cpp: draws recorded, set up in stretches on the pool, binned by rows, and the bands
+// drawn on the pool.
+// Needs: the primitive walk (pipeline.h) to set up with, the row walker (raster_triangle.h),
+// whose rows the bins match, and clear and present (raster.h), run per band.
+// How: addDraw keeps a copy of the prepared state while its version repeats and fetches each
+// run's vertices; render's set-up pass cuts the batch's items by their running work into one
+// stretch per thread and walks each stretch's runs into its own Bins; the band pass then draws,
+// for each band, the commands every stretch binned for it, stretch after stretch. A full batch
+// is set up and drawn by a thread started for it (which runs the pool) while the other batch
+// takes the next calls.
 #include "tiles.h"
 
 #include <algorithm>
@@ -16,8 +18,76 @@
 #include "raster_triangle.h"
 
 namespace raster {
+namespace {
 
-Tiles::Tiles() = default;
+// The least work (primitives) worth a stretch of its own: below it the set-up of a stretch
+// costs less than waking a thread for it.
+constexpr uint64_t kStretchWork = 128;
+
+}  // namespace
+
+// --- the bins ------------------------------------------------------------------------------
+
+void Bins::setBands(int rows, int bandRows) {
+    rows_ = rows;
+    bandRows_ = bandRows;
+    clear();
+    bands.resize(static_cast<size_t>((rows + bandRows - 1) / bandRows));
+}
+
+void Bins::clear() {
+    for (std::vector<uint32_t>& band : bands) band.clear();
+    triangles.clear();
+    lines.clear();
+    points.clear();
+}
+
+void Bins::bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast) {
+    const int64_t first = std::max<int64_t>(rowFirst, 0),
+                  last = std::min<int64_t>(rowLast, int64_t{rows_} - 1);
+    if (first > last) return;
+    const uint32_t ref = static_cast<uint32_t>(kind) << kKindShift | index;
+    for (int64_t b = first / bandRows_; b <= last / bandRows_; ++b)
+        bands[static_cast<size_t>(b)].push_back(ref);
+}
+
+void Bins::addTriangle(const Scissor& box, uint32_t state, const Triangle& tri, SpanFn fn,
+                       const CombinePlan& plan) {
+    const int64_t yMin = std::min({tri.y[0], tri.y[1], tri.y[2]});
+    const int64_t yMax = std::max({tri.y[0], tri.y[1], tri.y[2]});
+    const int64_t first = std::max<int64_t>(box.y0, ceilDiv(yMin, kSubPixel));
+    const int64_t last = std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(yMax, kSubPixel));
+    if (box.empty() || first > last) return;
+    triangles.emplace_back(tri, fn, plan, state);  // made in place: one copy of the triangle
+    bin(kTriangle, static_cast<uint32_t>(triangles.size() - 1), first, last);
+}
+
+void Bins::addLine(const Scissor& box, uint32_t state, LineFn fn, const ScreenVertex& a,
+                   const ScreenVertex& b, bool lastPixel) {
+    const int64_t first = std::max<int64_t>(box.y0, floorDiv(std::min(a.y, b.y), kSubPixel) - 1);
+    const int64_t last =
+        std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(std::max(a.y, b.y), kSubPixel) + 1);
+    if (box.empty() || first > last) return;
+    lines.push_back({a, b, fn, state, lastPixel});
+    bin(kLine, static_cast<uint32_t>(lines.size() - 1), first, last);
+}
+
+void Bins::addPoint(const Scissor& box, uint32_t state, PointFn fn, const ScreenVertex& p) {
+    const int64_t row = floorDiv(p.y, kSubPixel);
+    const int64_t first = std::max<int64_t>(box.y0, row - 1),
+                  last = std::min<int64_t>(int64_t{box.y1} - 1, row + 1);
+    if (box.empty() || first > last) return;
+    points.push_back({p, fn, state});
+    bin(kPoint, static_cast<uint32_t>(points.size() - 1), first, last);
+}
+
+void Bins::addClear(uint32_t index, int y0, int y1) { bin(kClear, index, y0, int64_t{y1} - 1); }
+
+// --- recording -----------------------------------------------------------------------------
+
+Tiles::Tiles() {
+    for (Batch& b : batches_) b.bins.resize(1);  // no target yet: one stretch, no band
+}
 
 Tiles::~Tiles() { wait(); }
 
@@ -29,10 +99,10 @@ void Tiles::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int b
     pool_ = pool;
     bandRows_ = bandRows > 0 ? bandRows : kDefaultBandRows;
     rows_ = color.empty() ? 0 : color.height;
+    const size_t stretches = static_cast<size_t>(pool ? pool->threads() : 1);
     for (Batch& b : batches_) {
-        b.bands.resize(static_cast<size_t>((rows_ + bandRows_ - 1) / bandRows_));
-        b.contexts.clear();
-        b.contextBase = 0;
+        b.bins.resize(stretches);
+        for (Bins& bins : b.bins) bins.setBands(rows_, bandRows_);
     }
 }
 
@@ -41,65 +111,46 @@ void Tiles::setMaxCommands(uint32_t count) {
     maxCommands_ = count == 0 ? kMaxCommands : std::min(count, kMaxCommands);
 }
 
-uint32_t Tiles::addContext(const PixelState& ctx, uint64_t version) {
-    std::vector<PixelState>& contexts = open_->contexts;
-    if (!contexts.empty() && version == lastVersion_)
-        return open_->contextBase + static_cast<uint32_t>(contexts.size() - 1);
-    lastVersion_ = version;
-    contexts.push_back(ctx);
-    return open_->contextBase + static_cast<uint32_t>(contexts.size() - 1);
+uint32_t Tiles::stateFor(const PreparedDraw& prepared) {
+    std::vector<PreparedDraw>& states = open_->states;
+    if (states.empty() || prepared.version != lastVersion_) {
+        lastVersion_ = prepared.version;
+        states.push_back(prepared);
+    }
+    return static_cast<uint32_t>(states.size() - 1);
 }
 
-void Tiles::bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast) {
-    const int64_t first = std::max<int64_t>(rowFirst, 0),
-                  last = std::min<int64_t>(rowLast, int64_t{rows_} - 1);
-    if (first > last) return;
-    const uint32_t ref = static_cast<uint32_t>(kind) << kKindShift | index;
-    for (int64_t b = first / bandRows_; b <= last / bandRows_; ++b)
-        open_->bands[static_cast<size_t>(b)].push_back(ref);
-    ++open_->commands;
-}
-
-void Tiles::addTriangle(uint32_t ctx, const Triangle& tri, SpanFn fn, const CombinePlan& plan) {
-    makeRoom();
-    const Scissor& box = open_->context(ctx).box;
-    const int64_t yMin = std::min({tri.y[0], tri.y[1], tri.y[2]});
-    const int64_t yMax = std::max({tri.y[0], tri.y[1], tri.y[2]});
-    const int64_t first = std::max<int64_t>(box.y0, ceilDiv(yMin, kSubPixel));
-    const int64_t last = std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(yMax, kSubPixel));
-    if (box.empty() || first > last) return;
-    open_->triangles.emplace_back(tri, fn, plan, ctx);  // made in place: one copy of the triangle
-    bin(kTriangle, static_cast<uint32_t>(open_->triangles.size() - 1), first, last);
-}
-
-void Tiles::addLine(uint32_t ctx, LineFn fn, const ScreenVertex& a, const ScreenVertex& b,
-                    bool lastPixel) {
-    makeRoom();
-    const Scissor& box = open_->context(ctx).box;
-    const int64_t first = std::max<int64_t>(box.y0, floorDiv(std::min(a.y, b.y), kSubPixel) - 1);
-    const int64_t last =
-        std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(std::max(a.y, b.y), kSubPixel) + 1);
-    if (box.empty() || first > last) return;
-    open_->lines.push_back({a, b, fn, ctx, lastPixel});
-    bin(kLine, static_cast<uint32_t>(open_->lines.size() - 1), first, last);
-}
-
-void Tiles::addPoint(uint32_t ctx, PointFn fn, const ScreenVertex& p) {
-    makeRoom();
-    const Scissor& box = open_->context(ctx).box;
-    const int64_t row = floorDiv(p.y, kSubPixel);
-    const int64_t first = std::max<int64_t>(box.y0, row - 1),
-                  last = std::min<int64_t>(int64_t{box.y1} - 1, row + 1);
-    if (box.empty() || first > last) return;
-    open_->points.push_back({p, fn, ctx});
-    bin(kPoint, static_cast<uint32_t>(open_->points.size() - 1), first, last);
+void Tiles::addDraw(const DrawCall& call, const PreparedDraw& prepared) {
+    if (!call.vertices || !prepared.drawable) return;
+    if (vertexCountFor(call.type, call.primitiveCount) == 0) return;
+    const uint64_t runPrimitives = std::min(kRunPrimitives, maxCommands_);
+    for (uint64_t first = 0; first < call.primitiveCount; first += runPrimitives) {
+        makeRoom();
+        Batch& b = *open_;
+        RunItem run;
+        run.state = stateFor(prepared);
+        run.type = call.type;
+        run.fanHead = call.type == D3DPT_TRIANGLEFAN;
+        run.first = first;
+        run.count = std::min<uint64_t>(runPrimitives, call.primitiveCount - first);
+        run.offset = b.vertices.size();
+        uint64_t end = 0;
+        runVertices(call.type, first, run.count, run.base, end);
+        if (run.fanHead) b.vertices.push_back(fetchVertex(call.vertices, prepared.layout, 0));
+        for (uint64_t i = run.base; i < end; ++i)
+            b.vertices.push_back(fetchVertex(call.vertices, prepared.layout, i));
+        b.order.push_back(static_cast<uint32_t>(kRunItem) << kItemShift |
+                          static_cast<uint32_t>(b.runs.size()));
+        b.runs.push_back(run);
+        b.work += run.count;
+        b.workThrough.push_back(b.work);
+    }
 }
 
 void Tiles::addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects,
                      uint32_t rectCount, uint32_t argb, float z) {
     const uint32_t count = rectCount == 0 ? 1 : rectCount;
     for (uint32_t i = 0; i < count; ++i) {
-        makeRoom();
         ClearCommand c{viewport.x,
                        viewport.y,
                        viewport.x + viewport.width,
@@ -115,9 +166,67 @@ void Tiles::addClear(bool color, bool depth, const Viewport& viewport, const D3D
             c.y1 = std::min<int>(c.y1, rects[i].y2);
         }
         if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
-        open_->clears.push_back(c);
-        bin(kClear, static_cast<uint32_t>(open_->clears.size() - 1), c.y0, int64_t{c.y1} - 1);
+        makeRoom();
+        Batch& b = *open_;
+        b.order.push_back(static_cast<uint32_t>(kClearItem) << kItemShift |
+                          static_cast<uint32_t>(b.clears.size()));
+        b.clears.push_back(c);
+        b.work += 1;
+        b.workThrough.push_back(b.work);
     }
+}
+
+// --- drawing -------------------------------------------------------------------------------
+
+void Tiles::setUpStretch(Batch& batch, int stretch, size_t from, size_t to) const {
+    Bins& bins = batch.bins[static_cast<size_t>(stretch)];
+    PreparedDraw::LastPlan last;  // this thread's plan cache, for the state it last set up
+    uint32_t lastState = UINT32_MAX;
+    for (size_t i = from; i < to; ++i) {
+        const uint32_t ref = batch.order[i];
+        const uint32_t index = ref & ((1u << kItemShift) - 1);
+        if (static_cast<ItemKind>(ref >> kItemShift) == kClearItem) {
+            const ClearCommand& c = batch.clears[index];
+            bins.addClear(index, c.y0, c.y1);
+            continue;
+        }
+        const RunItem& item = batch.runs[index];
+        if (item.state != lastState) {
+            lastState = item.state;
+            last.valid = false;
+        }
+        PrimitiveRun run;
+        run.type = item.type;
+        run.first = item.first;
+        run.count = item.count;
+        run.fetched = batch.vertices.data() + item.offset;
+        run.base = item.base;
+        run.fanHead = item.fanHead;
+        binPrepared(run, batch.states[item.state], last, bins, item.state);
+    }
+}
+
+void Tiles::setUp(Batch& batch) const {
+    // Stretches of about equal work, at most one per thread; an item is not cut.
+    const uint64_t work = batch.work;
+    const int most = static_cast<int>(batch.bins.size());
+    const int stretches =
+        static_cast<int>(std::clamp<uint64_t>(work / kStretchWork, 1, static_cast<uint64_t>(most)));
+    batch.stretches = stretches;
+    // Stretch s takes the items whose work starts in [work * s / n, work * (s + 1) / n).
+    auto startOf = [&](int s) -> size_t {
+        if (s == 0) return 0;
+        if (s == stretches) return batch.order.size();
+        const uint64_t mark = work * static_cast<uint64_t>(s) / static_cast<uint64_t>(stretches);
+        return static_cast<size_t>(
+            std::upper_bound(batch.workThrough.begin(), batch.workThrough.end(), mark) -
+            batch.workThrough.begin());
+    };
+    auto job = [&](int s) { setUpStretch(batch, s, startOf(s), startOf(s + 1)); };
+    if (pool_ && stretches > 1)
+        pool_->run(stretches, job);
+    else
+        for (int s = 0; s < stretches; ++s) job(s);
 }
 
 void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present) const {
@@ -127,7 +236,7 @@ void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present)
     auto contextFor = [&](uint32_t index) -> const PixelState& {
         if (index != current) {
             current = index;
-            ctx = batch.context(index);
+            ctx = batch.states[index].ctx;
             ctx.box.y0 = std::max(ctx.box.y0, y0);
             ctx.box.y1 = std::min(ctx.box.y1, y1);
         }
@@ -135,37 +244,41 @@ void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present)
     };
     ColorBuffer color = color_;
     DepthBuffer depth = depth_;
-    for (const uint32_t ref : batch.bands[static_cast<size_t>(band)]) {
-        const uint32_t index = ref & ((1u << kKindShift) - 1);
-        switch (static_cast<Kind>(ref >> kKindShift)) {
-            case kTriangle: {
-                const TriangleCommand& t = batch.triangles[index];
-                const PixelState& c = contextFor(t.ctx);
-                if (c.box.empty()) break;
-                const SpanJob job{&c, &t.tri, t.plan};
-                rasterTriangle(t.tri, c.box, [&](int y, int x0, int x1) { t.fn(job, y, x0, x1); });
-                break;
-            }
-            case kLine: {
-                const LineCommand& l = batch.lines[index];
-                const PixelState& c = contextFor(l.ctx);
-                if (!c.box.empty()) l.fn(c, l.a, l.b, l.lastPixel);
-                break;
-            }
-            case kPoint: {
-                const PointCommand& p = batch.points[index];
-                const PixelState& c = contextFor(p.ctx);
-                if (!c.box.empty()) p.fn(c, p.p);
-                break;
-            }
-            case kClear: {
-                const ClearCommand& k = batch.clears[index];
-                const int top = std::max(k.y0, y0), bottom = std::min(k.y1, y1);
-                if (top >= bottom) break;
-                const Viewport rows{k.x0, top, k.x1 - k.x0, bottom - top, 0.0f, 1.0f};
-                clear(k.color ? &color : nullptr, k.depth ? &depth : nullptr, rows, nullptr, 0,
-                      k.argb, k.z);
-                break;
+    for (int s = 0; s < batch.stretches; ++s) {
+        const Bins& bins = batch.bins[static_cast<size_t>(s)];
+        for (const uint32_t ref : bins.bands[static_cast<size_t>(band)]) {
+            const uint32_t index = ref & ((1u << Bins::kKindShift) - 1);
+            switch (static_cast<Bins::Kind>(ref >> Bins::kKindShift)) {
+                case Bins::kTriangle: {
+                    const Bins::TriangleCommand& t = bins.triangles[index];
+                    const PixelState& c = contextFor(t.state);
+                    if (c.box.empty()) break;
+                    const SpanJob job{&c, &t.tri, t.plan};
+                    rasterTriangle(t.tri, c.box,
+                                   [&](int y, int x0, int x1) { t.fn(job, y, x0, x1); });
+                    break;
+                }
+                case Bins::kLine: {
+                    const Bins::LineCommand& l = bins.lines[index];
+                    const PixelState& c = contextFor(l.state);
+                    if (!c.box.empty()) l.fn(c, l.a, l.b, l.lastPixel);
+                    break;
+                }
+                case Bins::kPoint: {
+                    const Bins::PointCommand& p = bins.points[index];
+                    const PixelState& c = contextFor(p.state);
+                    if (!c.box.empty()) p.fn(c, p.p);
+                    break;
+                }
+                case Bins::kClear: {
+                    const ClearCommand& k = batch.clears[index];
+                    const int top = std::max(k.y0, y0), bottom = std::min(k.y1, y1);
+                    if (top >= bottom) break;
+                    const Viewport rows{k.x0, top, k.x1 - k.x0, bottom - top, 0.0f, 1.0f};
+                    clear(k.color ? &color : nullptr, k.depth ? &depth : nullptr, rows, nullptr, 0,
+                          k.argb, k.z);
+                    break;
+                }
             }
         }
     }
@@ -182,23 +295,32 @@ void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present)
 }
 
 void Tiles::drawBatch(Batch& batch, const ColorBuffer* present) const {
-    if (batch.commands == 0 && !present) return;
+    if (batch.order.empty() && !present) return;
+    setUp(batch);
     // Only bands with work (all of them when the frame is to be copied out).
     batch.active.clear();
-    for (size_t b = 0; b < batch.bands.size(); ++b)
-        if (present || !batch.bands[b].empty()) batch.active.push_back(static_cast<int>(b));
+    const size_t bands = batch.bins.empty() ? 0 : batch.bins[0].bands.size();
+    for (size_t b = 0; b < bands; ++b) {
+        bool work = present != nullptr;
+        for (int s = 0; s < batch.stretches && !work; ++s)
+            work = !batch.bins[static_cast<size_t>(s)].bands[b].empty();
+        if (work) batch.active.push_back(static_cast<int>(b));
+    }
     auto job = [&](int i) { renderBand(batch, batch.active[static_cast<size_t>(i)], present); };
     if (pool_)
         pool_->run(static_cast<int>(batch.active.size()), job);
     else
         for (size_t i = 0; i < batch.active.size(); ++i) job(static_cast<int>(i));
 
-    for (std::vector<uint32_t>& band : batch.bands) band.clear();
-    batch.triangles.clear();
-    batch.lines.clear();
-    batch.points.clear();
+    for (int s = 0; s < batch.stretches; ++s) batch.bins[static_cast<size_t>(s)].clear();
+    batch.stretches = 0;
+    batch.states.clear();
+    batch.runs.clear();
     batch.clears.clear();
-    batch.commands = 0;
+    batch.vertices.clear();
+    batch.order.clear();
+    batch.workThrough.clear();
+    batch.work = 0;
 }
 
 void Tiles::wait() {
@@ -206,19 +328,10 @@ void Tiles::wait() {
 }
 
 void Tiles::makeRoom() {
-    if (open_->commands < maxCommands_) return;
+    if (open_->work < maxCommands_) return;
     wait();  // the other batch is drawn and empty
     Batch& full = *open_;
-    Batch& next = batches_[open_ == &batches_[0] ? 1 : 0];
-    next.contexts.clear();
-    if (!full.contexts.empty()) {
-        // The draw call under way names the last context.
-        next.contexts.push_back(full.contexts.back());
-        next.contextBase = full.contextBase + static_cast<uint32_t>(full.contexts.size() - 1);
-    } else {
-        next.contextBase = full.contextBase;
-    }
-    open_ = &next;
+    open_ = &batches_[open_ == &batches_[0] ? 1 : 0];
     if (!pool_) return drawBatch(full, nullptr);
     try {
         drawer_ = std::thread([this, &full] { drawBatch(full, nullptr); });
@@ -230,8 +343,6 @@ void Tiles::makeRoom() {
 void Tiles::render(const ColorBuffer* present) {
     wait();
     drawBatch(*open_, present);
-    open_->contexts.clear();
-    open_->contextBase = 0;
 }
 
 }  // namespace raster

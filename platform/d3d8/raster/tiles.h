@@ -1,28 +1,35 @@
-// tiles.h: the deferred frame: triangles, lines, points and clears set up at draw time, binned
-// into bands of rows (tiles as wide as the target), and drawn band by band on a thread pool
-// when pixels are needed.
-// Needs: the thread pool (thread_pool.h) to draw the bands on, a C++20 thread to draw a full
-// batch beside the binning, and the row walker's row range (raster_triangle.h) to bin by.
+// tiles.h: the deferred frame: draws and clears recorded at call time (the vertices fetched
+// then), set up on a thread pool when pixels are needed, binned into bands of rows (tiles as
+// wide as the target) and drawn band by band on the pool.
+// Needs: the thread pool (thread_pool.h) to set up and draw on, a C++20 thread to draw a full
+// batch beside the recording, the primitive walk (pipeline.h) and the row walker's row range
+// (raster_triangle.h) to bin by.
 // Implemented in tiles.cpp.
-//   [X] each band draws the commands that reach its rows in submission order, each command
-//       with a copy of its pixel state whose scissor is cut to the band: a pixel is written by
-//       one thread only, by the same functions and in the same order as drawing at once, so
-//       the frame is bit-identical whatever the thread count and the band height
+//   [X] a draw is recorded with a copy of its prepared state (one per change of state) and
+//       its vertices fetched: a recorded draw reads nothing of its call but the texture its
+//       state points at (the caller keeps that alive and unchanged until render) and the
+//       colour and depth buffers; the vertex buffer may change at once
+//   [X] a draw of many primitives is recorded as runs of at most kRunPrimitives, so that one
+//       large draw is set up on several threads and a batch stays bounded
+//   [X] render: first the set-up pass: the batch's draws and clears, in order, cut into
+//       stretches of about equal work, one thread each, each into its own Bins; then the band
+//       pass: each band draws what every stretch binned for its rows, stretch after stretch,
+//       in submission order, each command with a copy of its pixel state whose scissor is cut
+//       to the band: a pixel is written by one thread only, by the same functions and in the
+//       same order as drawing at once, so the frame is bit-identical whatever the thread count,
+//       the band height and the batch size
 //   [X] bands span the whole width: the span functions start their fixed-point steppers at a
 //       span's first pixel, so a span cut at a tile's left edge could differ in the last bit
-//   [X] pixel states, triangles, lines and points are kept by value: a binned draw reads
-//       nothing of its call but the texture its context points at (the caller keeps that alive
-//       and unchanged until render) and the colour and depth buffers
 //   [X] a clear is noted per band and done by the band's thread (each pixel written once by
 //       it), ordered with the draws; a partial clear is a rectangle command like any other
 //   [X] render(present): each band then copies its rows onto the window surface while they
 //       are in cache; render() without it leaves the buffers complete
-//   [X] a frame holding kMaxCommands commands (or the count setMaxCommands gives) is handed
-//       to the pool to draw while binning goes on into a second store; the next hand-off and
-//       every render and setTargets wait for it first, so batches draw in submission order and
-//       memory stays bounded (two stores)
+//   [X] a batch holding kMaxCommands primitives and clears (or the count setMaxCommands gives)
+//       is handed to a thread that sets it up and draws it on the pool while recording goes on
+//       into a second batch; the next hand-off and every render and setTargets wait for it
+//       first, so batches draw in submission order and memory stays bounded (two batches)
 //   [X] the caller must not touch the colour or depth buffers, nor free or change a texture a
-//       binned command reads, until render (or setTargets, or the destructor) has returned
+//       recorded draw reads, until render (or setTargets, or the destructor) has returned
 //   [X] a triangle goes to the bands of the rows its edges can cover, [ceil(min y), floor(max
 //       y)] inside its scissor, which are the rows the row walker visits; nothing when none is
 //   [X] lines and points to the bands of their end points' rows, one row more on each side (the
@@ -37,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline.h"
 #include "pixel_state.h"
 #include "raster_wire.h"
 #include "setup.h"
@@ -51,6 +59,60 @@ namespace raster {
 // thread draws bands of 16 no slower than one band.
 inline constexpr int kDefaultBandRows = 16;
 inline constexpr uint32_t kMaxCommands = 1u << 16;
+// The primitives of one recorded run: a large draw is set up on many threads.
+inline constexpr uint32_t kRunPrimitives = 256;
+
+// The set-up commands of one stretch of a batch, binned by band: what one thread of the set-up
+// pass writes, and what every band's thread then reads. Commands name their prepared state by
+// its number in the batch; clears by theirs.
+class Bins {
+public:
+    struct TriangleCommand {
+        // A constructor, so that emplace_back makes it in place on every compiler (clang 14
+        // has no parenthesised aggregate initialisation).
+        TriangleCommand(const Triangle& t, SpanFn f, const CombinePlan& p, uint32_t s)
+            : tri(t), fn(f), plan(p), state(s) {}
+        Triangle tri;
+        SpanFn fn;
+        CombinePlan plan;
+        uint32_t state;
+    };
+    struct LineCommand {
+        ScreenVertex a, b;
+        LineFn fn;
+        uint32_t state;
+        bool lastPixel;
+    };
+    struct PointCommand {
+        ScreenVertex p;
+        PointFn fn;
+        uint32_t state;
+    };
+    enum Kind : uint32_t { kTriangle = 0, kLine = 1, kPoint = 2, kClear = 3 };
+    static constexpr int kKindShift = 30;
+
+    // rows of the target, in bands of bandRows; drops every command.
+    void setBands(int rows, int bandRows);
+    void clear();  // drops the commands, keeps the capacity
+
+    // box: the command's scissor, which bounds the rows it is binned to.
+    void addTriangle(const Scissor& box, uint32_t state, const Triangle& tri, SpanFn fn,
+                     const CombinePlan& plan);
+    void addLine(const Scissor& box, uint32_t state, LineFn fn, const ScreenVertex& a,
+                 const ScreenVertex& b, bool lastPixel);
+    void addPoint(const Scissor& box, uint32_t state, PointFn fn, const ScreenVertex& p);
+    // The batch's clear number `index`, over rows y0 .. y1 - 1.
+    void addClear(uint32_t index, int y0, int y1);
+
+    std::vector<TriangleCommand> triangles;
+    std::vector<LineCommand> lines;
+    std::vector<PointCommand> points;
+    std::vector<std::vector<uint32_t>> bands;  // per band: kind << kKindShift | index
+
+private:
+    void bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast);
+    int rows_ = 0, bandRows_ = kDefaultBandRows;
+};
 
 class Tiles {
 public:
@@ -59,8 +121,9 @@ public:
     Tiles(const Tiles&) = delete;
     Tiles& operator=(const Tiles&) = delete;
 
-    // The commands a store holds before it is handed to the pool (0: kMaxCommands); tests use a
-    // small store to cross many hand-offs. Waits for and draws what is pending first.
+    // The primitives and clears a batch holds before it is handed to the pool (0:
+    // kMaxCommands); tests use a small batch to cross many hand-offs, a draw's runs then as
+    // small. Waits for and draws what is pending first.
     void setMaxCommands(uint32_t count);
 
     // The buffers every command of the frame writes (the device's back and depth buffers),
@@ -69,15 +132,12 @@ public:
     void setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows,
                     ThreadPool* pool);
 
-    bool empty() const { return open_->commands == 0 && !drawer_.joinable(); }
+    bool empty() const { return open_->order.empty() && !drawer_.joinable(); }
     int bandRows() const { return bandRows_; }
 
-    // Returns the index later commands name for ctx; the same index while version repeats.
-    uint32_t addContext(const PixelState& ctx, uint64_t version);
-    void addTriangle(uint32_t ctx, const Triangle& tri, SpanFn fn, const CombinePlan& plan);
-    void addLine(uint32_t ctx, LineFn fn, const ScreenVertex& a, const ScreenVertex& b,
-                 bool lastPixel);
-    void addPoint(uint32_t ctx, PointFn fn, const ScreenVertex& p);
+    // The call's primitives, with the prepared state (prepared.version tells a change of it):
+    // the vertices are fetched now, the rest is done at render.
+    void addDraw(const DrawCall& call, const PreparedDraw& prepared);
     // raster::clear, deferred: the same arguments, the same pixels.
     void addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects,
                   uint32_t rectCount, uint32_t argb, float z);
@@ -87,26 +147,13 @@ public:
     void render(const ColorBuffer* present = nullptr);
 
 private:
-    struct TriangleCommand {
-        // A constructor, so that emplace_back makes it in place on every compiler (clang 14
-        // has no parenthesised aggregate initialisation).
-        TriangleCommand(const Triangle& t, SpanFn f, const CombinePlan& p, uint32_t c)
-            : tri(t), fn(f), plan(p), ctx(c) {}
-        Triangle tri;
-        SpanFn fn;
-        CombinePlan plan;
-        uint32_t ctx;
-    };
-    struct LineCommand {
-        ScreenVertex a, b;
-        LineFn fn;
-        uint32_t ctx;
-        bool lastPixel;
-    };
-    struct PointCommand {
-        ScreenVertex p;
-        PointFn fn;
-        uint32_t ctx;
+    struct RunItem {
+        uint32_t state;  // its prepared state: states[state]
+        D3DPRIMITIVETYPE type;
+        bool fanHead;
+        uint64_t first, count;  // the call's primitives first .. first + count - 1
+        uint64_t base;  // the call's vertex that vertices[offset] holds (after a fan's head)
+        size_t offset;
     };
     struct ClearCommand {
         int x0, y0, x1, y1;  // the rectangle, inside the viewport and the buffers
@@ -114,30 +161,31 @@ private:
         uint32_t argb;
         float z;
     };
-    enum Kind : uint32_t { kTriangle = 0, kLine = 1, kPoint = 2, kClear = 3 };
-    static constexpr int kKindShift = 30;
+    enum ItemKind : uint32_t { kRunItem = 0, kClearItem = 1 };
+    static constexpr int kItemShift = 31;
 
-    // One store of commands: the one being binned, or the one the pool draws.
+    // One batch: the one being recorded, or the one the pool draws.
     struct Batch {
-        std::vector<PixelState> contexts;  // contexts[i] is the context numbered contextBase + i
-        uint32_t contextBase = 0;
-        std::vector<TriangleCommand> triangles;
-        std::vector<LineCommand> lines;
-        std::vector<PointCommand> points;
+        std::vector<PreparedDraw> states;
+        std::vector<RunItem> runs;
         std::vector<ClearCommand> clears;
-        std::vector<std::vector<uint32_t>> bands;  // per band: kind << kKindShift | index
-        std::vector<int> active;                   // the bands a render draws
-        uint32_t commands = 0;
-
-        const PixelState& context(uint32_t index) const { return contexts[index - contextBase]; }
+        std::vector<InVertex> vertices;
+        std::vector<uint32_t> order;        // submission order: kind << kItemShift | index
+        std::vector<uint64_t> workThrough;  // the work of order[0 .. i], for cutting stretches
+        uint64_t work = 0;                  // primitives and clears recorded
+        std::vector<Bins> bins;             // one per stretch of the set-up pass
+        int stretches = 0;                  // the bins the last set-up pass filled
+        std::vector<int> active;            // the bands a render draws
     };
 
-    void bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast);
+    void setUp(Batch& batch) const;  // the set-up pass
+    void setUpStretch(Batch& batch, int stretch, size_t from, size_t to) const;
     void renderBand(const Batch& batch, int band, const ColorBuffer* present) const;
-    // Draws and drops the batch's commands, keeps its contexts.
+    // Sets up, draws and empties the batch.
     void drawBatch(Batch& batch, const ColorBuffer* present) const;
     void makeRoom();  // hands the open batch off when it is full
     void wait();      // until the batch handed off has been drawn
+    uint32_t stateFor(const PreparedDraw& prepared);
 
     ColorBuffer color_;
     DepthBuffer depth_;
@@ -147,9 +195,9 @@ private:
     uint32_t maxCommands_ = kMaxCommands;
 
     Batch batches_[2];
-    Batch* open_ = &batches_[0];  // the batch being binned
-    uint64_t lastVersion_ = 0;
-    std::thread drawer_;  // joinable while the other batch draws
+    Batch* open_ = &batches_[0];  // the batch being recorded
+    uint64_t lastVersion_ = 0;    // the version of open_->states.back()
+    std::thread drawer_;          // joinable while the other batch draws
 };
 
 }  // namespace raster

@@ -141,7 +141,7 @@ TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
             continue;
         }
         raster::prepareDraw(s.call, raster::kPrepareAll, prepared);
-        raster::drawPrepared(s.call, prepared, &tiles);
+        tiles.addDraw(s.call, prepared);
     }
     EXPECT_FALSE(tiles.empty());
     tiles.render();
