@@ -1,6 +1,6 @@
-// The deferred frame (tiles.h) against drawing at once: the same calls, clears and draws,
-// through raster::draw and raster::clear into one target and binned into bands and rendered on
-// a thread pool into another, must leave the same pixels and depths (and no write outside
+// The deferred frame (tiles.h) against drawing at once: the same calls, clears and draws (some
+// long enough to be set up in several runs), through raster::draw and raster::clear into one
+// target and binned into bands and rendered on a thread pool into another, must leave the same pixels and depths (and no write outside
 // either target), whatever the band height, the thread count and the batch size; and a
 // ThreadPool runs every job once.
 #include <gtest/gtest.h>
@@ -89,6 +89,34 @@ std::vector<Step> scene(Target& t, const raster::Texture& tex) {
             s.call.stage0.magFilter = k % 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
         }
         if (k % 13 == 5) s.call.viewport = {10, 7, 60, 50, 0.0f, 1.0f};
+        steps.push_back(std::move(s));
+    }
+    // Draws longer than one recorded run (kRunPrimitives), so that they are cut into runs and
+    // set up on several threads: a fan's runs all need its vertex 0, a strip's runs start on
+    // either parity (the small batches of some rows cut them anywhere), and flat shading takes
+    // its lead vertex from the call's numbering. Each in its own corner of the target (the
+    // first two reach past its edges), so that the scene drawn before stays in view.
+    const struct {
+        D3DPRIMITIVETYPE type;
+        uint32_t count;
+        bool flat;
+    } longDraws[] = {{D3DPT_TRIANGLEFAN, 700, false}, {D3DPT_TRIANGLESTRIP, 601, true},
+                     {D3DPT_TRIANGLELIST, 300, false}, {D3DPT_LINESTRIP, 513, false},
+                     {D3DPT_TRIANGLEFAN, 257, true}};
+    for (int j = 0; j < 5; ++j) {
+        const auto& d = longDraws[j];
+        const double left = j * 21 - 6, top = j % 2 ? 44 : -5;
+        Step s;
+        const uint64_t n = raster::vertexCountFor(d.type, d.count);
+        for (uint64_t i = 0; i < n; ++i)
+            s.vertices.push_back(rastertest::screenVertex(
+                t.width(), t.height(), left + r.unit() * 26, top + r.unit() * 34, r.unit(),
+                r.next() | 0x40000000u, static_cast<float>(r.unit()),
+                static_cast<float>(r.unit())));
+        s.call = rastertest::makeCall(t, s.vertices, d.type, d.count, false);
+        s.call.state.cullMode = D3DCULL_NONE;
+        s.call.state.zFunc = D3DCMP_ALWAYS;
+        s.call.state.shadeMode = d.flat ? D3DSHADE_FLAT : D3DSHADE_GOURAUD;
         steps.push_back(std::move(s));
     }
     return steps;
