@@ -100,8 +100,10 @@ std::vector<Step> scene(Target& t, const raster::Texture& tex) {
         D3DPRIMITIVETYPE type;
         uint32_t count;
         bool flat;
-    } longDraws[] = {{D3DPT_TRIANGLEFAN, 700, false}, {D3DPT_TRIANGLESTRIP, 601, true},
-                     {D3DPT_TRIANGLELIST, 300, false}, {D3DPT_LINESTRIP, 513, false},
+    } longDraws[] = {{D3DPT_TRIANGLEFAN, 700, false},
+                     {D3DPT_TRIANGLESTRIP, 601, true},
+                     {D3DPT_TRIANGLELIST, 300, false},
+                     {D3DPT_LINESTRIP, 513, false},
                      {D3DPT_TRIANGLEFAN, 257, true}};
     for (int j = 0; j < 5; ++j) {
         const auto& d = longDraws[j];
