@@ -114,6 +114,9 @@ uint32_t Device::updateDerived() {
         s.minFilter = ts[D3DTSS_MINFILTER];
         s.mipFilter = ts[D3DTSS_MIPFILTER];
         s.maxMipLevel = ts[D3DTSS_MAXMIPLEVEL];
+        s.mipMapLodBias = ts[D3DTSS_MIPMAPLODBIAS];
+        s.colorArg0 = ts[D3DTSS_COLORARG0];
+        s.alphaArg0 = ts[D3DTSS_ALPHAARG0];
         s.texCoordIndex = ts[D3DTSS_TEXCOORDINDEX];
     }
     if (dirty_ & kDirtyTexture)

@@ -34,7 +34,8 @@ struct Analysis {
     }
 
     // Does the operation read anything that changes across the triangle?
-    bool opVaries(uint32_t op, uint32_t a1, uint32_t a2) const {
+    bool opVaries(uint32_t op, uint32_t a0, uint32_t a1, uint32_t a2) const {
+        if (readsArg0(op) && varies(a0)) return true;
         if (op == D3DTOP_SELECTARG1) return varies(a1);
         if (op == D3DTOP_SELECTARG2) return varies(a2);
         if ((op == D3DTOP_BLENDDIFFUSEALPHA || op == D3DTOP_BLENDCURRENTALPHA) && !diffuseConstant)
@@ -60,10 +61,11 @@ struct Analysis {
 
 }  // namespace
 
-bool readsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
+bool readsTexture(uint32_t op, uint32_t arg0, uint32_t arg1, uint32_t arg2) {
     auto isTexture = [](uint32_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
     if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) return true;
-    return (readsArg1(op) && isTexture(arg1)) || (readsArg2(op) && isTexture(arg2));
+    return (readsArg0(op) && isTexture(arg0)) || (readsArg1(op) && isTexture(arg1)) ||
+           (readsArg2(op) && isTexture(arg2));
 }
 
 // Measured on a real Direct3D 8: with no texture, SELECTARG1, SELECTARG2, MODULATE, ADD,
@@ -74,9 +76,9 @@ bool readsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
 StageState resolveStage(const StageState& stage, bool hasTexture) {
     StageState s = stage;
     if (hasTexture || s.colorOp == D3DTOP_DISABLE) return s;
-    if (readsTexture(s.colorOp, s.colorArg1, s.colorArg2))
+    if (readsTexture(s.colorOp, s.colorArg0, s.colorArg1, s.colorArg2))
         s.colorOp = D3DTOP_DISABLE;
-    else if (readsTexture(s.alphaOp, s.alphaArg1, s.alphaArg2))
+    else if (readsTexture(s.alphaOp, s.alphaArg0, s.alphaArg1, s.alphaArg2))
         s.alphaOp = D3DTOP_DISABLE;
     return s;
 }
@@ -87,9 +89,13 @@ CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture,
     const bool colorOff = st.colorOp == D3DTOP_DISABLE;
     const bool alphaOff = colorOff || st.alphaOp == D3DTOP_DISABLE;
     const bool colorVaries =
-        colorOff ? !diffuseConstant : an.opVaries(st.colorOp, st.colorArg1, st.colorArg2);
+        colorOff ? !diffuseConstant
+                 : an.opVaries(st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2);
+    // DOTPRODUCT3 as the colour operation gives the alpha as well.
     const bool alphaVaries =
-        alphaOff ? !diffuseConstant : an.opVaries(st.alphaOp, st.alphaArg1, st.alphaArg2);
+        st.colorOp == D3DTOP_DOTPRODUCT3 ? colorVaries
+        : alphaOff                       ? !diffuseConstant
+                   : an.opVaries(st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2);
 
     CombinePlan plan;
     if (!colorVaries && !alphaVaries) {

@@ -17,12 +17,20 @@
 //       each rounds once: the BLEND*ALPHA ops round(a * f + b * (255 - f)) / 255 on the sum, as
 //       the frames of a real Direct3D 8 show (rounding each product was one unit high on about
 //       a sixth of the pixels); the others have one product at most
+//   [X] the three-argument operations, whose third argument is COLORARG0 / ALPHAARG0:
+//       MULTIPLYADD arg0 + arg1 * arg2 (saturated), LERP arg0 * arg1 + (1 - arg0) * arg2
+//       (rounded once on the sum, as the BLEND*ALPHA ops)
+//   [X] DOTPRODUCT3: 4 * sum over r, g, b of (arg1 - 0.5)(arg2 - 0.5), saturated, in every
+//       channel: as the colour operation it gives the alpha too, whatever the alpha operation
+//       (the documented "replicate the sum to all channels, including alpha"); as the alpha
+//       operation alone, the dot product of its two arguments' colours. In integers:
+//       round(clamp(sum (2 x1 - 255)(2 x2 - 255), 0, 255^2) / 255). Not measured on frames.
 //   [X] once per triangle (CombinePlan): nothing read from the texture and one diffuse for the
 //       triangle: one constant colour; the colour is the texel itself (SELECTARG of TEXTURE,
 //       or MODULATE of TEXTURE with a constant opaque white), the alpha the texel's or a
 //       constant: a masked texel copy; no texture read and the colour is the diffuse itself:
 //       plain Gouraud
-//   [ ] PREMODULATE, BUMPENVMAP*, DOTPRODUCT3, MULTIPLYADD, LERP: behave as SELECTARG1
+//   [ ] PREMODULATE, BUMPENVMAP*: behave as SELECTARG1 (both work with stage 1, not drawn)
 #pragma once
 
 #include <algorithm>
@@ -60,13 +68,28 @@ inline uint32_t combineArgument(uint32_t arg, const CombineInputs& in) {
     return v;
 }
 
-// One channel of an operation; x, y are the two arguments' channel, the full colours are given
-// for the operations that read alphas.
-inline uint32_t combineChannel(uint32_t op, uint32_t x, uint32_t y, uint32_t arg1,
+// DOTPRODUCT3 of two colours: 4 * sum over r, g, b of (a/255 - 0.5)(b/255 - 0.5), saturated to
+// [0, 1], as 0..255 rounded.
+inline uint32_t dot3(uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        sum += (2 * static_cast<int>(channel(a, shift)) - 255) *
+               (2 * static_cast<int>(channel(b, shift)) - 255);
+    return (static_cast<uint32_t>(std::clamp(sum, 0, 255 * 255)) + 127) / 255;
+}
+
+// The operations that read a third argument (COLORARG0, ALPHAARG0).
+inline bool readsArg0(uint32_t op) { return op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP; }
+
+// One channel of an operation; x, y, z are the channel of arguments 1, 2 and 0, the full
+// colours are given for the operations that read alphas.
+inline uint32_t combineChannel(uint32_t op, uint32_t x, uint32_t y, uint32_t z, uint32_t arg1,
                                const CombineInputs& in, bool alphaChannel) {
     auto blend = [&](uint32_t f) { return (x * f + y * (255 - f) + 127) / 255; };  // rounded once
     const int sx = static_cast<int>(x), sy = static_cast<int>(y);
     switch (op) {
+        case D3DTOP_MULTIPLYADD: return std::min<uint32_t>(255, z + mul255(x, y));
+        case D3DTOP_LERP: return (z * x + (255 - z) * y + 127) / 255;
         case D3DTOP_SELECTARG2: return y;
         case D3DTOP_MODULATE: return mul255(x, y);
         case D3DTOP_MODULATE2X: return std::min<uint32_t>(255, (x * y * 2 + 127) / 255);
@@ -99,22 +122,29 @@ inline uint32_t combineChannel(uint32_t op, uint32_t x, uint32_t y, uint32_t arg
 inline uint32_t combineStage0(const StageState& st, const CombineInputs& in) {
     if (st.colorOp == D3DTOP_DISABLE) return in.diffuse;
     const uint32_t c1 = combineArgument(st.colorArg1, in), c2 = combineArgument(st.colorArg2, in);
+    if (st.colorOp == D3DTOP_DOTPRODUCT3) return dot3(c1, c2) * 0x01010101u;  // alpha too
     uint32_t out = 0;
-    if (st.colorOp == D3DTOP_SELECTARG1)
+    if (st.colorOp == D3DTOP_SELECTARG1) {
         out = c1 & 0x00ffffffu;
-    else if (st.colorOp == D3DTOP_SELECTARG2)
+    } else if (st.colorOp == D3DTOP_SELECTARG2) {
         out = c2 & 0x00ffffffu;
-    else
+    } else {
+        const uint32_t c0 = readsArg0(st.colorOp) ? combineArgument(st.colorArg0, in) : 0;
         for (int shift = 0; shift < 24; shift += 8)
-            out |= combineChannel(st.colorOp, channel(c1, shift), channel(c2, shift), c1, in, false)
+            out |= combineChannel(st.colorOp, channel(c1, shift), channel(c2, shift),
+                                  channel(c0, shift), c1, in, false)
                    << shift;
+    }
     uint32_t alpha;
     if (st.alphaOp == D3DTOP_DISABLE) {
         alpha = in.diffuse >> 24;
     } else {
         const uint32_t a1 = combineArgument(st.alphaArg1, in),
                        a2 = combineArgument(st.alphaArg2, in);
-        alpha = combineChannel(st.alphaOp, a1 >> 24, a2 >> 24, a1, in, true);
+        const uint32_t a0 = readsArg0(st.alphaOp) ? combineArgument(st.alphaArg0, in) : 0;
+        alpha = st.alphaOp == D3DTOP_DOTPRODUCT3
+                    ? dot3(a1, a2)
+                    : combineChannel(st.alphaOp, a1 >> 24, a2 >> 24, a0 >> 24, a1, in, true);
     }
     return out | (alpha << 24);
 }
@@ -122,7 +152,11 @@ inline uint32_t combineStage0(const StageState& st, const CombineInputs& in) {
 // The stage-0 output alpha before its rounding to 8 bits, for the alpha test: the operation
 // of combineStage0 in real numbers, the diffuse alpha unrounded (diffuseAlpha, [0, 255]).
 inline double stageAlpha(const StageState& st, const CombineInputs& in, double diffuseAlpha) {
-    if (st.colorOp == D3DTOP_DISABLE || st.alphaOp == D3DTOP_DISABLE) return diffuseAlpha;
+    if (st.colorOp == D3DTOP_DISABLE) return diffuseAlpha;
+    // The dot product is of whole colours, which are rounded: the alpha combineStage0 gives.
+    if (st.colorOp == D3DTOP_DOTPRODUCT3 || st.alphaOp == D3DTOP_DOTPRODUCT3)
+        return combineStage0(st, in) >> 24;
+    if (st.alphaOp == D3DTOP_DISABLE) return diffuseAlpha;
     auto arg = [&](uint32_t a) {
         double v = 0;
         switch (a & D3DTA_SELECTMASK) {
@@ -137,6 +171,11 @@ inline double stageAlpha(const StageState& st, const CombineInputs& in, double d
     const double x = arg(st.alphaArg1), y = arg(st.alphaArg2);
     auto blend = [&](double f) { return (x * f + y * (255.0 - f)) / 255.0; };
     switch (st.alphaOp) {
+        case D3DTOP_MULTIPLYADD: return std::min(255.0, arg(st.alphaArg0) + x * y / 255.0);
+        case D3DTOP_LERP: {
+            const double z = arg(st.alphaArg0);
+            return (z * x + (255.0 - z) * y) / 255.0;
+        }
         case D3DTOP_SELECTARG2: return y;
         case D3DTOP_MODULATE: return x * y / 255.0;
         case D3DTOP_MODULATE2X: return std::min(255.0, 2.0 * x * y / 255.0);
@@ -162,9 +201,10 @@ inline double stageAlpha(const StageState& st, const CombineInputs& in, double d
 inline bool readsArg1(uint32_t op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG2; }
 inline bool readsArg2(uint32_t op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG1; }
 
-// Whether the operation reads the texture: an argument it reads selects TEXTURE (with any
-// modifier), or it blends by the texture's alpha (BLENDTEXTUREALPHA, BLENDTEXTUREALPHAPM).
-bool readsTexture(uint32_t op, uint32_t arg1, uint32_t arg2);
+// Whether the operation reads the texture: an argument it reads (arg0 for MULTIPLYADD and
+// LERP) selects TEXTURE (with any modifier), or it blends by the texture's alpha
+// (BLENDTEXTUREALPHA, BLENDTEXTUREALPHAPM).
+bool readsTexture(uint32_t op, uint32_t arg0, uint32_t arg1, uint32_t arg2);
 
 // Stage 0 as drawn: with no texture bound, an operation that reads the texture is DISABLE
 // (see the list above). With a texture the stage is returned unchanged.

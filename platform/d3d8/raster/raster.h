@@ -42,12 +42,13 @@
 //   depth           all D3DCMP_* YES, ZWRITEENABLE YES, no buffer or ZENABLE FALSE: no test;
 //                   ZENABLE USEW as TRUE (a z-buffer, no w-buffer); ZBIAS ---
 //   stage 0         DISABLE SELECTARG1/2 MODULATE(2X/4X) ADD ADDSIGNED(2X) SUBTRACT ADDSMOOTH
-//                   BLEND*ALPHA BLENDTEXTUREALPHAPM MODULATE*_ADD* YES; PREMODULATE
-//                   BUMPENVMAP* DOTPRODUCT3 MULTIPLYADD LERP --- (act as SELECTARG1)
+//                   BLEND*ALPHA BLENDTEXTUREALPHAPM MODULATE*_ADD* DOTPRODUCT3 MULTIPLYADD
+//                   LERP YES; PREMODULATE BUMPENVMAP* --- (act as SELECTARG1: they need
+//                   stage 1)
 //   arguments       DIFFUSE CURRENT TEXTURE TFACTOR YES, COMPLEMENT ALPHAREPLICATE YES,
 //                   SPECULAR TEMP read 0; no texture bound: a colour operation that reads
 //                   TEXTURE makes the stage DISABLE, an alpha one gives the diffuse alpha;
-//                   COLORARG0 ALPHAARG0 RESULTARG (the result is always CURRENT) ---
+//                   COLORARG0 ALPHAARG0 YES; RESULTARG (the result is always CURRENT) ---
 //   coordinates     TEXCOORDINDEX YES (the set in its low word; a set the vertex lacks reads
 //                   (0, 0)); its D3DTSS_TCI_* generation modes --- (read as PASSTHRU);
 //                   TEXTURETRANSFORMFLAGS DISABLE YES, COUNT1..4 and PROJECTED --- (read as
@@ -57,7 +58,7 @@
 //                   GAUSSIANCUBIC as POINT); MIPFILTER NONE POINT LINEAR YES (the others as
 //                   POINT); MAXMIPLEVEL YES;
 //                   WRAP MIRROR CLAMP BORDER MIRRORONCE YES; BORDERCOLOR YES;
-//                   MIPMAPLODBIAS MAXANISOTROPY ADDRESSW ---; BUMPENV* ---
+//                   MIPMAPLODBIAS YES; MAXANISOTROPY ADDRESSW ---; BUMPENV* ---
 //   alpha           ALPHATESTENABLE YES (on the alpha before rounding), ALPHABLENDENABLE YES
 //                   (all D3DBLEND_*), BLENDOP ADD SUBTRACT REVSUBTRACT MIN MAX YES,
 //                   destination alpha reads 255
@@ -172,6 +173,8 @@ struct StageState {
     uint32_t alphaOp = D3DTOP_SELECTARG1;
     uint32_t alphaArg1 = D3DTA_TEXTURE;
     uint32_t alphaArg2 = D3DTA_CURRENT;
+    uint32_t colorArg0 = D3DTA_CURRENT;  // the third argument of MULTIPLYADD and LERP
+    uint32_t alphaArg0 = D3DTA_CURRENT;
     uint32_t addressU = D3DTADDRESS_WRAP;
     uint32_t addressV = D3DTADDRESS_WRAP;
     uint32_t borderColor = 0;
@@ -179,6 +182,7 @@ struct StageState {
     uint32_t minFilter = D3DTEXF_POINT;
     uint32_t mipFilter = D3DTEXF_NONE;
     uint32_t maxMipLevel = 0;
+    uint32_t mipMapLodBias = 0;  // a float's bits, added to the LOD
     uint32_t texCoordIndex = 0;  // the coordinate set in the low word; generation modes above
                                  // it are not drawn (read as PASSTHRU)
 };

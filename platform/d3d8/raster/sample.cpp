@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace raster {
 namespace {
@@ -44,6 +45,9 @@ TextureView textureViewFor(const Texture* texture, const StageState& stage) {
     v.magFilter = stage.magFilter;
     v.minFilter = stage.minFilter;
     v.mipFilter = stage.mipFilter;
+    float bias;
+    std::memcpy(&bias, &stage.mipMapLodBias, sizeof bias);
+    v.lodBias = std::isfinite(bias) ? bias : 0.0;
     v.firstLevel = static_cast<int>(
         std::min<uint32_t>(stage.maxMipLevel, static_cast<uint32_t>(v.levelCount - 1)));
     // Only a valid chain below level 0 can be used for mipmapping.
@@ -72,6 +76,7 @@ uint32_t sampleLinear(const TextureView& tex, const TextureLevel& level, double 
 
 uint32_t sampleTexture(const TextureView& tex, double s, double t, double lod) {
     const TextureLevel& top = tex.levels[0];
+    lod += tex.lodBias;
     const bool minifying = tex.needsLod && lod > 0.0;  // false for NaN
     const uint32_t filter = minifying ? tex.minFilter : tex.magFilter;
     if (!tex.needsLod || tex.mipFilter == D3DTEXF_NONE || tex.levelCount <= 1)

@@ -19,8 +19,9 @@
 //       LINEAR: the two nearest levels blended by the fraction of LOD in 1/256 steps, each
 //       level's sample rounded first, as the bilinear stages round (not measured);
 //       MAXMIPLEVEL is the most detailed level used; LOD = log2 of the largest
-//       texel-per-pixel derivative, the longer of d(s, t)/dx and d(s, t)/dy at the pixel;
-//       MAGFILTER when LOD <= 0, MINFILTER otherwise
+//       texel-per-pixel derivative, the longer of d(s, t)/dx and d(s, t)/dy at the pixel,
+//       plus MIPMAPLODBIAS (a float; ignored when not finite); MAGFILTER when that LOD <= 0,
+//       MINFILTER otherwise
 //   [X] X8R8G8B8 textures (hasAlpha false): texel alpha reads as 255
 //   [X] huge or non-finite coordinates address a valid texel (clamped before conversion)
 #pragma once
@@ -46,6 +47,7 @@ struct TextureView {
     uint32_t border = 0;
     uint32_t magFilter = D3DTEXF_POINT, minFilter = D3DTEXF_POINT, mipFilter = D3DTEXF_NONE;
     int firstLevel = 0;     // MAXMIPLEVEL, clamped to the chain
+    double lodBias = 0;     // MIPMAPLODBIAS (0 when not finite)
     bool needsLod = false;  // min and mag filters differ, or a mip filter is set
 };
 

@@ -38,6 +38,12 @@ TEST_F(CapsTest, CapsCoverWhatTheDeviceDraws) {
     EXPECT_EQ(caps.MaxSimultaneousTextures, 1u);
     EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_MODULATE);
     EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_SELECTARG1);
+    constexpr DWORD kThreeArgumentOps =
+        D3DTEXOPCAPS_DOTPRODUCT3 | D3DTEXOPCAPS_MULTIPLYADD | D3DTEXOPCAPS_LERP;
+    EXPECT_EQ(caps.TextureOpCaps & kThreeArgumentOps, kThreeArgumentOps);
+    // Not drawn: they work with a second stage.
+    EXPECT_FALSE(caps.TextureOpCaps & (D3DTEXOPCAPS_PREMODULATE | D3DTEXOPCAPS_BUMPENVMAP));
+    EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_MIPMAPLODBIAS);
     EXPECT_TRUE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE);  // drawn per channel
     EXPECT_TRUE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_BLENDOP);           // all five operations
     EXPECT_EQ(caps.FVFCaps & D3DFVFCAPS_TEXCOORDCOUNTMASK, 8u);  // TEX0..TEX8, TEXCOORDINDEX
@@ -45,13 +51,13 @@ TEST_F(CapsTest, CapsCoverWhatTheDeviceDraws) {
 
 // What is accepted but not drawn has its cap clear, so a program can tell: texture coordinate
 // generation (the TCI_* modes of TEXCOORDINDEX), projected coordinates, fog, dithering, ZBIAS,
-// MIPMAPLODBIAS, w-buffers, anisotropy, user clip planes, larger points.
+// w-buffers, anisotropy, user clip planes, larger points.
 TEST_F(CapsTest, CapsLeaveOutWhatIsNotDrawn) {
     D3DCAPS8 caps{};
     ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
     EXPECT_FALSE(caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN);
     EXPECT_FALSE(caps.TextureCaps & D3DPTEXTURECAPS_PROJECTED);
-    EXPECT_EQ(caps.RasterCaps, DWORD{D3DPRASTERCAPS_ZTEST});
+    EXPECT_EQ(caps.RasterCaps, DWORD{D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_MIPMAPLODBIAS});
     EXPECT_EQ(caps.MaxAnisotropy, 1u);
     EXPECT_EQ(caps.MaxUserClipPlanes, 0u);
     EXPECT_EQ(caps.MaxPointSize, 1.0f);

@@ -452,7 +452,8 @@ TEST_F(SampledFormats, WritesThroughTheSurfaceAreSampledAndReadOnlyLocksAreNot) 
     texture->Release();
 }
 
-// A mip chain in a 16-bit format: each level keeps its own copy, and a mip filter reaches them.
+// A mip chain in a 16-bit format: each level keeps its own copy, and a mip filter (with its
+// LOD bias) reaches them.
 TEST_F(SampledFormats, EachLevelOfAChainIsSampledFromItsOwnTexels) {
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(128, 128, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &texture),
@@ -469,9 +470,23 @@ TEST_F(SampledFormats, EachLevelOfAChainIsSampledFromItsOwnTexels) {
                             2);
         ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
     }
-    // 128 texels over 64 pixels: two texels a pixel, LOD 1, level 1 with a point mip filter.
+    // 128 texels over 64 x 48 pixels: LOD log2(128 / 48) = 1.415 (the longer derivative),
+    // level 1 with a point mip filter.
     device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
     EXPECT_EQ(seen(texture, 4, 4, false), std::vector<uint32_t>(16, 0x00FF00));
+    // MIPMAPLODBIAS moves the LOD: 0.415 takes level 0, 1.465 still level 1, 1.515 level 2.
+    auto bias = [&](float b) {
+        DWORD v;
+        std::memcpy(&v, &b, sizeof v);
+        device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, v);
+    };
+    bias(-1.0f);
+    EXPECT_EQ(seen(texture, 4, 4, false), std::vector<uint32_t>(16, 0xFF0000));
+    bias(0.05f);
+    EXPECT_EQ(seen(texture, 4, 4, false), std::vector<uint32_t>(16, 0x00FF00));
+    bias(0.1f);
+    EXPECT_EQ(seen(texture, 4, 4, false), std::vector<uint32_t>(16, 0xFF0000));
+    bias(0.0f);
     device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
     EXPECT_EQ(seen(texture, 4, 4, false), std::vector<uint32_t>(16, 0xFF0000));
     texture->Release();

@@ -524,6 +524,15 @@ void selectTfactor(Rig& rig) {
     rig.device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     rig.device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
 }
+// MULTIPLYADD(TFACTOR + DIFFUSE * TFACTOR), green TFACTOR: the blue quad comes out green
+// (0 + 255 * 0 in blue); with the third argument left at CURRENT it would stay blue.
+void multiplyAddOnTfactor(Rig& rig) {
+    rig.device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff00ff00);
+    rig.device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
+    rig.device()->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_TFACTOR);
+    rig.device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    rig.device()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+}
 void blueTextured(Rig& rig) { rig.device()->SetTexture(0, blueTexture); }
 void noDiffuseInTheFormat(Rig& rig) {
     rig.device()->SetVertexShader(D3DFVF_XYZ);
@@ -569,6 +578,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeRow{"Viewport", diffuseOnly, rightHalfViewport, 43, 7, 0xff0000, 0x0000ff},
         ChangeRow{"RenderStateTextureFactor", tfactorRed, tfactorGreen, 23, 7, 0xff0000, 0x00ff00},
         ChangeRow{"StageColourOperation", diffuseOnly, selectTfactor, 23, 7, 0xff0000, 0x00ff00},
+        ChangeRow{"StageThirdArgument", diffuseOnly, multiplyAddOnTfactor, 23, 7, 0xff0000,
+                  0x00ff00},
         ChangeRow{"Texture", greenTextured, blueTextured, 23, 7, 0x00ff00, 0x0000ff},
         ChangeRow{"VertexFormat", diffuseOnly, noDiffuseInTheFormat, 23, 7, 0xff0000, 0xffffff},
         ChangeRow{"FillMode", diffuseOnly, wireframe, 25, 6, 0xff0000, 0x000000}),

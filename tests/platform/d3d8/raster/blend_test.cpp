@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -88,6 +90,7 @@ TEST(Filter, LinearMinificationRoundsEachRow) {
 struct MipCase {
     const char* name;
     uint32_t mipFilter, maxMipLevel, expected;
+    float lodBias = 0.0f;  // MIPMAPLODBIAS
 };
 
 void PrintTo(const MipCase& c, std::ostream* os) { *os << c.name; }
@@ -99,6 +102,7 @@ void drawWithMip(Target& t, const raster::Texture& tex, float size, float hi, co
     raster::DrawCall call = texturedQuad(t, v, tex, size, size, 0, hi);
     call.stage0.mipFilter = c.mipFilter;
     call.stage0.maxMipLevel = c.maxMipLevel;
+    std::memcpy(&call.stage0.mipMapLodBias, &c.lodBias, sizeof c.lodBias);
     raster::draw(call);
 }
 
@@ -107,6 +111,9 @@ void drawWithMip(Target& t, const raster::Texture& tex, float size, float hi, co
 //   Point: the nearest level, round(1.32) = 1: 200.
 //   Linear: levels 1 and 2 by 0.32 (82/256): 200 - 100 * 82/256 = 167.97 -> 168.
 //   LinearFromMaxLevel2: the blend starts at level 2 at the finest: 100.
+// MIPMAPLODBIAS is added to the LOD: -1 gives 0.32, level 0: 255; +1 gives 2.32, level 2: 100;
+// +0.5 blends levels 1 and 2 by 0.82 (210/256): 200 - 100 * 210/256 = 117.97 -> 118; a NaN bias
+// is no bias: 200.
 class MipBlend : public ::testing::TestWithParam<MipCase> {};
 
 TEST_P(MipBlend, BlendsTheTwoNearestLevels) {
@@ -122,12 +129,16 @@ TEST_P(MipBlend, BlendsTheTwoNearestLevels) {
     EXPECT_EQ(t.color(7, 9), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, MipBlend,
-                         ::testing::Values(MipCase{"Point", D3DTEXF_POINT, 0, 0xFFC80000u},
-                                           MipCase{"Linear", D3DTEXF_LINEAR, 0, 0xFFA80000u},
-                                           MipCase{"LinearFromMaxLevel2", D3DTEXF_LINEAR, 2,
-                                                   0xFF640000u}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Filters, MipBlend,
+    ::testing::Values(MipCase{"Point", D3DTEXF_POINT, 0, 0xFFC80000u},
+                      MipCase{"Linear", D3DTEXF_LINEAR, 0, 0xFFA80000u},
+                      MipCase{"LinearFromMaxLevel2", D3DTEXF_LINEAR, 2, 0xFF640000u},
+                      MipCase{"PointBiasMinusOne", D3DTEXF_POINT, 0, 0xFFFF0000u, -1.0f},
+                      MipCase{"PointBiasPlusOne", D3DTEXF_POINT, 0, 0xFF640000u, 1.0f},
+                      MipCase{"LinearBiasPlusHalf", D3DTEXF_LINEAR, 0, 0xFF760000u, 0.5f},
+                      MipCase{"PointBiasNotANumber", D3DTEXF_POINT, 0, 0xFFC80000u, std::nanf("")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Mip levels: an 8 x 8 level 0 in red, a 4 x 4 level 1 in green, 2 x 2 level 2 in blue, drawn
 // on a 2 x 2 pixel quad (4 texels per pixel of level 0: LOD log2(4) = 2).

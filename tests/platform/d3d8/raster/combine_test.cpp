@@ -21,6 +21,7 @@ struct NoTextureCase {
     uint32_t colorOp, colorArg1, colorArg2;
     uint32_t alphaOp, alphaArg1, alphaArg2;
     uint32_t expected;
+    uint32_t colorArg0 = D3DTA_CURRENT;
 };
 
 void PrintTo(const NoTextureCase& c, std::ostream* os) { *os << c.name; }
@@ -37,6 +38,7 @@ TEST_P(NoTexture, StageReadingTheTextureActsAsDisable) {
     call.stage0.colorOp = c.colorOp;
     call.stage0.colorArg1 = c.colorArg1;
     call.stage0.colorArg2 = c.colorArg2;
+    call.stage0.colorArg0 = c.colorArg0;
     call.stage0.alphaOp = c.alphaOp;
     call.stage0.alphaArg1 = c.alphaArg1;
     call.stage0.alphaArg2 = c.alphaArg2;
@@ -73,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
             NoTextureCase{"BlendByTextureAlpha", D3DTOP_BLENDTEXTUREALPHA, TF, DIF, OFF, DIF, CUR,
                           kDiffuse},
             NoTextureCase{"DisabledWhateverTheAlphaOperation", SEL1, TEX, CUR, SEL1, TF, CUR,
+                          kDiffuse},
+            NoTextureCase{"MultiplyAddReadsTextureAsItsThirdArgument", D3DTOP_MULTIPLYADD, TF, DIF,
+                          OFF, DIF, CUR, kDiffuse, TEX},
+            NoTextureCase{"LerpByTexture", D3DTOP_LERP, TF, DIF, OFF, DIF, CUR, kDiffuse, TEX},
+            NoTextureCase{"DotProductOfTexture", D3DTOP_DOTPRODUCT3, TEX, DIF, OFF, DIF, CUR,
                           kDiffuse},
             NoTextureCase{"SelectArg1Tfactor", SEL1, TF, TEX, OFF, DIF, CUR, 0x80C08010u},
             NoTextureCase{"SelectArg2Tfactor", D3DTOP_SELECTARG2, TEX, TF, OFF, DIF, CUR,
@@ -153,6 +160,78 @@ INSTANTIATE_TEST_SUITE_P(
                           BlendCase{"TextureAlpha", D3DTOP_BLENDTEXTUREALPHA, 0x60, 0xFF, 0xFF},
                           BlendCase{"FactorAlpha", D3DTOP_BLENDFACTORALPHA, 0xFF, 0xFF, 0x60},
                           BlendCase{"CurrentAlpha", D3DTOP_BLENDCURRENTALPHA, 0xFF, 0x60, 0xFF}),
+        ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
+
+// The operations of three arguments (the third is COLORARG0 / ALPHAARG0) and the dot product.
+// Texel 0x80E09010 (a texture with alpha), diffuse 0x60C0A080, TFACTOR 0x40FF8000.
+//   MULTIPLYADD(TFACTOR + TEXTURE * DIFFUSE): red 255 + ... -> 255; green 128 + 144 * 160 / 255
+//     (90.35 -> 90) = 218; blue 0 + 16 * 128 / 255 (8.03 -> 8) = 8.
+//   LERP(by TFACTOR, of TEXTURE and DIFFUSE), rounded once: red f 255: 224; green f 128:
+//     (128 * 144 + 127 * 160) / 255 = 151.97 -> 152; blue f 0: 128.
+//   DOTPRODUCT3(TEXTURE, DIFFUSE): 2x - 255 is (193, 33, -223) and (129, 65, 1): the sum
+//     24897 + 2145 - 223 = 26819, / 255 = 105.17 -> 105 in every channel, alpha included,
+//     whatever the alpha operation (SELECTARG1 of the diffuse here).
+//   DOTPRODUCT3(DIFFUSE, TFACTOR), nothing read from the texture (one colour per triangle):
+//     (129, 65, 1) and (255, 1, -255): 32895 + 65 - 255 = 32705, / 255 = 128.25 -> 128.
+//   The alpha operations: MULTIPLYADD 64 + 128 * 96 / 255 (48.19 -> 48) = 112; LERP
+//     (64 * 128 + 191 * 96) / 255 = 104.03 -> 104; DOTPRODUCT3 of the two arguments' colours:
+//     105, the colour SELECTARG1 of the texture.
+struct ThreeArgumentCase {
+    const char* name;
+    uint32_t colorOp, colorArg0, colorArg1, colorArg2;
+    uint32_t alphaOp, alphaArg0, alphaArg1, alphaArg2;
+    uint32_t expected;
+};
+
+void PrintTo(const ThreeArgumentCase& c, std::ostream* os) { *os << c.name; }
+
+class ThreeArguments : public ::testing::TestWithParam<std::tuple<ThreeArgumentCase, Path>> {};
+
+TEST_P(ThreeArguments, CombineAsDocumented) {
+    const auto& [c, path] = GetParam();
+    const uint32_t texel = 0x80E09010u;
+    const raster::TextureLevel level{&texel, 1, 1, 1};
+    const raster::Texture tex{&level, 1, true};
+    const uint32_t diffuse = 0x60C0A080u;
+    Target t(8, 8);
+    std::vector<Vertex> v = {
+        screenVertex(8, 8, 0, 8, 0.5, diffuse), screenVertex(8, 8, 0, 0, 0.5, diffuse),
+        screenVertex(8, 8, 8, 8, 0.5, diffuse), screenVertex(8, 8, 8, 0, 0.5, diffuse)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    call.texture = &tex;
+    call.state.textureFactor = 0x40FF8000u;
+    call.stage0.colorOp = c.colorOp;
+    call.stage0.colorArg0 = c.colorArg0;
+    call.stage0.colorArg1 = c.colorArg1;
+    call.stage0.colorArg2 = c.colorArg2;
+    call.stage0.alphaOp = c.alphaOp;
+    call.stage0.alphaArg0 = c.alphaArg0;
+    call.stage0.alphaArg1 = c.alphaArg1;
+    call.stage0.alphaArg2 = c.alphaArg2;
+    raster::draw(call);
+    EXPECT_TRUE(everyPixelIs(t, c.expected));
+}
+
+constexpr uint32_t MAD = D3DTOP_MULTIPLYADD, LERP = D3DTOP_LERP, DOT3 = D3DTOP_DOTPRODUCT3;
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ThreeArguments,
+    ::testing::Combine(
+        ::testing::Values(
+            ThreeArgumentCase{"MultiplyAdd", MAD, TF, TEX, DIF, SEL1, CUR, DIF, CUR, 0x60FFDA08u},
+            ThreeArgumentCase{"Lerp", LERP, TF, TEX, DIF, SEL1, CUR, DIF, CUR, 0x60E09880u},
+            ThreeArgumentCase{"DotProductGivesTheAlphaToo", DOT3, CUR, TEX, DIF, SEL1, CUR, DIF,
+                              CUR, 0x69696969u},
+            ThreeArgumentCase{"DotProductOfConstants", DOT3, CUR, DIF, TF, SEL1, CUR, TEX, CUR,
+                              0x80808080u},
+            ThreeArgumentCase{"AlphaMultiplyAdd", SEL1, CUR, TEX, CUR, MAD, TF, TEX, DIF,
+                              0x70E09010u},
+            ThreeArgumentCase{"AlphaLerp", SEL1, CUR, TEX, CUR, LERP, TF, TEX, DIF, 0x68E09010u},
+            ThreeArgumentCase{"AlphaDotProduct", SEL1, CUR, TEX, CUR, DOT3, CUR, TEX, DIF,
+                              0x69E09010u}),
         ::testing::Values(Path::Fast, Path::General)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
