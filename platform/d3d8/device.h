@@ -40,11 +40,14 @@
 //       holds every vertex the primitives read (checked in 64 bits); PrimitiveCount 0 refused
 //   [X] the cached raster::DrawCall is brought up to date only for what Set* calls marked, and
 //       the state derived from it (raster::PreparedDraw) rebuilt only for those parts
-//   [X] Clear and DrawPrimitive go into the deferred frame (raster/tiles.h): the primitives
-//       are set up at once, the pixels drawn at Present, at a lock of the back buffer, the
-//       depth buffer or a texture, and when the device is freed
+//   [X] Clear and DrawPrimitive go into the deferred frame (raster/tiles.h): the draws are
+//       recorded with their vertices, set up and drawn at Present, at a lock of the back
+//       buffer, the depth buffer or a texture, and when the device is freed
 //   [X] Present at the back buffer's size: the frame's bands are drawn and copied onto the
-//       window by the pool's threads; at another size drawn, then stretched
+//       window by the pool's threads, or, when the whole frame is still to draw (nothing drawn
+//       or written into the back buffer since the last Present, an X8R8G8B8 back buffer),
+//       drawn straight onto the window: the back buffer is then left as it was (DISCARD: its
+//       contents after a Present are undefined); at another size drawn, then stretched
 //   [X] Present(null, null, null, null): the back buffer stretched onto the window's current
 //       client area, then shown; rectangles and dirty regions refused (DISCARD swap effect)
 //   [X] Present to a minimised window, an empty client area or a window with no frame to give:
@@ -59,13 +62,13 @@
 //   onto the window's current client area.
 //
 // THE DEFERRED FRAME
-//   Clear and DrawPrimitive do not write pixels: the draw's primitives are transformed,
-//   clipped, culled and set up at once and binned into bands of rows (raster/tiles.h), and
-//   the clear noted per band. The bands are drawn by a pool of threads (one per processor the
-//   process may run on, or D3D8_RENDER_THREADS; tile_options.h) when pixels are needed: at
-//   Present (each band's thread then copies its rows onto the window while they are in
-//   cache), at a lock of the back buffer, the depth buffer or one of the device's textures,
-//   and when the device is freed. The frames are exactly those of drawing each call at once.
+//   Clear and DrawPrimitive do not write pixels: a draw is recorded with its vertices and the
+//   state it is drawn with, a clear with its rectangle (raster/tiles.h). When pixels are
+//   needed the frame is set up and drawn by a pool of threads (one per processor the process
+//   may run on, or D3D8_RENDER_THREADS; tile_options.h), in bands of rows: at Present (each
+//   band's thread then copies its rows onto the window while they are in cache, or draws
+//   them there), at a lock of the back buffer, the depth buffer or one of the device's
+//   textures, and when the device is freed. The frames are exactly those of drawing each call at once.
 //   The vertices are read during DrawPrimitive, so a vertex buffer may be locked and
 //   rewritten at once; a texture a binned draw reads is held by a binding reference until the
 //   frame is drawn (its reference count shows it). The device's own API still takes no locks
@@ -124,7 +127,8 @@
 namespace d3d8 {
 
 class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevice8>,
-                     private PendingDraws {
+                     private PendingDraws,
+                     private ImageObserver {
 public:
     // params has been validated and completed (back buffer size and count filled in) by
     // IDirect3D8::CreateDevice; window is the live window the device presents into.
@@ -196,6 +200,8 @@ private:
     uint32_t updateDerived();     // brings call_ up to date with the marked state; the parts of
                                   // prepared_ that must be rebuilt
     void finishDraws() override;  // draws the deferred frame into the back and depth buffers
+    // A lock of the back buffer that may have written it: the next Present copies it.
+    void written(const Image& image, const RECT& rect) override;
     bool targetsLocked() const { return color_.locked || depth_.locked; }
     raster::ColorBuffer colorBuffer();
     raster::DepthBuffer depthBuffer();

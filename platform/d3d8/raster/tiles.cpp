@@ -5,7 +5,8 @@
 // How: addDraw keeps a copy of the prepared state while its version repeats and fetches each
 // run's vertices; render's set-up pass cuts the batch's items by their running work into one
 // stretch per thread and walks each stretch's runs into its own Bins; the band pass then draws,
-// for each band, the commands every stretch binned for it, stretch after stretch. A full batch
+// for each band, the commands every stretch binned for it, stretch after stretch (onto the
+// window's surface when the whole frame is in the one batch left at a present). A full batch
 // is set up and drawn by a thread started for it (which runs the pool) while the other batch
 // takes the next calls.
 #include "tiles.h"
@@ -99,6 +100,7 @@ void Tiles::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int b
     pool_ = pool;
     bandRows_ = bandRows > 0 ? bandRows : kDefaultBandRows;
     rows_ = color.empty() ? 0 : color.height;
+    drawnSincePresent_ = true;
     const size_t stretches = static_cast<size_t>(pool ? pool->threads() : 1);
     for (Batch& b : batches_) {
         b.bins.resize(stretches);
@@ -229,7 +231,7 @@ void Tiles::setUp(Batch& batch) const {
         for (int s = 0; s < stretches; ++s) job(s);
 }
 
-void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present) const {
+void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present, bool onto) const {
     const int y0 = band * bandRows_, y1 = std::min(rows_, y0 + bandRows_);
     PixelState ctx;
     uint32_t current = UINT32_MAX;
@@ -239,10 +241,14 @@ void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present)
             ctx = batch.states[index].ctx;
             ctx.box.y0 = std::max(ctx.box.y0, y0);
             ctx.box.y1 = std::min(ctx.box.y1, y1);
+            if (onto) {
+                ctx.color = present->pixels;
+                ctx.colorPitch = present->pitch;
+            }
         }
         return ctx;
     };
-    ColorBuffer color = color_;
+    ColorBuffer color = onto ? *present : color_;
     DepthBuffer depth = depth_;
     for (int s = 0; s < batch.stretches; ++s) {
         const Bins& bins = batch.bins[static_cast<size_t>(s)];
@@ -282,7 +288,7 @@ void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present)
             }
         }
     }
-    if (present) {
+    if (present && !onto) {
         // The band's rows of the frame, copied while they are in cache.
         ColorBuffer src = color_, dst = *present;
         const ptrdiff_t srcOffset = static_cast<ptrdiff_t>(y0) * src.pitch;
@@ -294,19 +300,21 @@ void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present)
     }
 }
 
-void Tiles::drawBatch(Batch& batch, const ColorBuffer* present) const {
-    if (batch.order.empty() && !present) return;
+void Tiles::drawBatch(Batch& batch, const ColorBuffer* present, bool onto) const {
+    if (batch.order.empty() && (!present || onto)) return;
     setUp(batch);
     // Only bands with work (all of them when the frame is to be copied out).
     batch.active.clear();
     const size_t bands = batch.bins.empty() ? 0 : batch.bins[0].bands.size();
     for (size_t b = 0; b < bands; ++b) {
-        bool work = present != nullptr;
+        bool work = present != nullptr && !onto;
         for (int s = 0; s < batch.stretches && !work; ++s)
             work = !batch.bins[static_cast<size_t>(s)].bands[b].empty();
         if (work) batch.active.push_back(static_cast<int>(b));
     }
-    auto job = [&](int i) { renderBand(batch, batch.active[static_cast<size_t>(i)], present); };
+    auto job = [&](int i) {
+        renderBand(batch, batch.active[static_cast<size_t>(i)], present, onto);
+    };
     if (pool_)
         pool_->run(static_cast<int>(batch.active.size()), job);
     else
@@ -332,17 +340,27 @@ void Tiles::makeRoom() {
     wait();  // the other batch is drawn and empty
     Batch& full = *open_;
     open_ = &batches_[open_ == &batches_[0] ? 1 : 0];
-    if (!pool_) return drawBatch(full, nullptr);
+    drawnSincePresent_ = true;
+    if (!pool_) return drawBatch(full, nullptr, false);
     try {
-        drawer_ = std::thread([this, &full] { drawBatch(full, nullptr); });
+        drawer_ = std::thread([this, &full] { drawBatch(full, nullptr, false); });
     } catch (const std::system_error&) {
-        drawBatch(full, nullptr);  // no thread to be had: draw it now, the same pixels
+        drawBatch(full, nullptr, false);  // no thread to be had: draw it now, the same pixels
     }
 }
 
 void Tiles::render(const ColorBuffer* present) {
     wait();
-    drawBatch(*open_, present);
+    if (!present) {
+        if (!open_->order.empty()) drawnSincePresent_ = true;
+        drawBatch(*open_, nullptr, false);
+        return;
+    }
+    const bool onto = !drawnSincePresent_ && color_.format == D3DFMT_X8R8G8B8 &&
+                      present->format == D3DFMT_X8R8G8B8 && present->pixels &&
+                      present->width == color_.width && present->height == color_.height;
+    drawBatch(*open_, present, onto);
+    drawnSincePresent_ = false;
 }
 
 }  // namespace raster

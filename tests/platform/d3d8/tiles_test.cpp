@@ -418,6 +418,66 @@ INSTANTIATE_TEST_SUITE_P(
                                ReadBy::Window}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- frames drawn onto the window --------------------------------------------------------------
+
+// A frame: the clear in black, a quad in `color` over [x0, x1) x [4, 12), presented.
+void presentFrame(Rig& rig, int x0, int x1, uint32_t color) {
+    IDirect3DDevice8* d = rig.device();
+    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
+              D3D_OK);
+    ASSERT_EQ(d->BeginScene(), D3D_OK);
+    rig.fill(x0, 4, x1, 12, 0.5f, color);
+    ASSERT_EQ(d->EndScene(), D3D_OK);
+    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// Every pixel of the window: `color` inside [x0, x1) x [4, 12), black elsewhere.
+void expectShown(Rig& rig, int x0, int x1, uint32_t color) {
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool in = x >= x0 && x < x1 && y >= 4 && y < 12;
+            ASSERT_EQ(rig.shown(x, y), in ? color : 0u) << "at " << x << ", " << y;
+        }
+}
+
+// From the second frame on, a frame whose draws are all still pending at Present is drawn
+// straight onto the window: the window shows all of it, its clear included, at any thread
+// count, as the first frame (copied from the back buffer) was shown.
+TEST(PresentedFrames, EachIsShownWhole) {
+    for (int threads : {1, 2, allThreads()}) {
+        Rig rig(64, 48, {threads, 8});
+        ASSERT_NE(rig.device(), nullptr);
+        presentFrame(rig, 4, 12, 0xffff0000);
+        expectShown(rig, 4, 12, 0xff0000);
+        presentFrame(rig, 20, 28, 0xff00ff00);
+        expectShown(rig, 20, 28, 0x00ff00);
+        presentFrame(rig, 36, 44, 0xff0000ff);
+        expectShown(rig, 36, 44, 0x0000ff);
+    }
+}
+
+// Pixels written through a lock of the back buffer between two presents are shown by the
+// second, though nothing was drawn: a written back buffer is copied, not skipped.
+TEST(PresentedFrames, BackBufferWrittenThroughALockIsShown) {
+    Rig rig(64, 48, {allThreads(), 8});
+    IDirect3DDevice8* d = rig.device();
+    ASSERT_NE(d, nullptr);
+    presentFrame(rig, 4, 12, 0xffff0000);
+    presentFrame(rig, 4, 12, 0xffff0000);  // drawn onto the window
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
+                x >= 20 && x < 28 && y >= 4 && y < 12 ? 0xff00ff00u : 0xff000000u;
+    ASSERT_EQ(back->UnlockRect(), D3D_OK);
+    back->Release();
+    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    expectShown(rig, 20, 28, 0x00ff00);
+}
+
 // Freeing the device with draws binned (one reading a texture the application has already
 // released) draws nothing anyone sees, and frees every object.
 TEST(DeviceReleased, WithDrawsBinnedFreesEverything) {

@@ -134,38 +134,28 @@ void PrintTo(const TilingRow& row, std::ostream* os) { *os << row.name; }
 
 class DeferredFrame : public ::testing::TestWithParam<TilingRow> {};
 
-TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
-    const TilingRow& row = GetParam();
-    constexpr int kW = 101, kH = 77;  // bands that do not divide the height
-    std::vector<uint32_t> texels(16 * 16);
-    for (int i = 0; i < 256; ++i) texels[i] = 0x80000000u | uint32_t(i) * 0x010203u;
-    const std::vector<raster::TextureLevel> levels = {{texels.data(), 16, 16, 16}};
-    const raster::Texture tex{levels.data(), 1, true};
-
-    Target atOnce(kW, kH), deferred(kW, kH);
-    const std::vector<Step> a = scene(atOnce, tex);
-    const std::vector<Step> b = scene(deferred, tex);
-
-    for (const Step& s : a) {
+// The scene drawn at once into t.
+void drawAtOnce(Target& t, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
         if (!s.isClear) {
             raster::draw(s.call);
             continue;
         }
-        raster::ColorBuffer color = atOnce.colorBuffer();
-        raster::DepthBuffer depth = atOnce.depthBuffer();
+        raster::ColorBuffer color = t.colorBuffer();
+        raster::DepthBuffer depth = t.depthBuffer();
         raster::clear(s.clearColor ? &color : nullptr, s.clearDepth ? &depth : nullptr,
-                      {0, 0, kW, kH, 0, 1}, s.rects.empty() ? nullptr : s.rects.data(),
+                      {0, 0, t.width(), t.height(), 0, 1},
+                      s.rects.empty() ? nullptr : s.rects.data(),
                       static_cast<uint32_t>(s.rects.size()), s.argb, s.z);
     }
+}
 
-    raster::ThreadPool pool(row.threads);
-    raster::Tiles tiles;
-    tiles.setMaxCommands(row.maxCommands);
-    tiles.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), row.bandRows, &pool);
+// The scene recorded into tiles.
+void record(raster::Tiles& tiles, const std::vector<Step>& steps, int w, int h) {
     raster::PreparedDraw prepared;
-    for (const Step& s : b) {
+    for (const Step& s : steps) {
         if (s.isClear) {
-            tiles.addClear(s.clearColor, s.clearDepth, {0, 0, kW, kH, 0, 1},
+            tiles.addClear(s.clearColor, s.clearDepth, {0, 0, w, h, 0, 1},
                            s.rects.empty() ? nullptr : s.rects.data(),
                            static_cast<uint32_t>(s.rects.size()), s.argb, s.z);
             continue;
@@ -173,6 +163,32 @@ TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
         raster::prepareDraw(s.call, raster::kPrepareAll, prepared);
         tiles.addDraw(s.call, prepared);
     }
+}
+
+constexpr int kW = 101, kH = 77;  // bands that do not divide the height
+
+struct SceneTexture {
+    std::vector<uint32_t> texels = std::vector<uint32_t>(16 * 16);
+    std::vector<raster::TextureLevel> levels;
+    raster::Texture tex;
+    SceneTexture() {
+        for (int i = 0; i < 256; ++i) texels[i] = 0x80000000u | uint32_t(i) * 0x010203u;
+        levels = {{texels.data(), 16, 16, 16}};
+        tex = {levels.data(), 1, true};
+    }
+};
+
+TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
+    const TilingRow& row = GetParam();
+    const SceneTexture texture;
+    Target atOnce(kW, kH), deferred(kW, kH);
+    drawAtOnce(atOnce, scene(atOnce, texture.tex));
+
+    raster::ThreadPool pool(row.threads);
+    raster::Tiles tiles;
+    tiles.setMaxCommands(row.maxCommands);
+    tiles.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), row.bandRows, &pool);
+    record(tiles, scene(deferred, texture.tex), kW, kH);
     EXPECT_FALSE(tiles.empty());
     tiles.render();
     EXPECT_TRUE(tiles.empty());
@@ -199,6 +215,62 @@ INSTANTIATE_TEST_SUITE_P(
                       TilingRow{"AllThreadsBatches64", 0, 8, 64},
                       TilingRow{"AllThreadsBatches1", 0, 8, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- presenting -------------------------------------------------------------------------------
+
+// render(present): the scene's frame shown on the surface is drawing at once's, whichever way it
+// gets there. All of it still pending since the last present: drawn onto the surface, the
+// colour buffer left as it was (here a marker colour, standing for a discarded back buffer's
+// old contents). Part of it drawn earlier (batches of 64 handed off), or the colour buffer
+// written through a lock (targetWritten): drawn into the colour buffer and copied. The first
+// present after setTargets copies the colour buffer as it was made.
+struct PresentRow {
+    const char* name;
+    uint32_t maxCommands;
+    bool written;
+    bool onto;  // expected: the frame drawn onto the surface
+};
+void PrintTo(const PresentRow& row, std::ostream* os) { *os << row.name; }
+
+class PresentedFrame : public ::testing::TestWithParam<PresentRow> {};
+
+TEST_P(PresentedFrame, ShowsThePixelsOfDrawingAtOnce) {
+    const PresentRow& row = GetParam();
+    constexpr uint32_t kMarker = 0xff13579bu;
+    const SceneTexture texture;
+    Target atOnce(kW, kH), deferred(kW, kH), surface(kW, kH);
+    drawAtOnce(atOnce, scene(atOnce, texture.tex));
+
+    raster::ThreadPool pool(0);
+    raster::Tiles tiles;
+    tiles.setMaxCommands(row.maxCommands);
+    tiles.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), 8, &pool);
+    const raster::ColorBuffer shown = surface.colorBuffer();
+    deferred.fill(0xff2468acu, 65535);
+    tiles.render(&shown);  // nothing drawn yet: the colour buffer copied
+    ASSERT_EQ(surface.color(50, 40), 0xff2468acu);
+
+    deferred.fill(kMarker, 65535);
+    record(tiles, scene(deferred, texture.tex), kW, kH);
+    if (row.written) tiles.targetWritten();
+    tiles.render(&shown);
+
+    EXPECT_TRUE(surface.bordersIntact());
+    EXPECT_TRUE(deferred.bordersIntact());
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            ASSERT_EQ(surface.color(x, y), atOnce.color(x, y)) << "shown at " << x << ", " << y;
+            ASSERT_EQ(deferred.color(x, y), row.onto ? kMarker : atOnce.color(x, y))
+                << "colour buffer at " << x << ", " << y;
+            ASSERT_EQ(deferred.depth(x, y), atOnce.depth(x, y)) << "depth at " << x << ", " << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presents, PresentedFrame,
+                         ::testing::Values(PresentRow{"WholeFrameOntoTheSurface", 0, false, true},
+                                           PresentRow{"BatchesHandedOffCopied", 64, false, false},
+                                           PresentRow{"WrittenColourBufferCopied", 0, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the pool ---------------------------------------------------------------------------------
 
