@@ -70,14 +70,9 @@ Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params
     // Locks of the back and depth buffers see the deferred frame drawn.
     color_.pending = this;
     depth_.pending = this;
-    color_.observer = this;
     const TileOptions options = tileOptions();
     tiles_.setMaxCommands(static_cast<uint32_t>(options.maxCommands));
     tiles_.setTargets(colorBuffer(), depthBuffer(), options.bandRows, &pool_);
-}
-
-void Device::written(const Image& /*the back buffer*/, const RECT& /*what the lock covered*/) {
-    tiles_.targetWritten();
 }
 
 void Device::finishDraws() {

@@ -44,10 +44,10 @@
 //       recorded with their vertices, set up and drawn at Present, at a lock of the back
 //       buffer, the depth buffer or a texture, and when the device is freed
 //   [X] Present at the back buffer's size: the frame's bands are drawn and copied onto the
-//       window by the pool's threads, or, when the whole frame is still to draw (nothing drawn
-//       or written into the back buffer since the last Present, an X8R8G8B8 back buffer),
-//       drawn straight onto the window: the back buffer is then left as it was (DISCARD: its
-//       contents after a Present are undefined); at another size drawn, then stretched
+//       window by the pool's threads, or, when what is left to draw begins with a Clear of
+//       the whole back buffer (X8R8G8B8), drawn straight onto the window: the back buffer is
+//       then left as it was (DISCARD: its contents after a Present are undefined); at another
+//       size drawn, then stretched
 //   [X] Present(null, null, null, null): the back buffer stretched onto the window's current
 //       client area, then shown; rectangles and dirty regions refused (DISCARD swap effect)
 //   [X] Present to a minimised window, an empty client area or a window with no frame to give:
@@ -127,8 +127,7 @@
 namespace d3d8 {
 
 class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevice8>,
-                     private PendingDraws,
-                     private ImageObserver {
+                     private PendingDraws {
 public:
     // params has been validated and completed (back buffer size and count filled in) by
     // IDirect3D8::CreateDevice; window is the live window the device presents into.
@@ -200,8 +199,6 @@ private:
     uint32_t updateDerived();     // brings call_ up to date with the marked state; the parts of
                                   // prepared_ that must be rebuilt
     void finishDraws() override;  // draws the deferred frame into the back and depth buffers
-    // A lock of the back buffer that may have written it: the next Present copies it.
-    void written(const Image& image, const RECT& rect) override;
     bool targetsLocked() const { return color_.locked || depth_.locked; }
     raster::ColorBuffer colorBuffer();
     raster::DepthBuffer depthBuffer();

@@ -6,7 +6,7 @@
 // run's vertices; render's set-up pass cuts the batch's items by their running work into one
 // stretch per thread and walks each stretch's runs into its own Bins; the band pass then draws,
 // for each band, the commands every stretch binned for it, stretch after stretch (onto the
-// window's surface when the whole frame is in the one batch left at a present). A full batch
+// window's surface when the batch left at a present begins with a whole clear). A full batch
 // is set up and drawn by a thread started for it (which runs the pool) while the other batch
 // takes the next calls.
 #include "tiles.h"
@@ -100,7 +100,6 @@ void Tiles::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int b
     pool_ = pool;
     bandRows_ = bandRows > 0 ? bandRows : kDefaultBandRows;
     rows_ = color.empty() ? 0 : color.height;
-    drawnSincePresent_ = true;
     const size_t stretches = static_cast<size_t>(pool ? pool->threads() : 1);
     for (Batch& b : batches_) {
         b.bins.resize(stretches);
@@ -340,7 +339,6 @@ void Tiles::makeRoom() {
     wait();  // the other batch is drawn and empty
     Batch& full = *open_;
     open_ = &batches_[open_ == &batches_[0] ? 1 : 0];
-    drawnSincePresent_ = true;
     if (!pool_) return drawBatch(full, nullptr, false);
     try {
         drawer_ = std::thread([this, &full] { drawBatch(full, nullptr, false); });
@@ -349,18 +347,20 @@ void Tiles::makeRoom() {
     }
 }
 
+bool Tiles::drawsOnto(const Batch& batch, const ColorBuffer& present) const {
+    if (batch.order.empty() || color_.format != D3DFMT_X8R8G8B8 ||
+        present.format != D3DFMT_X8R8G8B8 || !present.pixels || present.width != color_.width ||
+        present.height != color_.height)
+        return false;
+    const uint32_t first = batch.order.front();
+    if (static_cast<ItemKind>(first >> kItemShift) != kClearItem) return false;
+    const ClearCommand& c = batch.clears[first & ((1u << kItemShift) - 1)];
+    return c.color && c.x0 == 0 && c.y0 == 0 && c.x1 == color_.width && c.y1 == color_.height;
+}
+
 void Tiles::render(const ColorBuffer* present) {
     wait();
-    if (!present) {
-        if (!open_->order.empty()) drawnSincePresent_ = true;
-        drawBatch(*open_, nullptr, false);
-        return;
-    }
-    const bool onto = !drawnSincePresent_ && color_.format == D3DFMT_X8R8G8B8 &&
-                      present->format == D3DFMT_X8R8G8B8 && present->pixels &&
-                      present->width == color_.width && present->height == color_.height;
-    drawBatch(*open_, present, onto);
-    drawnSincePresent_ = false;
+    drawBatch(*open_, present, present && drawsOnto(*open_, *present));
 }
 
 }  // namespace raster

@@ -24,12 +24,11 @@
 //       it), ordered with the draws; a partial clear is a rectangle command like any other
 //   [X] render(present): each band then copies its rows onto the window surface while they
 //       are in cache; render() without it leaves the buffers complete
-//   [X] render(present) when the whole frame since the last present is still pending (nothing
-//       drawn into the colour buffer by an earlier batch or render, no lock that may have
-//       written it: targetWritten), the surface has the colour buffer's size and both are
-//       X8R8G8B8: the frame is drawn straight onto the surface, the pixels the copy would
-//       give, and the colour buffer is left as it was (a discarded back buffer's contents
-//       are undefined after a present: the next frame starts from what the surface holds)
+//   [X] render(present) when the batch left begins with a clear of the whole colour buffer,
+//       the surface has the colour buffer's size and both are X8R8G8B8: the frame is drawn
+//       straight onto the surface (nothing before that clear shows, so the pixels are the
+//       copy's, whatever the surface held), and the colour buffer is left as it was (a
+//       discarded back buffer's contents are undefined after a present)
 //   [X] a batch holding kMaxCommands primitives and clears (or the count setMaxCommands gives)
 //       is handed to a thread that sets it up and draws it on the pool while recording goes on
 //       into a second batch; the next hand-off and every render and setTargets wait for it
@@ -153,10 +152,6 @@ public:
     // drawn onto (see above).
     void render(const ColorBuffer* present = nullptr);
 
-    // The colour buffer was written outside the frame (a lock that may have written it): the
-    // next present copies it.
-    void targetWritten() { drawnSincePresent_ = true; }
-
 private:
     struct RunItem {
         uint32_t state;  // its prepared state: states[state]
@@ -198,6 +193,8 @@ private:
     void makeRoom();  // hands the open batch off when it is full
     void wait();      // until the batch handed off has been drawn
     uint32_t stateFor(const PreparedDraw& prepared);
+    // The batch can be drawn onto present instead of being copied there (see above).
+    bool drawsOnto(const Batch& batch, const ColorBuffer& present) const;
 
     ColorBuffer color_;
     DepthBuffer depth_;
@@ -210,9 +207,6 @@ private:
     Batch* open_ = &batches_[0];  // the batch being recorded
     uint64_t lastVersion_ = 0;    // the version of open_->states.back()
     std::thread drawer_;          // joinable while the other batch draws
-    // Something was drawn into the colour buffer, or written there, since the last present (or
-    // since setTargets: the first present copies the buffer as it was made).
-    bool drawnSincePresent_ = true;
 };
 
 }  // namespace raster

@@ -229,7 +229,11 @@ TEST_F(DemoFrame, StateChangedBetweenDrawsReachesTheNextDraw) {
     // World translation by x = +1 and a viewport over the left 600 columns: the viewport
     // mapping becomes sx = (1 + x_ndc) * 600 / 2, and the shifted square spans x_ndc 0 ..
     // 2 * 0.443994, so sx 300 .. 566.40. Column 300 lies exactly on the square's left edge,
-    // which the top-left rule includes; rows stay 127 .. 513.
+    // which the top-left rule includes; rows stay 127 .. 513. The frame starts with a clear of
+    // the whole back buffer (a discarded back buffer holds nothing defined after a Present),
+    // then clears the viewport again: nothing is drawn outside the viewport.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0),
+              D3D_OK);
     D3DXMATRIX shift;
     D3DXMatrixTranslation(&shift, 1.0f, 0.0f, 0.0f);
     ASSERT_EQ(device->SetTransform(D3DTS_WORLD, &shift), D3D_OK);

@@ -440,9 +440,9 @@ void expectShown(Rig& rig, int x0, int x1, uint32_t color) {
         }
 }
 
-// From the second frame on, a frame whose draws are all still pending at Present is drawn
-// straight onto the window: the window shows all of it, its clear included, at any thread
-// count, as the first frame (copied from the back buffer) was shown.
+// A frame that begins with a Clear of the whole back buffer is drawn straight onto the window
+// at Present: the window shows all of it, its clear included, frame after frame, at any thread
+// count.
 TEST(PresentedFrames, EachIsShownWhole) {
     for (int threads : {1, 2, allThreads()}) {
         Rig rig(64, 48, {threads, 8});
@@ -457,7 +457,8 @@ TEST(PresentedFrames, EachIsShownWhole) {
 }
 
 // Pixels written through a lock of the back buffer between two presents are shown by the
-// second, though nothing was drawn: a written back buffer is copied, not skipped.
+// second, though nothing was drawn: a Present with nothing left to draw copies the back
+// buffer.
 TEST(PresentedFrames, BackBufferWrittenThroughALockIsShown) {
     Rig rig(64, 48, {allThreads(), 8});
     IDirect3DDevice8* d = rig.device();
@@ -476,6 +477,30 @@ TEST(PresentedFrames, BackBufferWrittenThroughALockIsShown) {
     back->Release();
     ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     expectShown(rig, 20, 28, 0x00ff00);
+}
+
+// The frame drawn onto the device's window, then presented again onto another window with
+// nothing drawn in between: the other window shows the same frame, from the back buffer, whose
+// frame a lock had drawn before the first Present.
+TEST(PresentedFrames, PresentedAgainOntoAnotherWindowShowsTheFrame) {
+    Rig rig(64, 48, {allThreads(), 8});
+    IDirect3DDevice8* d = rig.device();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
+              D3D_OK);
+    ASSERT_EQ(d->BeginScene(), D3D_OK);
+    rig.fill(4, 4, 12, 12, 0.5f, 0xffff0000);
+    ASSERT_EQ(d->EndScene(), D3D_OK);
+    ASSERT_EQ(d3d8test::readBackBuffer(d)[6 * 64 + 6] & 0xffffffu, 0xff0000u);  // drawn now
+    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    expectShown(rig, 4, 12, 0xff0000);
+    window::MemoryWindow other(64, 48);
+    ASSERT_EQ(d->Present(nullptr, nullptr, other.handle(), nullptr), D3D_OK);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool in = x >= 4 && x < 12 && y >= 4 && y < 12;
+            ASSERT_EQ(other.pixel(x, y) & 0xffffffu, in ? 0xff0000u : 0u) << x << ", " << y;
+        }
 }
 
 // Freeing the device with draws binned (one reading a texture the application has already

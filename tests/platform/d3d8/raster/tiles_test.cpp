@@ -218,41 +218,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- presenting -------------------------------------------------------------------------------
 
-// render(present): the scene's frame shown on the surface is drawing at once's, whichever way it
-// gets there. All of it still pending since the last present: drawn onto the surface, the
-// colour buffer left as it was (here a marker colour, standing for a discarded back buffer's
-// old contents). Part of it drawn earlier (batches of 64 handed off), or the colour buffer
-// written through a lock (targetWritten): drawn into the colour buffer and copied. The first
-// present after setTargets copies the colour buffer as it was made.
+// render(present): the frame shown on the surface is drawing at once's, whichever way it gets
+// there. The batch left begins with a clear of the whole colour buffer: drawn onto the surface,
+// the colour buffer left as it was (here a marker colour, standing for a discarded back
+// buffer's old contents). Otherwise (no clear first, a clear of depth only or of a part, part
+// of the frame drawn already by batches of 64 handed off): drawn into the colour buffer and
+// copied. The surface starts in another colour, which only a frame that owes nothing to the
+// colour buffer's old contents may ignore.
+enum class FirstStep { WholeClear, NoClear, DepthOnlyClear, PartialClear };
+
 struct PresentRow {
     const char* name;
+    FirstStep first;
     uint32_t maxCommands;
-    bool written;
     bool onto;  // expected: the frame drawn onto the surface
 };
 void PrintTo(const PresentRow& row, std::ostream* os) { *os << row.name; }
 
 class PresentedFrame : public ::testing::TestWithParam<PresentRow> {};
 
+// The scene with its first step (a whole clear of colour and depth) as the row makes it.
+std::vector<Step> sceneFor(Target& t, const raster::Texture& tex, FirstStep first) {
+    std::vector<Step> steps = scene(t, tex);
+    switch (first) {
+        case FirstStep::WholeClear: break;
+        case FirstStep::NoClear: steps.erase(steps.begin()); break;
+        case FirstStep::DepthOnlyClear: steps.front().clearColor = false; break;
+        case FirstStep::PartialClear: steps.front().rects = {{0, 0, 101, 76}}; break;
+    }
+    return steps;
+}
+
 TEST_P(PresentedFrame, ShowsThePixelsOfDrawingAtOnce) {
     const PresentRow& row = GetParam();
-    constexpr uint32_t kMarker = 0xff13579bu;
+    constexpr uint32_t kMarker = 0xff13579bu, kShownBefore = 0xff2468acu;
     const SceneTexture texture;
     Target atOnce(kW, kH), deferred(kW, kH), surface(kW, kH);
-    drawAtOnce(atOnce, scene(atOnce, texture.tex));
+    atOnce.fill(kMarker, 65535);
+    deferred.fill(kMarker, 65535);
+    surface.fill(kShownBefore, 65535);
+    drawAtOnce(atOnce, sceneFor(atOnce, texture.tex, row.first));
 
     raster::ThreadPool pool(0);
     raster::Tiles tiles;
     tiles.setMaxCommands(row.maxCommands);
     tiles.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), 8, &pool);
+    record(tiles, sceneFor(deferred, texture.tex, row.first), kW, kH);
     const raster::ColorBuffer shown = surface.colorBuffer();
-    deferred.fill(0xff2468acu, 65535);
-    tiles.render(&shown);  // nothing drawn yet: the colour buffer copied
-    ASSERT_EQ(surface.color(50, 40), 0xff2468acu);
-
-    deferred.fill(kMarker, 65535);
-    record(tiles, scene(deferred, texture.tex), kW, kH);
-    if (row.written) tiles.targetWritten();
     tiles.render(&shown);
 
     EXPECT_TRUE(surface.bordersIntact());
@@ -266,11 +278,14 @@ TEST_P(PresentedFrame, ShowsThePixelsOfDrawingAtOnce) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Presents, PresentedFrame,
-                         ::testing::Values(PresentRow{"WholeFrameOntoTheSurface", 0, false, true},
-                                           PresentRow{"BatchesHandedOffCopied", 64, false, false},
-                                           PresentRow{"WrittenColourBufferCopied", 0, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Presents, PresentedFrame,
+    ::testing::Values(PresentRow{"WholeClearFirstOntoTheSurface", FirstStep::WholeClear, 0, true},
+                      PresentRow{"NoClearFirstCopied", FirstStep::NoClear, 0, false},
+                      PresentRow{"DepthOnlyClearFirstCopied", FirstStep::DepthOnlyClear, 0, false},
+                      PresentRow{"PartialClearFirstCopied", FirstStep::PartialClear, 0, false},
+                      PresentRow{"BatchesHandedOffCopied", FirstStep::WholeClear, 64, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- the pool ---------------------------------------------------------------------------------
 
