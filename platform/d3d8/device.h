@@ -68,9 +68,9 @@
 //   may run on, or D3D8_RENDER_THREADS; tile_options.h), in bands of rows: at Present (each
 //   band's thread then copies its rows onto the window while they are in cache, or draws
 //   them there), at a lock of the back buffer, the depth buffer or one of the device's
-//   textures, and when the device is freed. The frames are exactly those of drawing each call at once.
-//   The vertices are read during DrawPrimitive, so a vertex buffer may be locked and
-//   rewritten at once; a texture a binned draw reads is held by a binding reference until the
+//   textures, and when the device is freed. The frames are exactly those of drawing each call
+//   at once. The vertices are read during DrawPrimitive, so a vertex buffer may be locked and
+//   rewritten at once; a texture a pending draw reads is held by a binding reference until the
 //   frame is drawn (its reference count shows it). The device's own API still takes no locks
 //   (D3DCREATE_MULTITHREADED is refused): the pool is internal.
 //

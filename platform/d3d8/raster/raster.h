@@ -7,8 +7,8 @@
 //   draw() renders one DrawPrimitive call described by a plain DrawCall into a colour buffer
 //   and a 16-bit depth buffer; clear() fills rectangles of both; present() stretches a colour
 //   buffer onto a window surface. The device goes through the deferred frame instead
-//   (pipeline.h, tiles.h): the same calls set up at once, binned into bands of rows and drawn
-//   later by a thread pool (thread_pool.h), with exactly the pixels draw() and clear() write.
+//   (pipeline.h, tiles.h): the same calls recorded, then set up, binned into bands of rows and
+//   drawn by a thread pool (thread_pool.h), with exactly the pixels draw() and clear() write.
 //   The device validates every argument and state before it calls in here; these functions
 //   trust their inputs' sizes and pointers but not the vertex values, which may be anything
 //   (NaN, infinities, huge, degenerate): such triangles draw something sensible or nothing,

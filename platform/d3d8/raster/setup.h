@@ -79,7 +79,7 @@ struct Plane {
 // setupTriangle sets every field but the last two, which its caller sets.
 // The flags sit together after the planes: 256 bytes in all, which the compiler copies with
 // vector moves (a larger struct is copied with rep movs, slow to start, once per triangle
-// binned).
+// binned by the deferred frame).
 struct Triangle {
     int64_t x[3], y[3];  // 24.8 fixed point, clockwise on screen
     Plane z;             // depth in [0, 1], always affine in screen space

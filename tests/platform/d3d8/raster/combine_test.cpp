@@ -1,6 +1,6 @@
-// The stage-0 combiner: operations with no texture bound, and the operations that blend two
-// arguments by an alpha (rounded once). Every case runs on the specialised span functions and on the general
-// one.
+// The stage-0 combiner: operations with no texture bound, the operations that blend two
+// arguments by an alpha (rounded once), and those of three arguments and the dot product.
+// Every case runs on the specialised span functions and on the general one.
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -1,8 +1,9 @@
 // The deferred frame (tiles.h) against drawing at once: the same calls, clears and draws (some
 // long enough to be set up in several runs), through raster::draw and raster::clear into one
-// target and binned into bands and rendered on a thread pool into another, must leave the same pixels and depths (and no write outside
-// either target), whatever the band height, the thread count and the batch size; and a
-// ThreadPool runs every job once.
+// target and recorded, set up, binned into bands and rendered on a thread pool into another,
+// must leave the same pixels and depths (and no write outside either target), whatever the
+// band height, the thread count and the batch size; presented, the same pixels whether drawn
+// onto the surface or copied; and a ThreadPool runs every job once.
 #include <gtest/gtest.h>
 
 #include <atomic>
