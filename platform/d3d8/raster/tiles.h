@@ -153,6 +153,8 @@ public:
     void render(const ColorBuffer* present = nullptr);
 
 private:
+    // A PrimitiveRun without its pointers (written once per draw call: a PrimitiveRun in it
+    // made recording 8 px quads ~15 ns a quad slower); set-up makes the run from it.
     struct RunItem {
         uint32_t state;  // its prepared state: states[state]
         D3DPRIMITIVETYPE type;

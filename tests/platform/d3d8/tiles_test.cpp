@@ -431,13 +431,16 @@ void presentFrame(Rig& rig, int x0, int x1, uint32_t color) {
     ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
-// Every pixel of the window: `color` inside [x0, x1) x [4, 12), black elsewhere.
-void expectShown(Rig& rig, int x0, int x1, uint32_t color) {
+// Every pixel of the 64 x 48 window: `color` inside [x0, x1) x [4, 12), black elsewhere.
+void expectShown(const window::MemoryWindow& shown, int x0, int x1, uint32_t color) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {
             const bool in = x >= x0 && x < x1 && y >= 4 && y < 12;
-            ASSERT_EQ(rig.shown(x, y), in ? color : 0u) << "at " << x << ", " << y;
+            ASSERT_EQ(shown.pixel(x, y) & 0xffffffu, in ? color : 0u) << "at " << x << ", " << y;
         }
+}
+void expectShown(Rig& rig, int x0, int x1, uint32_t color) {
+    expectShown(rig.window(), x0, x1, color);
 }
 
 // A frame that begins with a Clear of the whole back buffer is drawn straight onto the window
@@ -496,11 +499,7 @@ TEST(PresentedFrames, PresentedAgainOntoAnotherWindowShowsTheFrame) {
     expectShown(rig, 4, 12, 0xff0000);
     window::MemoryWindow other(64, 48);
     ASSERT_EQ(d->Present(nullptr, nullptr, other.handle(), nullptr), D3D_OK);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const bool in = x >= 4 && x < 12 && y >= 4 && y < 12;
-            ASSERT_EQ(other.pixel(x, y) & 0xffffffu, in ? 0xff0000u : 0u) << x << ", " << y;
-        }
+    expectShown(other, 4, 12, 0xff0000);
 }
 
 // Freeing the device with draws binned (one reading a texture the application has already

@@ -22,7 +22,21 @@ struct NoTextureCase {
     uint32_t alphaOp, alphaArg1, alphaArg2;
     uint32_t expected;
     uint32_t colorArg0 = D3DTA_CURRENT;
+    uint32_t alphaArg0 = D3DTA_CURRENT;
 };
+
+// Stage 0's operations and arguments from a case of either table.
+template <class Case>
+void setStage(raster::StageState& s, const Case& c) {
+    s.colorOp = c.colorOp;
+    s.colorArg0 = c.colorArg0;
+    s.colorArg1 = c.colorArg1;
+    s.colorArg2 = c.colorArg2;
+    s.alphaOp = c.alphaOp;
+    s.alphaArg0 = c.alphaArg0;
+    s.alphaArg1 = c.alphaArg1;
+    s.alphaArg2 = c.alphaArg2;
+}
 
 void PrintTo(const NoTextureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -35,13 +49,7 @@ TEST_P(NoTexture, StageReadingTheTextureActsAsDisable) {
     std::vector<Vertex> v;
     raster::DrawCall call = coloredQuad(t, v, kDiffuse, general(path));
     call.state.textureFactor = kFactor;
-    call.stage0.colorOp = c.colorOp;
-    call.stage0.colorArg1 = c.colorArg1;
-    call.stage0.colorArg2 = c.colorArg2;
-    call.stage0.colorArg0 = c.colorArg0;
-    call.stage0.alphaOp = c.alphaOp;
-    call.stage0.alphaArg1 = c.alphaArg1;
-    call.stage0.alphaArg2 = c.alphaArg2;
+    setStage(call.stage0, c);
     raster::draw(call);
     EXPECT_TRUE(everyPixelIs(t, c.expected));
 }
@@ -203,14 +211,7 @@ TEST_P(ThreeArguments, CombineAsDocumented) {
     raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
     call.texture = &tex;
     call.state.textureFactor = 0x40FF8000u;
-    call.stage0.colorOp = c.colorOp;
-    call.stage0.colorArg0 = c.colorArg0;
-    call.stage0.colorArg1 = c.colorArg1;
-    call.stage0.colorArg2 = c.colorArg2;
-    call.stage0.alphaOp = c.alphaOp;
-    call.stage0.alphaArg0 = c.alphaArg0;
-    call.stage0.alphaArg1 = c.alphaArg1;
-    call.stage0.alphaArg2 = c.alphaArg2;
+    setStage(call.stage0, c);
     raster::draw(call);
     EXPECT_TRUE(everyPixelIs(t, c.expected));
 }
