@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "d3d8.h"
@@ -52,7 +54,11 @@ private:
 struct TexelLevels {
     D3DFORMAT format = D3DFMT_X8R8G8B8;
     int size = 0;                               // level 0 is size x size
-    std::vector<std::vector<uint32_t>> levels;  // 0xAARRGGBB
+    std::vector<std::vector<uint32_t>> levels;  // 0xAARRGGBB (X8R8G8B8, A8R8G8B8)
+    std::vector<uint8_t> raw;  // or level 0 alone in the format's own bytes, rows packed
+    size_t rowBytes = 0;       // bytes of one row of `raw` (a row of blocks for DXT)
+
+    UINT givenLevels() const { return raw.empty() ? static_cast<UINT>(levels.size()) : 1u; }
 };
 
 uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
@@ -131,24 +137,59 @@ void generatedTexture(const std::string& name, TexelLevels& out) {
     }
 }
 
+// The 16 x 16 single-level texture of a format whose texel bytes are in
+// assets/gen/NAME.raw: 16 rows of texels, or for DXT 4 rows of 4 blocks.
+bool rawTexture(const std::string& name, const std::string& assetFolder, TexelLevels& out,
+                std::string& error) {
+    const D3DFORMAT format = rawTextureFormat(name);
+    const bool dxt1 = format == D3DFMT_DXT1;
+    const bool dxt = dxt1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+    const bool oneByte = format == D3DFMT_A8 || format == D3DFMT_L8;
+    out.format = format;
+    out.size = 16;
+    out.rowBytes = dxt ? 4 * (dxt1 ? 8 : 16) : 16 * (oneByte ? 1 : 2);
+    const size_t rows = dxt ? 4 : 16;
+    const std::string path = assetFolder + "/gen/" + name + ".raw";
+    std::ifstream in(path, std::ios::binary);
+    out.raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (out.raw.size() != rows * out.rowBytes) {
+        error = path + ": holds " + std::to_string(out.raw.size()) + " bytes, " + name + " needs " +
+                std::to_string(rows * out.rowBytes);
+        return false;
+    }
+    return true;
+}
+
+// Copies `rows` rows of `rowBytes` bytes into a locked level, row by row at its Pitch.
+void copyRows(const D3DLOCKED_RECT& locked, const uint8_t* from, size_t rows, size_t rowBytes) {
+    for (size_t y = 0; y < rows; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, from + y * rowBytes,
+                    rowBytes);
+}
+
 // CreateTexture + every level filled through LockRect.
 bool uploadTexture(IDirect3DDevice8* device, const TexelLevels& t, bool dynamicFull,
                    Held<IDirect3DTexture8>& out, Calls& calls) {
-    const UINT levels = dynamicFull ? 0 : static_cast<UINT>(t.levels.size());
-    if (!calls.ok(device->CreateTexture(t.size, t.size, levels, D3DUSAGE_DYNAMIC, t.format,
-                                        D3DPOOL_DEFAULT, &out.p),
+    if (!calls.ok(device->CreateTexture(t.size, t.size, dynamicFull ? 0 : t.givenLevels(),
+                                        D3DUSAGE_DYNAMIC, t.format, D3DPOOL_DEFAULT, &out.p),
                   "CreateTexture", device))
         return false;
-    for (UINT level = 0; level < t.levels.size() && level < out.p->GetLevelCount(); ++level) {
+    for (UINT level = 0; level < t.givenLevels() && level < out.p->GetLevelCount(); ++level) {
         D3DLOCKED_RECT locked{};
         if (!calls.ok(out.p->LockRect(level, &locked, nullptr, 0), "IDirect3DTexture8::LockRect",
                       out.p))
             return false;
-        const int size = std::max(t.size >> level, 1);
-        for (int y = 0; y < size; ++y)
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                        &t.levels[level][static_cast<size_t>(y) * size],
-                        static_cast<size_t>(size) * 4);
+        if (!t.raw.empty()) {
+            copyRows(locked, t.raw.data(), t.raw.size() / t.rowBytes, t.rowBytes);
+        } else {
+            const size_t size = static_cast<size_t>(std::max(t.size >> level, 1));
+            copyRows(locked, reinterpret_cast<const uint8_t*>(t.levels[level].data()), size,
+                     size * 4);
+        }
         if (!calls.ok(out.p->UnlockRect(level), "IDirect3DTexture8::UnlockRect", out.p))
             return false;
     }
@@ -157,8 +198,9 @@ bool uploadTexture(IDirect3DDevice8* device, const TexelLevels& t, bool dynamicF
 
 // The scene's vertices in its vertex format.
 std::vector<uint8_t> vertexBytes(const Scene& s, UINT& stride) {
-    const bool diffuse = (s.fvf & D3DFVF_DIFFUSE) != 0, textured = (s.fvf & D3DFVF_TEX1) != 0;
-    stride = 12 + (diffuse ? 4 : 0) + (textured ? 8 : 0);
+    const bool diffuse = hasDiffuse(s.fvf);
+    const int sets = coordinateSets(s.fvf);
+    stride = 12 + (diffuse ? 4 : 0) + 8 * static_cast<UINT>(sets);
     std::vector<uint8_t> bytes(s.vertices.size() * stride);
     uint8_t* p = bytes.data();
     for (const SceneVertex& v : s.vertices) {
@@ -168,11 +210,9 @@ std::vector<uint8_t> vertexBytes(const Scene& s, UINT& stride) {
             std::memcpy(p, &v.color, 4);
             p += 4;
         }
-        if (textured) {
-            std::memcpy(p, &v.u, 4);
-            std::memcpy(p + 4, &v.v, 4);
-            p += 8;
-        }
+        const float coordinates[4] = {v.u, v.v, v.u1, v.v1};
+        std::memcpy(p, coordinates, 8 * static_cast<size_t>(sets));
+        p += 8 * sets;
     }
     return bytes;
 }
@@ -258,7 +298,12 @@ bool renderScene(const Scene& s, const std::string& sceneFolder, Frame& out, std
         if (s.texture == TextureKind::File) {
             if (!bmpTexture(sceneFolder + "/" + s.texturePath, texels, error)) return false;
         } else {
-            generatedTexture(s.textureName, texels);
+            if (rawTextureFormat(s.textureName) != D3DFMT_UNKNOWN) {
+                if (!rawTexture(s.textureName, sceneFolder + "/../assets", texels, error))
+                    return false;
+            } else {
+                generatedTexture(s.textureName, texels);
+            }
         }
         if (!uploadTexture(dev, texels, s.texture == TextureKind::File, texture, calls))
             return false;
@@ -293,8 +338,24 @@ bool renderScene(const Scene& s, const std::string& sceneFolder, Frame& out, std
     const D3DCOLOR clear =
         0xFF000000u | uint32_t{s.clearRed} << 16 | uint32_t{s.clearGreen} << 8 | s.clearBlue;
     const DWORD clearFlags = D3DCLEAR_TARGET | (s.clearDepth ? D3DCLEAR_ZBUFFER : 0);
-    if (!calls.ok(dev->Clear(0, nullptr, clearFlags, clear, s.clearZ, 0), "Clear", dev) ||
-        !calls.ok(dev->SetStreamSource(0, vb.p, stride), "SetStreamSource", dev) ||
+    if (!calls.ok(dev->Clear(0, nullptr, clearFlags, clear, s.clearZ, 0), "Clear", dev))
+        return false;
+    // The viewport line's SetViewport, then each clearrect line's Clear, in file order.
+    if (s.hasViewport) {
+        const D3DVIEWPORT8 vp{s.viewport.x,      s.viewport.y,    s.viewport.width,
+                              s.viewport.height, s.viewport.minZ, s.viewport.maxZ};
+        if (!calls.ok(dev->SetViewport(&vp), "SetViewport", dev)) return false;
+    }
+    for (const ClearRect& c : s.clearRects) {
+        const D3DCOLOR colour =
+            0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+        if (!calls.ok(
+                dev->Clear(static_cast<DWORD>(c.rects.size()),
+                           c.rects.empty() ? nullptr : c.rects.data(), c.flags, colour, c.depth, 0),
+                "Clear(clearrect line)", dev))
+            return false;
+    }
+    if (!calls.ok(dev->SetStreamSource(0, vb.p, stride), "SetStreamSource", dev) ||
         !calls.ok(dev->SetVertexShader(s.fvf), "SetVertexShader", dev) ||
         !calls.ok(dev->SetRenderState(D3DRS_LIGHTING, FALSE), "SetRenderState(LIGHTING)", dev) ||
         !calls.ok(dev->SetTransform(D3DTS_WORLD, &world), "SetTransform(WORLD)", dev) ||

@@ -10,9 +10,9 @@
 
 namespace conformance {
 
-// Renders `scene`; texture files are looked up relative to `sceneFolder`. On failure (a call
-// refused, a texture that cannot be read) returns false with `error` naming the call and the
-// device's reason.
+// Renders `scene`; texture files are looked up relative to `sceneFolder`, the texel bytes of
+// generated textures in its ../assets/gen/. On failure (a call refused, a texture that cannot
+// be read) returns false with `error` naming the call and the device's reason.
 bool renderScene(const Scene& scene, const std::string& sceneFolder, Frame& out,
                  std::string& error);
 

@@ -44,6 +44,18 @@ bool toUint(const std::string& s, uint32_t& out) {
     return true;
 }
 
+// A signed 32-bit integer, decimal, the whole token.
+bool toInt(const std::string& s, int32_t& out) {
+    if (s.empty() || s[0] == ' ' || s[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (end != s.c_str() + s.size() || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
 struct PrimitiveType {
     const char* name;
     D3DPRIMITIVETYPE type;
@@ -103,6 +115,9 @@ private:
     bool integer(const std::string& token, uint32_t& out) {
         return toUint(token, out) || fail("'" + token + "' is not an unsigned 32-bit integer");
     }
+    bool signedInteger(const std::string& token, int32_t& out) {
+        return toInt(token, out) || fail("'" + token + "' is not a 32-bit integer");
+    }
     bool byte(const std::string& token, uint8_t& out) {
         uint32_t v = 0;
         if (!integer(token, v)) return false;
@@ -126,6 +141,8 @@ private:
         if (key == "texture") return once(key) && count(t, 2) && texture(t[1]);
         if (key == "fvf") return once(key) && count(t, 2) && fvf(t[1]);
         if (key == "mode") return once(key) && count(t, 2) && mode(t[1]);
+        if (key == "viewport") return once(key) && count(t, 7) && viewport(t);
+        if (key == "clearrect") return clearRect(t);
         if (key == "stage") return once(key) && count(t, 7) && stage(t);
         if (key == "tss") return count(t, 3) && state(t, tssSeen_, s_.stageStates, "tss");
         if (key == "rs") return count(t, 3) && state(t, rsSeen_, s_.renderStates, "rs");
@@ -177,8 +194,8 @@ private:
 
     bool fvf(const std::string& v) {
         if (!integer(v, s_.fvf)) return false;
-        if (s_.fvf != 0x042 && s_.fvf != 0x102 && s_.fvf != 0x142)
-            return fail("fvf must be 0x042, 0x102 or 0x142, found " + v);
+        if (s_.fvf != 0x042 && s_.fvf != 0x102 && s_.fvf != 0x142 && s_.fvf != 0x242)
+            return fail("fvf must be 0x042, 0x102, 0x142 or 0x242, found " + v);
         return true;
     }
 
@@ -187,6 +204,36 @@ private:
         if (!integer(v, m)) return false;
         if (m != 0 && m != 2) return fail("mode must be 0 or 2, found " + v);
         s_.mode = static_cast<int>(m);
+        return true;
+    }
+
+    bool viewport(const Tokens& t) {
+        SceneViewport& vp = s_.viewport;
+        if (!integer(t[1], vp.x) || !integer(t[2], vp.y) || !integer(t[3], vp.width) ||
+            !integer(t[4], vp.height) || !number(t[5], vp.minZ) || !number(t[6], vp.maxZ))
+            return false;
+        s_.hasViewport = true;
+        return true;
+    }
+
+    // clearrect FLAGS R G B DEPTH [X1 Y1 X2 Y2]...
+    bool clearRect(const Tokens& t) {
+        if (t.size() < 6 || (t.size() - 6) % 4 != 0)
+            return fail("'clearrect' takes FLAGS R G B DEPTH and whole rectangles X1 Y1 X2 Y2");
+        ClearRect c;
+        if (!integer(t[1], c.flags)) return false;
+        if (c.flags < 1 || c.flags > 3)
+            return fail("clearrect flags must be 1 (target), 2 (z-buffer) or 3, found " + t[1]);
+        if (!byte(t[2], c.red) || !byte(t[3], c.green) || !byte(t[4], c.blue) ||
+            !number(t[5], c.depth))
+            return false;
+        for (size_t i = 6; i < t.size(); i += 4) {
+            int32_t v[4];
+            for (size_t k = 0; k < 4; ++k)
+                if (!signedInteger(t[i + k], v[k])) return false;
+            c.rects.push_back({v[0], v[1], v[2], v[3]});
+        }
+        s_.clearRects.push_back(std::move(c));
         return true;
     }
 
@@ -272,10 +319,13 @@ private:
         for (const char* key : {"size", "clear", "eye", "proj", "texture", "fvf", "mode"})
             if (!seen_.count(key)) return fail(std::string("the scene has no '") + key + "' line");
         if (s_.primitives.empty()) return fail("the scene has no prim or draw line");
-        const bool diffuse = (s_.fvf & D3DFVF_DIFFUSE) != 0, textured = (s_.fvf & D3DFVF_TEX1) != 0;
-        const size_t values = 3 + (diffuse ? 1 : 0) + (textured ? 2 : 0);
-        const std::string shape =
-            std::string("x y z") + (diffuse ? " colour" : "") + (textured ? " u v" : "");
+        const bool diffuse = hasDiffuse(s_.fvf);
+        const int sets = coordinateSets(s_.fvf);
+        const size_t values = 3 + (diffuse ? 1 : 0) + 2 * static_cast<size_t>(sets);
+        const std::string shape = std::string("x y z") + (diffuse ? " colour" : "") +
+                                  (sets == 1   ? " u v"
+                                   : sets == 2 ? " u0 v0 u1 v1"
+                                               : "");
         for (const auto& [lineNumber, t] : pendingVertices_) {
             line_ = lineNumber;
             if (t.size() != values + 1)
@@ -285,8 +335,9 @@ private:
             if (!number(t[1], v.x) || !number(t[2], v.y) || !number(t[3], v.z)) return false;
             size_t next = 4;
             if (diffuse && !integer(t[next++], v.color)) return false;
-            if (textured)
-                if (!number(t[next], v.u) || !number(t[next + 1], v.v)) return false;
+            if (sets >= 1 && (!number(t[next], v.u) || !number(t[next + 1], v.v))) return false;
+            if (sets == 2 && (!number(t[next + 2], v.u1) || !number(t[next + 3], v.v1)))
+                return false;
             s_.vertices.push_back(v);
         }
         return true;
@@ -305,7 +356,23 @@ private:
 }  // namespace
 
 bool isGeneratedTexture(const std::string& name) {
-    return name == "colors4" || name == "alpha16" || name == "levels64";
+    return name == "colors4" || name == "alpha16" || name == "levels64" ||
+           rawTextureFormat(name) != D3DFMT_UNKNOWN;
+}
+
+D3DFORMAT rawTextureFormat(const std::string& name) {
+    static const std::map<std::string, D3DFORMAT> kFormats = {{"r5g6b5", D3DFMT_R5G6B5},
+                                                              {"x1r5g5b5", D3DFMT_X1R5G5B5},
+                                                              {"a1r5g5b5", D3DFMT_A1R5G5B5},
+                                                              {"a4r4g4b4", D3DFMT_A4R4G4B4},
+                                                              {"a8", D3DFMT_A8},
+                                                              {"l8", D3DFMT_L8},
+                                                              {"a8l8", D3DFMT_A8L8},
+                                                              {"dxt1", D3DFMT_DXT1},
+                                                              {"dxt3", D3DFMT_DXT3},
+                                                              {"dxt5", D3DFMT_DXT5}};
+    const auto it = kFormats.find(name);
+    return it == kFormats.end() ? D3DFMT_UNKNOWN : it->second;
 }
 
 bool parseScene(const std::string& text, Scene& out, std::string& error) {

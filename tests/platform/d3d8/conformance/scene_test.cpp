@@ -96,6 +96,74 @@ TEST(SceneParser, ClearWithoutDepthAndFileTexture) {
     EXPECT_EQ(s.texturePath, "../assets/check.bmp");
 }
 
+// The lines of the later format: two coordinate sets, a viewport, Clear with rectangles (any
+// number of lines, none or several rectangles each, negative coordinates kept) and the
+// generated textures read from files.
+TEST(SceneParser, ReadsViewportClearRectsAndTwoCoordinateSets) {
+    std::string text = kHead +
+                       "viewport 10 20 300 200 0.2 0.6\n"
+                       "clearrect 1 200 60 30 1 20 20 140 120 180 30 200 60\n"
+                       "clearrect 2 0 0 0 0.25\n"
+                       "clearrect 3 1 2 3 0.5 -10 -5 400 230\n"
+                       "prim 0x10\n"
+                       "v -1 -1 0 0xFF102030 0 1 2 0\n"
+                       "v 0 1 0 0xFF102030 0.5 0 1 0.25\n"
+                       "v 1 -1 0 0xFF102030 1 1 0 1\n";
+    text.replace(text.find("fvf 0x042"), 9, "fvf 0x242");
+    text.replace(text.find("texture NONE"), 12, "texture gen:dxt5");
+    Scene s;
+    std::string error;
+    ASSERT_TRUE(parseScene(text, s, error)) << error;
+    EXPECT_EQ(s.fvf, 0x242u);
+    EXPECT_EQ(coordinateSets(s.fvf), 2);
+    EXPECT_EQ(s.textureName, "dxt5");
+    EXPECT_EQ(rawTextureFormat(s.textureName), D3DFMT_DXT5);
+    ASSERT_TRUE(s.hasViewport);
+    EXPECT_EQ(s.viewport.x, 10u);
+    EXPECT_EQ(s.viewport.height, 200u);
+    EXPECT_FLOAT_EQ(s.viewport.minZ, 0.2f);
+    EXPECT_FLOAT_EQ(s.viewport.maxZ, 0.6f);
+    ASSERT_EQ(s.clearRects.size(), 3u);
+    EXPECT_EQ(s.clearRects[0].flags, 1u);
+    EXPECT_EQ(s.clearRects[0].red, 200);
+    ASSERT_EQ(s.clearRects[0].rects.size(), 2u);
+    EXPECT_EQ(s.clearRects[0].rects[1].x1, 180);
+    EXPECT_EQ(s.clearRects[0].rects[1].y2, 60);
+    EXPECT_TRUE(s.clearRects[1].rects.empty());
+    EXPECT_FLOAT_EQ(s.clearRects[1].depth, 0.25f);
+    ASSERT_EQ(s.clearRects[2].rects.size(), 1u);
+    EXPECT_EQ(s.clearRects[2].rects[0].x1, -10);
+    EXPECT_EQ(s.clearRects[2].rects[0].x2, 400);
+    ASSERT_EQ(s.vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(s.vertices[0].u1, 2.0f);
+    EXPECT_FLOAT_EQ(s.vertices[1].u, 0.5f);
+    EXPECT_FLOAT_EQ(s.vertices[1].v1, 0.25f);
+}
+
+// Every generated texture name the format lists, and the format of those read from files.
+TEST(SceneParser, KnowsEveryGeneratedTexture) {
+    for (const char* name : {"colors4", "alpha16", "levels64"}) {
+        EXPECT_TRUE(isGeneratedTexture(name)) << name;
+        EXPECT_EQ(rawTextureFormat(name), D3DFMT_UNKNOWN) << name;
+    }
+    const std::pair<const char*, D3DFORMAT> files[] = {{"r5g6b5", D3DFMT_R5G6B5},
+                                                       {"x1r5g5b5", D3DFMT_X1R5G5B5},
+                                                       {"a1r5g5b5", D3DFMT_A1R5G5B5},
+                                                       {"a4r4g4b4", D3DFMT_A4R4G4B4},
+                                                       {"a8", D3DFMT_A8},
+                                                       {"l8", D3DFMT_L8},
+                                                       {"a8l8", D3DFMT_A8L8},
+                                                       {"dxt1", D3DFMT_DXT1},
+                                                       {"dxt3", D3DFMT_DXT3},
+                                                       {"dxt5", D3DFMT_DXT5}};
+    for (const auto& [name, format] : files) {
+        EXPECT_TRUE(isGeneratedTexture(name)) << name;
+        EXPECT_EQ(rawTextureFormat(name), format) << name;
+    }
+    EXPECT_FALSE(isGeneratedTexture("dxt2"));
+    EXPECT_FALSE(isGeneratedTexture("a8r8g8b8"));
+}
+
 // Vertex counts of every primitive type of a draw line.
 struct DrawCase {
     const char* name;
@@ -199,7 +267,30 @@ INSTANTIATE_TEST_SUITE_P(
                   8, "quad bit"},
         Malformed{"UnknownPrimitiveType", kHead + "draw QUADLIST 1 0x00\n", 8,
                   "unknown primitive type"},
-        Malformed{"ZeroDrawCount", kHead + "draw POINTLIST 0 0x00\n", 8, "draw count"}),
+        Malformed{"ZeroDrawCount", kHead + "draw POINTLIST 0 0x00\n", 8, "draw count"},
+        Malformed{"ViewportTwice",
+                  kHead + "viewport 0 0 8 8 0 1\nviewport 0 0 8 8 0 1\n" + kTriangle, 9,
+                  "given twice"},
+        Malformed{"ViewportShort", kHead + "viewport 0 0 8 8 0\n" + kTriangle, 8, "takes 6 values"},
+        Malformed{"ViewportNegativeOrigin", kHead + "viewport -1 0 8 8 0 1\n" + kTriangle, 8,
+                  "unsigned 32-bit"},
+        Malformed{"ClearRectWithoutDepth", kHead + "clearrect 1 0 0 0\n" + kTriangle, 8,
+                  "whole rectangles"},
+        Malformed{"ClearRectHalfARectangle", kHead + "clearrect 1 0 0 0 1 0 0 8\n" + kTriangle, 8,
+                  "whole rectangles"},
+        Malformed{"ClearRectUnknownFlags", kHead + "clearrect 4 0 0 0 1\n" + kTriangle, 8,
+                  "clearrect flags"},
+        Malformed{"ClearRectNoFlags", kHead + "clearrect 0 0 0 0 1\n" + kTriangle, 8,
+                  "clearrect flags"},
+        Malformed{"ClearRectCoordinateNotInteger",
+                  kHead + "clearrect 1 0 0 0 1 0 0 8.5 8\n" + kTriangle, 8, "32-bit integer"},
+        Malformed{"ClearRectCoordinateTooLarge",
+                  kHead + "clearrect 1 0 0 0 1 0 0 2147483648 8\n" + kTriangle, 8,
+                  "32-bit integer"},
+        Malformed{"TwoSetsVertexWithOneSet",
+                  kHead.substr(0, kHead.find("fvf")) + "fvf 0x242\nmode 0\nprim 0x00\n" +
+                      "v 0 0 0 0xFF 0 0\nv 0 0 0 0xFF 0 0\nv 0 0 0 0xFF 0 0\n",
+                  9, "'x y z colour u0 v0 u1 v1'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
