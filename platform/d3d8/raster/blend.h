@@ -1,6 +1,6 @@
 // blend.h: alpha test and alpha blending of a shaded pixel with the colour buffer.
 // Needs: the depth test's comparison functions (depth.h), which the alpha test shares, and the
-// combiner's rounded product (combine.h, mul255) for each blend factor.
+// combiner's channel helper (combine.h).
 //   [X] alpha test: the pixel survives when func(alpha, ALPHAREF & 0xFF) holds, alpha taken
 //       before its rounding to 8 bits (measured: an interpolated alpha of 128.4 passes GREATER
 //       0x80 on a real Direct3D 8, where its rounding, 128, would not)
@@ -42,6 +42,9 @@ inline bool alphaPasses(uint32_t func, double alpha, uint32_t ref) {
         default: return true;
     }
 }
+
+// round(a * b / 255) for a, b in [0, 255]: one blend product.
+inline uint32_t mul255(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
 
 // The factor for one channel (shift 0, 8, 16: colour; 24: alpha), 0..255.
 inline uint32_t blendFactor(uint32_t mode, uint32_t src, uint32_t dst, int shift) {

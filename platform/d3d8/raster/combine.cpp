@@ -23,10 +23,14 @@ struct Analysis {
 
     // The argument's value when it is the same at every pixel of the triangle.
     uint32_t constant(uint32_t arg) const {
+        return packColor(combineArgument(arg, inputs()));  // never TEXTURE: varies() holds
+    }
+    // The triangle's one diffuse and TFACTOR, as the combiner reads them.
+    CombineInputs inputs() const {
         CombineInputs in;
-        in.diffuse = diffuse;
+        in.diffuse = colorOf(diffuse);
         in.tfactor = tfactor;
-        return combineArgument(arg, in);  // never TEXTURE: varies() is true for it
+        return in;
     }
     // mask: the channels that matter (0x00FFFFFF colour, 0xFF000000 alpha).
     bool white(uint32_t arg, uint32_t mask) const {
@@ -99,11 +103,8 @@ CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture,
 
     CombinePlan plan;
     if (!colorVaries && !alphaVaries) {
-        CombineInputs in;
-        in.diffuse = diffuse;
-        in.tfactor = tfactor;
         plan.kind = CombineKind::Constant;
-        plan.value = combineStage0(st, in);
+        plan.value = packColor(combineStage0(st, an.inputs()));
         return plan;
     }
     if (!colorOff && an.passes(st.colorOp, st.colorArg1, st.colorArg2, 0x00ffffffu, true)) {
@@ -114,12 +115,9 @@ CombinePlan planCombine(const StageState& st, uint32_t tfactor, bool hasTexture,
             return plan;
         }
         if (!alphaVaries) {
-            CombineInputs in;
-            in.diffuse = diffuse;
-            in.tfactor = tfactor;
             plan.kind = CombineKind::TexelCopy;
             plan.andMask = 0x00ffffffu;
-            plan.orMask = combineStage0(st, in) & 0xff000000u;
+            plan.orMask = packColor(combineStage0(st, an.inputs())) & 0xff000000u;
             return plan;
         }
     }

@@ -6,9 +6,9 @@
 // and the draw's PixelState.
 //   [X] the logical order (alpha test before the depth write); a pixel failing the depth test
 //       is not shaded at all, which cannot change the result
-//   [X] interpolated colours rounded to the nearest integer and clamped to [0, 255], exact
-//       halves down on triangles and up on lines (as measured); the alpha test reads the alpha
-//       before that rounding (blend.h)
+//   [X] the interpolated colour given to the combiner unrounded, clamped to [0, 255]; the
+//       combiner's output rounded once, exact halves down on triangles and up on lines and
+//       points (combine.h, Tie); the alpha test reads the output alpha before that rounding
 //   [X] blending and COLORWRITEENABLE read the stored pixel back (16-bit ones expanded,
 //       target.h); the channels left out of COLORWRITEENABLE keep their stored value, and the
 //       depth is written all the same
@@ -27,31 +27,6 @@
 #include "target.h"
 
 namespace raster {
-
-// Which way an interpolated colour exactly halfway between two integers goes. Measured on the
-// reference frames: across a triangle it goes down (the column through the middle of a
-// symmetric alpha ramp from 0 to 255, alpha exactly 127.5 on every row, reads 127), along a
-// line up (the wireframe quad's edges, at the pixels where a channel is exactly x.5). Values
-// not exactly halfway round to the nearest integer either way.
-enum class Tie { Down, Up };
-
-// round(v) clamped to [0, 255], a value exactly halfway going as `tie` says; NaN gives 0.
-template <Tie tie = Tie::Down>
-inline uint32_t colorChannel(double v) {
-    const double r = v + 0.5;
-    if (!(r >= 0.0)) return 0;
-    if (r >= 255.0) return 255;
-    const auto up = static_cast<uint32_t>(r);
-    if constexpr (tie == Tie::Down) return up - (up != 0 && static_cast<double>(up) == r ? 1u : 0u);
-    return up;
-}
-
-// A triangle's interpolated diffuse colour (ties down), or a line's (Tie::Up).
-template <Tie tie = Tie::Down>
-inline uint32_t packColor(double r, double g, double b, double a) {
-    return (colorChannel<tie>(a) << 24) | (colorChannel<tie>(r) << 16) |
-           (colorChannel<tie>(g) << 8) | colorChannel<tie>(b);
-}
 
 // How pixels of each target format are found, read back and stored.
 struct Argb32Target {
@@ -75,15 +50,15 @@ struct Xrgb1555Target {
 
 // What the interpolators give one pixel.
 struct Fragment {
-    uint32_t z;        // D16
-    double s, t;       // level-0 texel coordinates
-    double lod;        // log2 texels per pixel, read only when the filters need it
-    uint32_t diffuse;  // 0xAARRGGBB, rounded
-    double alpha;      // the diffuse alpha before rounding, [0, 255]
+    uint32_t z;     // D16
+    double s, t;    // level-0 texel coordinates
+    double lod;     // log2 texels per pixel, read only when the filters need it
+    Color diffuse;  // unrounded, each channel in [0, 255] (interpolatedColor)
 };
 
-// (x, y) inside ctx.box.
-template <class Target>
+// (x, y) inside ctx.box; tie: how the stage's output rounds exact halves (Down on triangles, Up
+// on lines and points).
+template <class Target, Tie tie = Tie::Down>
 inline void shadePixel(const PixelState& ctx, int x, int y, const Fragment& f) {
     uint16_t* zp = nullptr;
     if (ctx.depth) {
@@ -94,10 +69,9 @@ inline void shadePixel(const PixelState& ctx, int x, int y, const Fragment& f) {
     in.diffuse = f.diffuse;
     in.tfactor = ctx.tfactor;
     if (ctx.tex.levels) in.texel = sampleTexture(ctx.tex, f.s, f.t, f.lod);
-    uint32_t color = combineStage0(ctx.stage, in);
-    if (ctx.alphaTest &&
-        !alphaPasses(ctx.alphaFunc, stageAlpha(ctx.stage, in, f.alpha), ctx.alphaRef))
-        return;
+    const Color stage = combineStage0(ctx.stage, in);
+    if (ctx.alphaTest && !alphaPasses(ctx.alphaFunc, stage.a, ctx.alphaRef)) return;
+    uint32_t color = packColor<tie>(stage);
     if (zp && ctx.zWrite) *zp = static_cast<uint16_t>(f.z);
     typename Target::Pixel* cp = Target::at(ctx, x, y);
     if (ctx.blend || ctx.writeMask != 0xffffffffu) {

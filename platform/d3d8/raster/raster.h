@@ -45,10 +45,12 @@
 //                   BLEND*ALPHA BLENDTEXTUREALPHAPM MODULATE*_ADD* DOTPRODUCT3 MULTIPLYADD
 //                   LERP YES; PREMODULATE BUMPENVMAP* --- (act as SELECTARG1: they need
 //                   stage 1)
-//   arguments       DIFFUSE CURRENT TEXTURE TFACTOR YES, COMPLEMENT ALPHAREPLICATE YES,
-//                   SPECULAR TEMP read 0; no texture bound: a colour operation that reads
-//                   TEXTURE makes the stage DISABLE, an alpha one gives the diffuse alpha;
-//                   COLORARG0 ALPHAARG0 YES; RESULTARG (the result is always CURRENT) ---
+//   arguments       DIFFUSE CURRENT TEXTURE TFACTOR YES (the diffuse as interpolated, with
+//                   its fraction; the stage rounds once, at its output), COMPLEMENT
+//                   ALPHAREPLICATE YES, SPECULAR TEMP read 0; no texture bound: a colour
+//                   operation that reads TEXTURE makes the stage DISABLE, an alpha one gives
+//                   the diffuse alpha; COLORARG0 ALPHAARG0 YES; RESULTARG (the result is always
+//                   CURRENT) ---
 //   coordinates     TEXCOORDINDEX YES (the set in its low word; a set the vertex lacks reads
 //                   (0, 0)); its D3DTSS_TCI_* generation modes --- (read as PASSTHRU);
 //                   TEXTURETRANSFORMFLAGS DISABLE YES, COUNT1..4 and PROJECTED --- (read as

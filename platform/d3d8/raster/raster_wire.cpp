@@ -29,11 +29,10 @@ void linePixel(const PixelState& ctx, const ScreenVertex& a, const ScreenVertex&
     double q = lerp(a.q, b.q);
     if (!(q > 0.0)) q = 1e-300;
     const double inv = 1.0 / q;
-    Fragment f{quantiseDepth(lerp(a.z, b.z)), lerp(a.s, b.s) * inv, lerp(a.t, b.t) * inv, 0.0, 0,
-               lerp(a.a, b.a) * inv};
-    f.diffuse = packColor<Tie::Up>(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv, lerp(a.b, b.b) * inv,
-                                   f.alpha);
-    shadePixel<Target>(ctx, static_cast<int>(x), static_cast<int>(y), f);
+    const Fragment f{quantiseDepth(lerp(a.z, b.z)), lerp(a.s, b.s) * inv, lerp(a.t, b.t) * inv, 0.0,
+                     interpolatedColor(lerp(a.r, b.r) * inv, lerp(a.g, b.g) * inv,
+                                       lerp(a.b, b.b) * inv, lerp(a.a, b.a) * inv)};
+    shadePixel<Target, Tie::Up>(ctx, static_cast<int>(x), static_cast<int>(y), f);
 }
 
 // The diamond of the pixel centred at the origin, for a point d (24.8 fixed point, relative to
@@ -162,9 +161,9 @@ void rasterPoint(const PixelState& ctx, const ScreenVertex& p) {
     const int64_t x = pixelX(p.x), y = pixelY(p.y);
     if (x < ctx.box.x0 || x >= ctx.box.x1 || y < ctx.box.y0 || y >= ctx.box.y1) return;
     const double inv = 1.0 / p.q;
-    Fragment f{quantiseDepth(p.z), p.s * inv, p.t * inv, 0.0, 0, p.a * inv};
-    f.diffuse = packColor<Tie::Up>(p.r * inv, p.g * inv, p.b * inv, f.alpha);
-    shadePixel<Target>(ctx, static_cast<int>(x), static_cast<int>(y), f);
+    const Fragment f{quantiseDepth(p.z), p.s * inv, p.t * inv, 0.0,
+                     interpolatedColor(p.r * inv, p.g * inv, p.b * inv, p.a * inv)};
+    shadePixel<Target, Tie::Up>(ctx, static_cast<int>(x), static_cast<int>(y), f);
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ void spanGouraud(const SpanJob& job, int y, int x0, int x1) {
     const PixelState& ctx = *job.ctx;
     const Triangle& tri = *job.tri;
     // Each channel + 0.5 in 32.32 fixed point less one unit of it, so that the integer part is
-    // the rounded value with exact halves going down (general_pixel.h, colorChannel).
+    // the rounded value with exact halves going down (combine.h, colorChannel).
     Stepper r, g, b, a, z;
     constexpr double kHalfDown = 0.5 - 1.0 / kTwo32;
     if (!stepperFor(tri.r, 1.0, kHalfDown, x0, x1, y, 256.0, r) ||
@@ -202,6 +202,7 @@ void spanGeneral(const SpanJob& job, int y, int x0, int x1) {
     const double zRow = row(tri.z), qRow = row(tri.q), sRow = row(tri.s), tRow = row(tri.t);
     const double rRow = row(tri.r), gRow = row(tri.g), bRow = row(tri.b), aRow = row(tri.a);
     const bool textured = ctx.tex.levels != nullptr;
+    const Color constantColor = colorOf(tri.color);
     for (int x = x0; x < x1; ++x) {
         const double fx = x;
         const uint32_t z = quantiseDepth(zRow + tri.z.dx * fx);
@@ -221,12 +222,11 @@ void spanGeneral(const SpanJob& job, int y, int x0, int x1) {
                 lod = 0.5 * std::log2(std::max(sx * sx + tx * tx, sy * sy + ty * ty));
             }
         }
-        Fragment f{z, s, t, lod, tri.color, static_cast<double>(tri.color >> 24)};
-        if (!tri.colorConstant) {
-            f.alpha = (aRow + tri.a.dx * fx) * inv;
-            f.diffuse = packColor((rRow + tri.r.dx * fx) * inv, (gRow + tri.g.dx * fx) * inv,
-                                  (bRow + tri.b.dx * fx) * inv, f.alpha);
-        }
+        Fragment f{z, s, t, lod, constantColor};
+        if (!tri.colorConstant)
+            f.diffuse =
+                interpolatedColor((rRow + tri.r.dx * fx) * inv, (gRow + tri.g.dx * fx) * inv,
+                                  (bRow + tri.b.dx * fx) * inv, (aRow + tri.a.dx * fx) * inv);
         shadePixel<Target>(ctx, x, y, f);
     }
 }

@@ -1,6 +1,7 @@
 // The stage-0 combiner: operations with no texture bound, the operations that blend two
-// arguments by an alpha (rounded once), and those of three arguments and the dot product.
-// Every case runs on the specialised span functions and on the general one.
+// arguments by an alpha (rounded once), those of three arguments and the dot product, and the
+// interpolated diffuse read with its fraction. Every case runs on the specialised span
+// functions and on the general one.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -233,6 +234,78 @@ INSTANTIATE_TEST_SUITE_P(
             ThreeArgumentCase{"AlphaLerp", SEL1, CUR, TEX, CUR, LERP, TF, TEX, DIF, 0x68E09010u},
             ThreeArgumentCase{"AlphaDotProduct", SEL1, CUR, TEX, CUR, DOT3, CUR, TEX, DIF,
                               0x69E09010u}),
+        ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
+
+// The stage reads the interpolated diffuse with its fraction and rounds once, at its output.
+// A 16 x 4 quad whose diffuse runs from `left` at x = 0 to `right` at x = 16: a channel going
+// from 0 to 255 is 255 i / 16 = 15.9375 i at column i, 111.5625 at column 7 and 143.4375 at
+// column 9 (binary fractions, exact in every path). Texel 0xCCCCCCCC (204 = 0.8 * 255, a
+// texture with alpha), TFACTOR 0x22222222 (34). Each expected value is off by one where the
+// diffuse is rounded to 112 and 143 first:
+//   MODULATE(TEXTURE, DIFFUSE), colour and alpha: 0.8 * 111.5625 = 89.25 -> 89 (0x59), and
+//     0.8 * 143.4375 = 114.75 -> 115 (0x73); first rounded: 89.6 -> 90, 114.4 -> 114.
+//   LERP(by DIFFUSE | COMPLEMENT, of TEXTURE and TFACTOR), colour and alpha:
+//     ((255 - d) 204 + d 34) / 255 = 204 - 2d/3: 129.625 -> 130 (0x82) and 108.375 -> 108
+//     (0x6C); first rounded: 129.33 -> 129, 108.67 -> 109.
+//   BLENDDIFFUSEALPHA(TEXTURE, TFACTOR), blending by the unrounded diffuse alpha:
+//     (204 d + 34 (255 - d)) / 255 = 34 + 2d/3: 108.375 -> 108 and 129.625 -> 130; first
+//     rounded: 108.67 -> 109, 129.33 -> 129. Alpha DISABLE: the diffuse alpha, 112 (0x70)
+//     and 143 (0x8F).
+//   Alpha MULTIPLYADD(TFACTOR + TEXTURE * DIFFUSE): 34 + 0.8 d = 123.25 -> 123 (0x7B) and
+//     148.75 -> 149 (0x95); first rounded: 123.6 -> 124, 148.4 -> 148. Colour TFACTOR.
+//   MODULATE(TEXTURE, DIFFUSE | ALPHAREPLICATE) with only the alpha ramping (0x00102030 to
+//     0xFF102030): 0.8 times the alpha in r, g and b, 0x59 and 0x73 as above; alpha TFACTOR.
+struct RampCase {
+    const char* name;
+    uint32_t colorOp, colorArg0, colorArg1, colorArg2;
+    uint32_t alphaOp, alphaArg0, alphaArg1, alphaArg2;
+    uint32_t left, right;
+    uint32_t column7, column9;
+};
+
+void PrintTo(const RampCase& c, std::ostream* os) { *os << c.name; }
+
+class UnroundedDiffuse : public ::testing::TestWithParam<std::tuple<RampCase, Path>> {};
+
+TEST_P(UnroundedDiffuse, RoundsOnceAtTheStageOutput) {
+    const auto& [c, path] = GetParam();
+    const uint32_t texel = 0xCCCCCCCCu;
+    const raster::TextureLevel level{&texel, 1, 1, 1};
+    const raster::Texture tex{&level, 1, true};
+    Target t(16, 4);
+    std::vector<Vertex> v = {
+        screenVertex(16, 4, 0, 4, 0.5, c.left), screenVertex(16, 4, 0, 0, 0.5, c.left),
+        screenVertex(16, 4, 16, 4, 0.5, c.right), screenVertex(16, 4, 16, 0, 0.5, c.right)};
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    call.texture = &tex;
+    call.state.textureFactor = 0x22222222u;
+    setStage(call.stage0, c);
+    raster::draw(call);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(t.color(7, j), c.column7) << "row " << j;
+        EXPECT_EQ(t.color(9, j), c.column9) << "row " << j;
+    }
+}
+
+constexpr uint32_t MOD = D3DTOP_MODULATE, COMP = D3DTA_COMPLEMENT, REP = D3DTA_ALPHAREPLICATE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, UnroundedDiffuse,
+    ::testing::Combine(
+        ::testing::Values(
+            RampCase{"ModulateColourAndAlpha", MOD, CUR, TEX, DIF, MOD, CUR, TEX, DIF, 0x00000000u,
+                     0xFFFFFFFFu, 0x59595959u, 0x73737373u},
+            RampCase{"LerpByComplementedDiffuse", LERP, DIF | COMP, TEX, TF, LERP, DIF | COMP, TEX,
+                     TF, 0x00000000u, 0xFFFFFFFFu, 0x82828282u, 0x6C6C6C6Cu},
+            RampCase{"BlendByDiffuseAlpha", D3DTOP_BLENDDIFFUSEALPHA, CUR, TEX, TF, OFF, CUR, DIF,
+                     CUR, 0x00000000u, 0xFFFFFFFFu, 0x706C6C6Cu, 0x8F828282u},
+            RampCase{"AlphaMultiplyAdd", SEL1, CUR, TF, CUR, MAD, TF, TEX, DIF, 0x00000000u,
+                     0xFFFFFFFFu, 0x7B222222u, 0x95222222u},
+            RampCase{"ModulateByReplicatedAlpha", MOD, CUR, TEX, DIF | REP, SEL1, CUR, TF, CUR,
+                     0x00102030u, 0xFF102030u, 0x22595959u, 0x22737373u}),
         ::testing::Values(Path::Fast, Path::General)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
