@@ -10,6 +10,9 @@
 // BM_RasterFrameByLevel the same frame with the texel copy's SSE2 kernel and with its AVX2 one
 //                       (cpu_features.h), in turn: sse2_x_avx2 (skipped without AVX2)
 // BM_RasterClear, BM_RasterDrawSquare, BM_RasterPresent: the frame's three parts alone
+// BM_RasterDrawSquareGeneral the square again with the texture MODULATEd by a Gouraud diffuse:
+//                       the general span (per pixel in double), where the square above takes
+//                       the texel copy
 // BM_FillTriangle/n     one textured right triangle with legs of n pixels (items = pixels)
 // BM_StripTriangles/n   a strip of n small one-colour triangles (items = triangles)
 #include <benchmark/benchmark.h>
@@ -139,6 +142,35 @@ void BM_RasterDrawSquare(benchmark::State& state) {
     }
 }
 
+// The demo square with a colour at each corner and MODULATE(TEXTURE, DIFFUSE): every pixel
+// through the general span function.
+void BM_RasterDrawSquareGeneral(benchmark::State& state) {
+    Frame f;
+    struct ColorTexVertex {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    const ColorTexVertex square[4] = {{-1, -1, 0, 0xFFFF0000u, 0, 0},
+                                      {-1, 1, 0, 0xFF00FF00u, 0, 1},
+                                      {1, -1, 0, 0xFF0000FFu, 1, 0},
+                                      {1, 1, 0, 0xFFFFFFFFu, 1, 1}};
+    f.call.vertices = reinterpret_cast<const uint8_t*>(square);
+    f.call.stride = sizeof(ColorTexVertex);
+    f.call.fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    f.call.stage0.colorOp = D3DTOP_MODULATE;
+    f.call.stage0.colorArg2 = D3DTA_DIFFUSE;
+    raster::ColorBuffer back = f.call.color;
+    raster::DepthBuffer z = f.call.depth;
+    for (auto _ : state) {
+        state.PauseTiming();
+        raster::clear(&back, &z, f.call.viewport, nullptr, 0, 0xFFFFFFFFu, 1.0f);
+        state.ResumeTiming();
+        raster::draw(f.call);
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_RasterPresent(benchmark::State& state) {
     Frame f;
     raster::ColorBuffer back = f.call.color, window{f.screen.data(), kW, kH, kW};
@@ -242,6 +274,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_RasterFrameByLevel", BM_RasterFrameByLevel));
     benchmark::RegisterBenchmark("BM_RasterClear", BM_RasterClear);
     benchmark::RegisterBenchmark("BM_RasterDrawSquare", BM_RasterDrawSquare);
+    benchmark::RegisterBenchmark("BM_RasterDrawSquareGeneral", BM_RasterDrawSquareGeneral);
     benchmark::RegisterBenchmark("BM_RasterPresent", BM_RasterPresent);
     benchmark::RegisterBenchmark("BM_FillTriangle", BM_FillTriangle)
         ->RangeMultiplier(4)
