@@ -129,8 +129,8 @@ void BM_RasterClear(benchmark::State& state) {
     }
 }
 
-void BM_RasterDrawSquare(benchmark::State& state) {
-    Frame f;
+// The frame's draw alone, on a cleared frame each time (the clear untimed).
+void timeDraw(benchmark::State& state, Frame& f) {
     raster::ColorBuffer back = f.call.color;
     raster::DepthBuffer z = f.call.depth;
     for (auto _ : state) {
@@ -140,6 +140,11 @@ void BM_RasterDrawSquare(benchmark::State& state) {
         raster::draw(f.call);
         benchmark::ClobberMemory();
     }
+}
+
+void BM_RasterDrawSquare(benchmark::State& state) {
+    Frame f;
+    timeDraw(state, f);
 }
 
 // The demo square with a colour at each corner and MODULATE(TEXTURE, DIFFUSE): every pixel
@@ -160,15 +165,7 @@ void BM_RasterDrawSquareGeneral(benchmark::State& state) {
     f.call.fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
     f.call.stage0.colorOp = D3DTOP_MODULATE;
     f.call.stage0.colorArg2 = D3DTA_DIFFUSE;
-    raster::ColorBuffer back = f.call.color;
-    raster::DepthBuffer z = f.call.depth;
-    for (auto _ : state) {
-        state.PauseTiming();
-        raster::clear(&back, &z, f.call.viewport, nullptr, 0, 0xFFFFFFFFu, 1.0f);
-        state.ResumeTiming();
-        raster::draw(f.call);
-        benchmark::ClobberMemory();
-    }
+    timeDraw(state, f);
 }
 
 void BM_RasterPresent(benchmark::State& state) {
