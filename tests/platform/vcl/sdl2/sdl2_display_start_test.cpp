@@ -4,11 +4,13 @@
 // agree; a display that never answers is "no display" for the mode, the window and the box
 // alike, decided once. The session bus SDL starts with: a bus the user has, named or at
 // $XDG_RUNTIME_DIR/bus, is left to libdbus; without one, libdbus is given an address it refuses
-// at once instead of autolaunching a bus. And the terminating signals, sent to this process.
+// at once instead of autolaunching a bus. And the terminating signals, sent to this process:
+// it ends at once with 0, and a process it forked for a message box with it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <d3d8.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <vcl.h>
@@ -222,46 +224,14 @@ INSTANTIATE_TEST_SUITE_P(Buses, SessionBus, ::testing::ValuesIn(kBusCases),
 // ---------------------------------------------------------------------------------------------
 // SIGTERM and SIGINT
 // ---------------------------------------------------------------------------------------------
-class Termination : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override {
-        vcl::sdl2::install();
-        vcl::sdl2::forgetTerminationForTests();
-    }
-    void TearDown() override {
-        vcl::sdl2::forgetTerminationForTests();
-        vcl::installBackend(nullptr);
-        window::setDisplay(nullptr);
-    }
-};
+class Termination : public ::testing::TestWithParam<int> {};
 
-TEST_P(Termination, IsOneQuitEventForTheMessageLoop) {
-    raise(GetParam());  // the handler returns: this process goes on
-    EXPECT_TRUE(vcl::sdl2::terminationRequested());
-    vcl::Event e;
-    ASSERT_TRUE(vcl::backend().pollEvent(e));
-    EXPECT_EQ(e.type, vcl::Event::Type::Quit);
-    EXPECT_FALSE(vcl::backend().pollEvent(e) && e.type == vcl::Event::Type::Quit)
-        << "delivered twice";
-}
-
-TEST_P(Termination, EndsTheProcessWithZeroWhileAMessageBoxIsUp) {
+TEST_P(Termination, EndsTheProcessAtOnceWithZero) {
     const int signal = GetParam();
     EXPECT_EXIT(
         {
-            const vcl::sdl2::ExitOnTermination box;
+            vcl::sdl2::installTerminationHandler();
             raise(signal);
-            std::exit(3);  // not reached
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-TEST_P(Termination, ThatCameJustBeforeTheBoxEndsTheProcessAsItOpens) {
-    const int signal = GetParam();
-    EXPECT_EXIT(
-        {
-            raise(signal);
-            const vcl::sdl2::ExitOnTermination box;
             std::exit(3);  // not reached
         },
         ::testing::ExitedWithCode(0), "");
@@ -271,5 +241,62 @@ INSTANTIATE_TEST_SUITE_P(Signals, Termination, ::testing::Values(SIGTERM, SIGINT
                          [](const auto& info) {
                              return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
                          });
+
+// A process forked while a message box is up (SDL's X11 box runs in one) ends with the program;
+// one forked at any other time is left alone.
+bool gone(pid_t pid) {
+    if (kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    stat >> pidField >> name >> state;
+    return state == "Z" || state == "X";  // ended, not yet reaped by whoever adopted it
+}
+
+struct ForkCase {
+    const char* name;
+    bool duringBox;
+    bool childEnds;
+};
+void PrintTo(const ForkCase& c, std::ostream* os) { *os << c.name; }
+
+class ForkedChild : public ::testing::TestWithParam<ForkCase> {};
+
+TEST_P(ForkedChild, EndsWithTheProgramOnlyWhenForkedForABox) {
+    const ForkCase& c = GetParam();
+    const std::string pidFile =
+        std::filesystem::temp_directory_path() / ("forked_child_test." + std::to_string(getpid()));
+    std::filesystem::remove(pidFile);
+    EXPECT_EXIT(
+        {
+            vcl::sdl2::installTerminationHandler();
+            std::optional<vcl::sdl2::EndChildrenWithProgram> box;
+            if (c.duringBox) box.emplace();
+            const pid_t child = fork();
+            if (child == 0) {
+                // Nothing of its parent's held open: the test's pipes end with the parent.
+                const int null = open("/dev/null", O_RDWR);
+                for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+                close_range(3, ~0u, 0);
+                for (;;) pause();
+            }
+            std::ofstream(pidFile) << child;
+            raise(SIGTERM);
+            std::exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+    pid_t child = 0;
+    std::ifstream(pidFile) >> child;
+    std::filesystem::remove(pidFile);
+    ASSERT_GT(child, 0);
+    bool ended = false;
+    for (int i = 0; i < 500 && !(ended = gone(child)); ++i) usleep(10000);  // up to 5 s
+    EXPECT_EQ(ended, c.childEnds);
+    if (!ended) kill(child, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forks, ForkedChild,
+                         ::testing::Values(ForkCase{"ForAMessageBox", true, true},
+                                           ForkCase{"AtAnyOtherTime", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
