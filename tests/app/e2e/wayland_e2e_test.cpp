@@ -71,8 +71,9 @@ protected:
     std::optional<std::pair<int, int>> waitFor(const e2e::Frame& frame, const std::string& name) {
         std::optional<std::pair<int, int>> at;
         e2e::Frame screen;
-        e2e::waitUntil([&] { return (at = e2e::find(screen = weston_.screen(), frame)).has_value(); },
-                       e2e::kStartMs);
+        e2e::waitUntil(
+            [&] { return (at = e2e::find(screen = weston_.screen(), frame)).has_value(); },
+            e2e::kStartMs);
         if (!at) {
             e2e::writePpm(DEMO_SCREENSHOT_DIR "/" + name + ".ppm", screen.pixels,
                           screen.geometry.width, screen.geometry.height);

@@ -57,8 +57,8 @@ bool WestonSession::start() {
         return false;
     }
     const std::string socket = runtime_ + "/" + kSocket;
-    const bool up = waitUntil(
-        [&] { return std::filesystem::exists(socket) || !weston_->running(); }, kStartMs);
+    const bool up =
+        waitUntil([&] { return std::filesystem::exists(socket) || !weston_->running(); }, kStartMs);
     output_ = client_->waitForWindow(kOutputTitle, kStartMs);
     if (!up || !weston_->running() || !output_) {
         ADD_FAILURE() << "weston is not up; it said:\n" << log();
@@ -91,8 +91,12 @@ WestonSession::~WestonSession() {
 }
 
 std::vector<std::string> WestonSession::environment() const {
-    return {"DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY", "WAYLAND_SOCKET",
-            std::string("WAYLAND_DISPLAY=") + kSocket, "XDG_RUNTIME_DIR=" + runtime_};
+    return {"DISPLAY",
+            "SDL_VIDEODRIVER",
+            "XAUTHORITY",
+            "WAYLAND_SOCKET",
+            std::string("WAYLAND_DISPLAY=") + kSocket,
+            "XDG_RUNTIME_DIR=" + runtime_};
 }
 
 Frame WestonSession::screen() {

@@ -334,6 +334,10 @@ std::optional<XWindow> X11Client::waitForClientWindow(const std::string& wanted,
     return std::nullopt;
 }
 
+std::optional<XWindow> X11Client::findWindow(const std::string& wanted) {
+    return findTitled(*this, display_, DefaultRootWindow(display_), wanted, 0);
+}
+
 void X11Client::resize(XWindow w, int width, int height) {
     XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display_, False);

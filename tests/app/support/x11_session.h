@@ -92,6 +92,8 @@ public:
     // Like waitForWindow, but at any depth under the root: a window manager puts top-level
     // windows into frames of its own.
     std::optional<XWindow> waitForClientWindow(const std::string& title, int timeoutMs);
+    // The same, looked for once: the viewable window titled `title` at any depth, if any.
+    std::optional<XWindow> findWindow(const std::string& title);
     void resize(XWindow w, int width, int height);  // XResizeWindow, the client area's new size
     void unmap(XWindow w);
     void map(XWindow w);
