@@ -1,13 +1,18 @@
 // sdl2_backend.h: the form framework's windows, events, message box and display on SDL2.
-// Needs: SDL2 (its types only forward-declared here; every SDL call is in this folder).
+// Needs: SDL2 (its types only forward-declared here; every SDL call is in this folder), and on
+// its two desktop drivers Xlib and libwayland-client.
 //
 //  [X] Forms on SDL windows (resizable, hidden until shown), made at the client size; borders
 //      from SDL_GetWindowBordersSize (zeros where the window system reports none).
 //  [X] Frames through SDL_GetWindowSurface, fetched again for every frame; written in place
-//      when it is XRGB8888, else through a scratch frame converted on endFrame.
+//      when it is XRGB8888, else through a scratch frame converted on endFrame. On Wayland,
+//      where SDL has no such surface without GL, through wl_shm buffers of our own on the
+//      window's surface (wayland_frames.h); every window event commits that surface, so the
+//      decoration SDL's libdecor redraws for a new configure shows.
 //  [X] EXPOSED -> Paint, SHOWN, HIDDEN, SIZE_CHANGED -> Resized, MOVED, MINIMIZED, RESTORED,
 //      CLOSE; SDL_QUIT -> Quit.
-//  [X] window::Display from SDL_GetCurrentDisplayMode (desktop mode as fallback).
+//  [X] window::Display from SDL_GetCurrentDisplayMode of the display the first form window is
+//      on (desktop mode as fallback), on X11 and Wayland alike.
 //  [X] Message boxes with SDL_ShowMessageBox (one OK button); none under the offscreen or
 //      dummy driver, so a headless run never waits on a box nobody sees. On X11 the box's
 //      colours are given as the pixel values the display's default colormap has for them

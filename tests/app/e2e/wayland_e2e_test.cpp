@@ -3,12 +3,14 @@
 // shows the very frame the program draws on a bare X server at the same client size, pixel for
 // pixel (the compositor's decoration reports no size to SDL, so the client area is the form's
 // stored 870 x 640); maximised by the compositor it shows the X11 frame of the maximised size;
-// SIGTERM, SIGINT and the decoration's close button end it with 0; it says nothing.
+// SIGTERM, SIGINT and the decoration's close button end it with 0, minimised or not; it says
+// nothing.
 //
 // Skipped without weston (scripts/test.sh installs it, with the decoration plugin).
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -62,8 +64,15 @@ protected:
 
     std::unique_ptr<e2e::ChildProcess> start(const std::string& name) {
         errors_ = std::string(DEMO_SCREENSHOT_DIR "/wayland_stderr_") + name + ".txt";
-        return std::make_unique<e2e::ChildProcess>(DEMO_PROGRAM, DEMO_ASSETS_DIR,
-                                                   weston_.environment(), errors_);
+        std::vector<std::string> environment = weston_.environment();
+        // In a sanitizer build, no leak check at the end: the decoration's plugin (pango and
+        // fontconfig under it) and SDL's Wayland driver keep allocations for good, some in
+        // libraries loaded and unloaded at run time that LeakSanitizer cannot name, so no
+        // suppression reaches them. The program's own are checked on X11 (tests/app/e2e).
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+            environment.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+        return std::make_unique<e2e::ChildProcess>(DEMO_PROGRAM, DEMO_ASSETS_DIR, environment,
+                                                   errors_);
     }
 
     // Where `frame` shows on the compositor's screen (its top-left), waiting for it; the
@@ -137,8 +146,9 @@ TEST_F(ProgramOnWeston, MaximisedByTheCompositorShowsTheX11FrameOfItsNewSize) {
     EXPECT_EQ(program->waitForExit(e2e::kAnswerMs), std::optional<int>(0));
 }
 
-// Each way the program is ended there, with exit code 0.
-enum class End { Sigterm, Sigint, CloseButton };
+// Each way the program is ended there, with exit code 0; also after the compositor minimised
+// it (weston then shows nothing of it, and tells it nothing: the program goes on running).
+enum class End { Sigterm, Sigint, CloseButton, SigtermWhenMinimised };
 struct EndCase {
     const char* name;
     End end;
@@ -160,16 +170,26 @@ TEST_P(ProgramOnWestonEnds, WithZero) {
         case End::CloseButton:
             weston_.click(at->first + kClientWidth - kButton / 2, at->second - kTitleBar / 2);
             break;
+        case End::SigtermWhenMinimised:
+            weston_.click(at->first + kClientWidth - 2 * kButton - kButton / 2,
+                          at->second - kTitleBar / 2);
+            ASSERT_TRUE(e2e::waitUntil(
+                [&] { return !e2e::find(weston_.screen(), reference).has_value(); }, e2e::kStartMs))
+                << "the window was not minimised";
+            ASSERT_TRUE(program->running()) << "the program ended when it was minimised";
+            ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
+            break;
     }
     const auto code = program->waitForExit(e2e::kAnswerMs);
     ASSERT_TRUE(code.has_value()) << "still running";
     EXPECT_EQ(*code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, ProgramOnWestonEnds,
-                         ::testing::Values(EndCase{"Sigterm", End::Sigterm},
-                                           EndCase{"Sigint", End::Sigint},
-                                           EndCase{"CloseButton", End::CloseButton}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ProgramOnWestonEnds,
+    ::testing::Values(EndCase{"Sigterm", End::Sigterm}, EndCase{"Sigint", End::Sigint},
+                      EndCase{"CloseButton", End::CloseButton},
+                      EndCase{"SigtermWhenMinimised", End::SigtermWhenMinimised}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

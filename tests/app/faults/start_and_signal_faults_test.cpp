@@ -223,10 +223,11 @@ TEST_P(SignalDuringStart, EndsTheProgramThereWithZero) {
     const auto code = program.waitForExit(e2e::kAnswerMs);
     ASSERT_TRUE(code.has_value()) << "still running, or ended by the signal itself";
     EXPECT_EQ(*code, 0);
-    if (m.notTaken)
+    if (m.notTaken) {
         EXPECT_EQ(e2e::readFile(errors).find(m.notTaken), std::string::npos)
             << "the signal came " << delay << " ms after \"" << m.after
             << "\" but the program went on to \"" << m.notTaken << "\"";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, SignalDuringStart, ::testing::ValuesIn(kStartMoments),
