@@ -63,7 +63,8 @@ std::string lastStep(const std::string& path) {
     std::string line, last = "(no step yet: the dynamic loader)";
     while (std::getline(in, line)) {
         const auto at = line.find(" ms ");
-        if (line.rfind("vcl startup:", 0) == 0 && at != std::string::npos) last = line.substr(at + 4);
+        if (line.rfind("vcl startup:", 0) == 0 && at != std::string::npos)
+            last = line.substr(at + 4);
     }
     return last;
 }
@@ -175,8 +176,7 @@ int main(int argc, char** argv) {
     std::vector<Run> all, floor;
     for (int n = 0; n < runs; ++n) {
         const bool slow = n % 2 == 1;
-        const double moment =
-            std::uniform_real_distribution<double>(0, slow ? 500 : 120)(random);
+        const double moment = std::uniform_real_distribution<double>(0, slow ? 500 : 120)(random);
         const std::string& in = slow ? slowFolder : folder;
         const bool killFirst = n % 4 >= 2;
         Run killed;
@@ -184,10 +184,11 @@ int main(int argc, char** argv) {
         Run r = runOnce(program, in, moment, errors, SIGTERM);
         if (!killFirst) killed = runOnce(program, in, moment, errors, SIGKILL);
         r.slow = killed.slow = slow;
-        std::printf("run %2d: %s, SIGTERM at %7.2f ms (%s), ended after %6.3f ms: %s; SIGKILL: "
-                    "%6.3f ms\n",
-                    n + 1, slow ? "large picture" : "j.bmp        ", r.moment, r.place.c_str(),
-                    r.latency, r.status.c_str(), killed.latency);
+        std::printf(
+            "run %2d: %s, SIGTERM at %7.2f ms (%s), ended after %6.3f ms: %s; SIGKILL: "
+            "%6.3f ms\n",
+            n + 1, slow ? "large picture" : "j.bmp        ", r.moment, r.place.c_str(), r.latency,
+            r.status.c_str(), killed.latency);
         all.push_back(r);
         floor.push_back(killed);
     }
@@ -199,17 +200,20 @@ int main(int argc, char** argv) {
         ++statuses[r.status];
         ++places[r.place];
     }
-    std::printf("\nThe signal to the end of the process over %d runs each (seed %u), ms:\n\n",
-                runs, seed);
-    std::printf("| signal | runs | p50 | p90 | p99 | max |\n"
-                "| --- | --- | ---: | ---: | ---: | ---: |\n");
+    std::printf("\nThe signal to the end of the process over %d runs each (seed %u), ms:\n\n", runs,
+                seed);
+    std::printf(
+        "| signal | runs | p50 | p90 | p99 | max |\n"
+        "| --- | --- | ---: | ---: | ---: | ---: |\n");
     auto rows = [](const char* signal, const std::vector<Run>& runs) {
         for (int part = 0; part < 3; ++part) {
             std::vector<double> v;
             for (const Run& r : runs)
                 if (part == 0 || r.slow == (part == 2)) v.push_back(r.latency);
             if (v.empty()) continue;
-            const char* name = part == 0 ? "all" : part == 1 ? "with j.bmp" : "with the large picture";
+            const char* name = part == 0   ? "all"
+                               : part == 1 ? "with j.bmp"
+                                           : "with the large picture";
             std::printf("| %s | %s | %.3f | %.3f | %.3f | %.3f |\n", signal, name,
                         percentile(v, 0.5), percentile(v, 0.9), percentile(v, 0.99),
                         *std::max_element(v.begin(), v.end()));
@@ -219,7 +223,8 @@ int main(int argc, char** argv) {
     rows("SIGKILL (the floor)", floor);
     std::printf("\n");
     std::printf("| how it ended | runs |\n| --- | ---: |\n");
-    for (const auto& [status, count] : statuses) std::printf("| %s | %d |\n", status.c_str(), count);
+    for (const auto& [status, count] : statuses)
+        std::printf("| %s | %d |\n", status.c_str(), count);
     std::printf("\n| last start-up step before the signal | runs |\n| --- | ---: |\n");
     for (const auto& [place, count] : places) std::printf("| %s | %d |\n", place.c_str(), count);
     return 0;

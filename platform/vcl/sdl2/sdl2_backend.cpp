@@ -85,11 +85,12 @@ std::vector<std::string> driversToTry() {
 bool composeFileSet = false;
 void composeTableFor(const std::string& drivers) {
     const bool wayland = drivers.find("wayland") != std::string::npos;
-    if (!wayland && !std::getenv("XCOMPOSEFILE")) {
+    const char* now = std::getenv("XCOMPOSEFILE");
+    if (!wayland && !now) {
         setenv("XCOMPOSEFILE", "/dev/null", 0);
         composeFileSet = true;
-    } else if (wayland && composeFileSet) {
-        unsetenv("XCOMPOSEFILE");
+    } else if (wayland && composeFileSet && now && std::strcmp(now, "/dev/null") == 0) {
+        unsetenv("XCOMPOSEFILE");  // ours, not the user's
         composeFileSet = false;
     }
 }

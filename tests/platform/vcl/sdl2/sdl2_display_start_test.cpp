@@ -2,7 +2,9 @@
 // driver. The one decision about the display, the start failing on purpose: failures for a
 // moment are tried again and then the display, the window and the device's display mode all
 // agree; a display that never answers is "no display" for the mode, the window and the box
-// alike, decided once. The session bus SDL starts with: a bus the user has, named or at
+// alike, decided once. Which drivers are tried, from the environment: X11 where DISPLAY names a
+// server, Wayland where a compositor can be reached, none at all (and no SDL call) when neither
+// can, with the compose file Xlib gets for each. The session bus SDL starts with: a bus the user has, named or at
 // $XDG_RUNTIME_DIR/bus, is left to libdbus; without one, libdbus is given an address it refuses
 // at once instead of autolaunching a bus. And the terminating signals, sent to this process:
 // it ends at once with 0, and a process it forked for a message box with it.
@@ -21,6 +23,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vcl/backend.h"
 #include "vcl/registry.h"
@@ -147,6 +151,117 @@ TEST(DisplayStartRetries, WaitAFewHundredMillisecondsInAll) {
     EXPECT_LE(waited, 400);
     EXPECT_GE(waited, 100);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Which drivers are tried
+// ---------------------------------------------------------------------------------------------
+// Each start of SDL's video, as the driver it was asked for and the compose file Xlib would
+// read; every start refused, so that each driver to try is tried.
+struct Try {
+    std::string driver, composeFile;
+    bool operator==(const Try&) const = default;
+};
+void PrintTo(const Try& t, std::ostream* os) { *os << t.driver << " (" << t.composeFile << ")"; }
+std::vector<Try> tries;
+int refusingStart() {
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* compose = std::getenv("XCOMPOSEFILE");
+    tries.push_back({driver ? driver : "", compose ? compose : ""});
+    SDL_SetError("refused");
+    return -1;
+}
+
+struct DriverCase {
+    const char* name;
+    std::vector<std::string> environment;  // NAME=value, or NAME to unset
+    std::vector<Try> attempt;              // the starts of one attempt, in order
+    bool retried;                          // a display is named: kVideoAttempts attempts
+    const char* reason;                    // in "no display (...)"
+};
+void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const kDisplayVariables[] = {"DISPLAY",         "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                         "XDG_RUNTIME_DIR", "XCOMPOSEFILE",    "SDL_VIDEODRIVER"};
+
+const DriverCase kDriverCases[] = {
+    {"NothingNamed", {}, {}, false, "neither DISPLAY nor WAYLAND_DISPLAY names one"},
+    {"X11Named", {"DISPLAY=:5"}, {{"x11", "/dev/null"}}, true, "refused"},
+    {"WaylandNamed",
+     {"WAYLAND_DISPLAY=wayland-5", "XDG_RUNTIME_DIR=/run/user/5"},
+     {{"wayland", ""}},
+     true,
+     "refused"},
+    {"WaylandNamedWithoutARuntimeFolder",
+     {"WAYLAND_DISPLAY=wayland-5"},
+     {},
+     false,
+     "neither DISPLAY nor WAYLAND_DISPLAY names one"},
+    {"WaylandSocketByItsPath",
+     {"WAYLAND_DISPLAY=/run/user/5/wayland-5"},
+     {{"wayland", ""}},
+     true,
+     "refused"},
+    {"WaylandSocketHandedDown", {"WAYLAND_SOCKET=5"}, {{"wayland", ""}}, false, "refused"},
+    {"OnlyARuntimeFolder", {"XDG_RUNTIME_DIR=/run/user/5"}, {{"wayland", ""}}, false, "refused"},
+    {"BothNamed",
+     {"DISPLAY=:5", "WAYLAND_DISPLAY=wayland-5", "XDG_RUNTIME_DIR=/run/user/5"},
+     {{"x11", "/dev/null"}, {"wayland", ""}},
+     true,
+     "refused; refused"},
+    {"TheUsersComposeFile",
+     {"DISPLAY=:5", "XCOMPOSEFILE=/home/u/.XCompose"},
+     {{"x11", "/home/u/.XCompose"}},
+     true,
+     "refused"},
+    {"ADriverAsked", {"DISPLAY=:5", "SDL_VIDEODRIVER=wayland"}, {{"wayland", ""}}, true, "refused"},
+};
+
+class DriversTried : public ::testing::TestWithParam<DriverCase> {
+protected:
+    void SetUp() override {
+        for (const char* name : kDisplayVariables)
+            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+        vcl::sdl2::install();
+        vcl::resetApplication();
+        vcl::sdl2::setVideoStarter(refusingStart);
+        for (const char* name : kDisplayVariables) unsetenv(name);
+        for (const std::string& e : GetParam().environment) {
+            const auto eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        tries.clear();
+    }
+    void TearDown() override {
+        vcl::resetApplication();
+        vcl::sdl2::setVideoStarter(nullptr);
+        vcl::installBackend(nullptr);
+        window::setDisplay(nullptr);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        for (const char* name : kDisplayVariables) unsetenv(name);
+        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_P(DriversTried, AreTheDisplaysNamedOneAtATimeAndNoneWhenNoneIs) {
+    const DriverCase& c = GetParam();
+    EXPECT_EQ(window::display().mode().width, 0);  // every start refused: no display
+    std::vector<Try> expected;
+    for (int i = 0; i < (c.retried ? vcl::sdl2::kVideoAttempts : 1); ++i)
+        expected.insert(expected.end(), c.attempt.begin(), c.attempt.end());
+    EXPECT_EQ(tries, expected);
+    std::string said = "no exception";
+    try {
+        vcl::backend().createWindow({});
+    } catch (const Exception& raised) {
+        said = raised.Message.str();
+    }
+    EXPECT_EQ(said, std::string("cannot open a window: no display (") + c.reason + ")");
+    EXPECT_EQ(tries.size(), expected.size()) << "the display was decided again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, DriversTried, ::testing::ValuesIn(kDriverCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The session bus
