@@ -83,6 +83,8 @@ std::vector<std::string> driversToTry() {
 // first frame on X11. Wayland's keyboard library (xkbcommon) cannot read /dev/null and says
 // so, so for Wayland the variable is taken back (the locale's table is then read, once).
 bool composeFileSet = false;
+std::string driverSetHere;  // the last driver startVideo asked SDL for itself
+
 void composeTableFor(const std::string& drivers) {
     const bool wayland = drivers.find("wayland") != std::string::npos;
     const char* now = std::getenv("XCOMPOSEFILE");
@@ -110,8 +112,9 @@ void startVideo() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours (termination.cpp) stay
     noSessionBusAutolaunch();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    const bool driverAsked = asked && *asked;
+    // Asked for: in the environment, or as a hint by the program itself (not one set here).
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverAsked = asked && *asked && driverSetHere != asked;
     const std::vector<std::string> drivers =
         driverAsked ? std::vector<std::string>{asked} : driversToTry();
     if (drivers.empty()) {
@@ -124,7 +127,10 @@ void startVideo() {
         noDisplayReason.clear();
         for (const std::string& driver : drivers) {
             composeTableFor(driver);
-            if (!driverAsked) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+            if (!driverAsked) {
+                SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+                driverSetHere = driver;
+            }
             if (videoStarter() == 0) {
                 video = Video::Running;
                 return;
