@@ -105,7 +105,6 @@ void startVideo() {
     if (video == Video::Running && SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (video == Video::NoDisplay)
         throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
-    installXErrorFilter();
     // Window surfaces in plain memory (XShm on X11). With acceleration SDL would put a GL
     // renderer behind the first SDL_GetWindowSurface and, to get one, destroy and remake the
     // shown window under the user's eyes. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
@@ -126,6 +125,8 @@ void startVideo() {
     for (int attempt = 1;; ++attempt) {
         noDisplayReason.clear();
         for (const std::string& driver : drivers) {
+            // X11 only: Xlib's settings, before SDL's X11 driver connects.
+            if (driver.find("x11") != std::string::npos) installXErrorFilter();
             composeTableFor(driver);
             if (!driverAsked) {
                 SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());

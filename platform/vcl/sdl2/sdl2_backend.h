@@ -30,8 +30,9 @@
 //      unavailable"). Then either the video runs, and the display mode and every window are on
 //      that display, or there is no display: "cannot open a window: no display (<reason>)" for
 //      every window and a mode of zeros, never a window made after a mode was read as zeros.
-//  [X] X11 only: an empty compose table for Xlib's input method (XCOMPOSEFILE=/dev/null,
-//      unless the user names one); not on Wayland, where xkbcommon cannot read /dev/null.
+//  [X] X11 only, before SDL's X11 driver connects: the Xlib error filter below, and an empty
+//      compose table for Xlib's input method (XCOMPOSEFILE=/dev/null, unless the user names
+//      one); neither on Wayland, where xkbcommon cannot read /dev/null.
 //  [X] SIGTERM and SIGINT end the program at once with exit code 0 at any point, and the
 //      process of a message box with it (termination.cpp).
 //  [X] Xlib errors: BadWindow from SendEvent (SDL's own wake-up message to a window destroyed
