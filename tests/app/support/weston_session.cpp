@@ -73,8 +73,22 @@ bool WestonSession::start() {
                    f.at(width_ / 2, height_ - 1) != kBlack;
         },
         kStartMs);
-    if (!drawn) ADD_FAILURE() << "weston's desktop was not drawn; it said:\n" << log();
-    return drawn;
+    if (!drawn) {
+        ADD_FAILURE() << "weston's desktop was not drawn; it said:\n" << log();
+        return false;
+    }
+    // weston draws its cursor where the pointer is, on the output's middle at first: where a
+    // window may come.
+    pointTo(width_ / 2, 2);
+    return true;
+}
+
+// weston's X11 backend follows the pointer from where it entered the output's window, by the
+// motions since: so it is made to enter there, from outside the window.
+void WestonSession::pointTo(int x, int y) {
+    const Geometry g = client_->geometry(*output_);
+    client_->movePointer(g.x + g.width + 8, g.y + g.height + 8);
+    client_->movePointer(g.x + x, g.y + y);
 }
 
 WestonSession::~WestonSession() {
@@ -109,13 +123,10 @@ Frame WestonSession::screen() {
 
 void WestonSession::click(int x, int y) {
     if (!output_) return;
-    // weston's X11 backend follows the pointer from where it entered the output's window, by
-    // the motions since: so it is made to enter there, from outside the window.
+    pointTo(x, y);
     const Geometry g = client_->geometry(*output_);
-    client_->movePointer(g.x + g.width + 8, g.y + g.height + 8);
-    client_->movePointer(g.x + x, g.y + y);
     client_->click(g.x + x, g.y + y);
-    client_->movePointer(g.x + g.width / 2, g.y + 2);  // its cursor on weston's panel
+    pointTo(width_ / 2, 2);  // its cursor back on weston's panel
 }
 
 std::string WestonSession::log() const { return readFile(runtime_ + "/weston.log"); }

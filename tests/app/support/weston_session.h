@@ -26,8 +26,9 @@ public:
     WestonSession(int width, int height);
     ~WestonSession();  // ends weston (killed after kServerEndMs), then the Xvfb
 
-    // weston's socket is there and its desktop drawn; false (with a test failure saying what
-    // weston said) otherwise.
+    // weston's socket is there and its desktop drawn, its cursor on its panel (the output's top
+    // rows, where it covers no window); false (with a test failure saying what weston said)
+    // otherwise.
     bool start();
 
     // The environment of a program that is to find this compositor and no X server: DISPLAY
@@ -44,6 +45,8 @@ public:
     std::string log() const;
 
 private:
+    void pointTo(int x, int y);  // the pointer to (x, y) of the output
+
     int width_, height_;
     XvfbServer xvfb_;
     std::unique_ptr<X11Client> client_;
