@@ -47,27 +47,15 @@ fi
 
 "$root/scripts/deps.sh" hyperfine time xvfb jq
 
-# A free display number, and Xvfb on it.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-if [ -z "$display" ]; then echo "startup.sh: no free X display number" >&2; exit 1; fi
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
+# shellcheck source=common/xvfb.sh
+. "$here/common/xvfb.sh"
 tmp="$(mktemp -d)"
 cleanup() {
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.05
-done
-if [ ! -e "/tmp/.X11-unix/X$display" ]; then echo "startup.sh: Xvfb did not start" >&2; exit 1; fi
-export DISPLAY=":$display"
+start_xvfb startup.sh
 export VCL_EXIT_AFTER_FIRST_PAINT=1
 
 cd "$root/assets"

@@ -28,15 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "common/monotonic.h"
+
 extern char** environ;
 
 namespace {
 
-int64_t nowNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
-}
+using bench::nowNs;
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;

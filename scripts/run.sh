@@ -14,7 +14,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 # shellcheck disable=SC2046
-scripts/deps.sh $(cat scripts/build-packages.txt) xvfb xauth x11-utils xdotool imagemagick
+# (libdecor's cairo plugin: the window's title bar and buttons on a Wayland desktop)
+scripts/deps.sh $(cat scripts/build-packages.txt) xvfb xauth x11-utils xdotool imagemagick \
+  libdecor-0-plugin-1-cairo
 
 build=${BUILD_DIR:-build}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
@@ -105,8 +107,8 @@ done
 cp "$work/shot.png" "$shot"
 echo "Screenshot of the program's window saved to $shot"
 
-# Close it as a window manager would (WM_DELETE_WINDOW); SIGTERM, which SDL turns into a quit
-# request, when the helper is missing or the close does not end it.
+# Close it as a window manager would (WM_DELETE_WINDOW); SIGTERM, which ends it at once with
+# exit code 0, when the helper is missing or the close does not end it.
 if [ -n "$closer" ] && [ -x "$closer" ]; then
   "$closer" "$display" Form1 2000 || true
 else

@@ -6,10 +6,9 @@
 //  [X] The forms and windows destroyed after the finalisations; WinMain's result returned.
 //  [X] An exception escaping a unit or WinMain is shown with ShowException; the result is 1.
 //  [X] VCL_STARTUP_TIMELINE=1: the start-up timeline on standard error (startup_timeline.h).
-//  [X] Start-up: Xlib's input method is given an empty compose table (XCOMPOSEFILE=/dev/null)
-//      unless the user names one. The framework reads no text, so compose sequences are never
-//      used, and parsing the locale's table (twice, as SDL opens the input method) was most of
-//      the time from start to the first frame.
+//  [X] SIGTERM and SIGINT end the program with exit code 0 from its first static initialiser
+//      on (sdl2/termination.cpp): the handler is installed by a constructor that runs before
+//      the program's other ones.
 #include <cstdlib>
 #include <string>
 
@@ -18,9 +17,14 @@
 #include "startup_timeline.h"
 #include "vcl.h"
 
+// Before every other static initialiser of the program (101 is the first priority a program may
+// use), after those of the libraries it loads.
+__attribute__((constructor(101))) static void endOnTerminatingSignals() {
+    vcl::sdl2::installTerminationHandler();
+}
+
 int main(int argc, char** argv) {
     vcl::startupStep("main");
-    setenv("XCOMPOSEFILE", "/dev/null", 0);  // 0: a user's own compose file is kept
     vcl::sdl2::install();
     if (argc > 0 && argv[0]) {
         const std::string path = argv[0];

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sdl2_window.h"
 #include "vcl/form_access.h"
@@ -56,34 +57,87 @@ void noSessionBusAutolaunch() {
     setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 0);
 }
 
+// A Wayland compositor may be reached: through a socket handed down (WAYLAND_SOCKET), an
+// absolute WAYLAND_DISPLAY, or a socket name (WAYLAND_DISPLAY, else wayland-0) in the runtime
+// folder. Without any of them libwayland would only print that XDG_RUNTIME_DIR is not set.
+bool waylandReachable() {
+    if (named("WAYLAND_SOCKET")) return true;
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    return (socket && socket[0] == '/') || named("XDG_RUNTIME_DIR");
+}
+
+// The drivers SDL's video is started with, one at a time, when none is asked for: X11 where
+// DISPLAY names a server (SDL's own first choice, and XWayland's on a Wayland desktop), then
+// Wayland where a compositor may be reached. SDL's other drivers are not tried: its offscreen
+// and dummy ones show nothing to anybody, and the program is for desktops.
+std::vector<std::string> driversToTry() {
+    std::vector<std::string> drivers;
+    if (named("DISPLAY")) drivers.push_back("x11");
+    if (waylandReachable()) drivers.push_back("wayland");
+    return drivers;
+}
+
+// Xlib's input method is given an empty compose table (XCOMPOSEFILE=/dev/null) unless the user
+// names one: the framework reads no text, so compose sequences are never used, and parsing the
+// locale's table (twice, as SDL opens the input method) was most of the time from start to the
+// first frame on X11. Wayland's keyboard library (xkbcommon) cannot read /dev/null and says
+// so, so for Wayland the variable is taken back (the locale's table is then read, once).
+bool composeFileSet = false;
+std::string driverSetHere;  // the last driver startVideo asked SDL for itself
+
+void composeTableFor(const std::string& drivers) {
+    const bool wayland = drivers.find("wayland") != std::string::npos;
+    const char* now = std::getenv("XCOMPOSEFILE");
+    if (!wayland && !now) {
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+        composeFileSet = true;
+    } else if (wayland && composeFileSet && now && std::strcmp(now, "/dev/null") == 0) {
+        unsetenv("XCOMPOSEFILE");  // ours, not the user's
+        composeFileSet = false;
+    }
+}
+
 // Starts SDL's video once; raises Exception when there is no display. Unless a driver was asked
-// for (SDL_VIDEODRIVER), SDL falls back to its offscreen driver when no display answers; a
-// window there is seen by nobody and can never be closed, so that too counts as no display.
-// A display that is named, or a driver asked for, is tried again a few times first.
+// for (SDL_VIDEODRIVER), the drivers of driversToTry are tried in turn; none of them is no
+// display, said without asking SDL (whose Wayland probe would complain on standard error). A
+// display that is named, or a driver asked for, is tried again a few times first.
 void startVideo() {
     if (video == Video::Running && SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (video == Video::NoDisplay)
         throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
-    installXErrorFilter();
     // Window surfaces in plain memory (XShm on X11). With acceleration SDL would put a GL
     // renderer behind the first SDL_GetWindowSurface and, to get one, destroy and remake the
     // shown window under the user's eyes. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours (termination.cpp) stay
     noSessionBusAutolaunch();
+    // Asked for: in the environment, or as a hint by the program itself (not one set here).
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    const bool driverAsked = asked && *asked;
+    const bool driverAsked = asked && *asked && driverSetHere != asked;
+    const std::vector<std::string> drivers =
+        driverAsked ? std::vector<std::string>{asked} : driversToTry();
+    if (drivers.empty()) {
+        video = Video::NoDisplay;
+        noDisplayReason = "neither DISPLAY nor WAYLAND_DISPLAY names one";
+        throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
+    }
     const bool worthRetrying = driverAsked || named("DISPLAY") || named("WAYLAND_DISPLAY");
     for (int attempt = 1;; ++attempt) {
-        if (videoStarter() == 0) {
-            if (driverAsked || !headlessDriver()) {
+        noDisplayReason.clear();
+        for (const std::string& driver : drivers) {
+            // X11 only: Xlib's settings, before SDL's X11 driver connects.
+            if (driver.find("x11") != std::string::npos) installXErrorFilter();
+            composeTableFor(driver);
+            if (!driverAsked) {
+                SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+                driverSetHere = driver;
+            }
+            if (videoStarter() == 0) {
                 video = Video::Running;
                 return;
             }
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            noDisplayReason = "neither an X11 nor a Wayland display answered";
-        } else {
-            noDisplayReason = SDL_GetError();
+            if (!noDisplayReason.empty()) noDisplayReason += "; ";
+            noDisplayReason += SDL_GetError();
         }
         if (!worthRetrying || attempt >= kVideoAttempts) break;
         SDL_Delay(static_cast<Uint32>(kVideoRetryWaitMs * attempt));
@@ -106,6 +160,7 @@ bool translate(const SDL_Event& in, Event& out) {
     if (in.type != SDL_WINDOWEVENT) return false;
     SdlFormWindow* w = formWindowOf(in.window.windowID);
     if (!w) return false;
+    w->windowSystemChanged();
     out = {};
     out.window = w->handle();
     switch (in.window.event) {
@@ -145,7 +200,6 @@ public:
     }
 
     bool pollEvent(Event& out) override {
-        if (quitForTermination(out)) return true;
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -153,43 +207,29 @@ public:
         return false;
     }
 
-    // Waits in steps of kTerminationCheckMs, so a terminating signal is seen within one.
     bool waitEvent(Event& out) override {
         SDL_Event e;
         for (;;) {
-            if (quitForTermination(out)) return true;
-            if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;  // SDL cannot wait any more
-            if (SDL_WaitEventTimeout(&e, kTerminationCheckMs) && translate(e, out)) return true;
+            // Without video, or when SDL cannot wait, no event can come any more.
+            if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_WaitEvent(&e)) return false;
+            if (translate(e, out)) return true;
         }
     }
 
     bool showMessageBox(const AnsiString& title, const AnsiString& text) override {
-        if (terminationRequested()) return false;  // ending: standard error has it
         try {
             startVideo();
         } catch (const Exception&) {
             return false;
         }
         if (headlessDriver()) return false;
-        // SDL's box runs a loop of its own until it is closed; a terminating signal meanwhile
-        // ends the program there.
-        const ExitOnTermination exitOnTermination;
-        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
-                                        nullptr) == 0;
+        return showErrorBox(title.c_str(), text.c_str());
     }
 
     void shutdown() override {
         if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         video = Video::Undecided;  // a later start decides again
-    }
-
-private:
-    // A termination request, delivered once as Quit.
-    static bool quitForTermination(Event& out) {
-        if (!takeTerminationRequest()) return false;
-        out = {Event::Type::Quit, nullptr};
-        return true;
     }
 };
 

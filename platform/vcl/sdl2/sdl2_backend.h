@@ -1,26 +1,40 @@
 // sdl2_backend.h: the form framework's windows, events, message box and display on SDL2.
-// Needs: SDL2 (its types only forward-declared here; every SDL call is in this folder).
+// Needs: SDL2 (its types only forward-declared here; every SDL call is in this folder), and on
+// its two desktop drivers Xlib and libwayland-client.
 //
 //  [X] Forms on SDL windows (resizable, hidden until shown), made at the client size; borders
 //      from SDL_GetWindowBordersSize (zeros where the window system reports none).
 //  [X] Frames through SDL_GetWindowSurface, fetched again for every frame; written in place
-//      when it is XRGB8888, else through a scratch frame converted on endFrame.
+//      when it is XRGB8888, else through a scratch frame converted on endFrame. On Wayland,
+//      where SDL has no such surface without GL, through wl_shm buffers of our own on the
+//      window's surface (wayland_frames.h); every window event commits that surface, so the
+//      decoration SDL's libdecor redraws for a new configure shows.
 //  [X] EXPOSED -> Paint, SHOWN, HIDDEN, SIZE_CHANGED -> Resized, MOVED, MINIMIZED, RESTORED,
 //      CLOSE; SDL_QUIT -> Quit.
-//  [X] window::Display from SDL_GetCurrentDisplayMode (desktop mode as fallback).
-//  [X] Message boxes with SDL_ShowSimpleMessageBox; none under the offscreen or dummy driver,
-//      so a headless run never waits on a box nobody sees.
+//  [X] window::Display from SDL_GetCurrentDisplayMode of the display the first form window is
+//      on (desktop mode as fallback), on X11 and Wayland alike.
+//  [X] Message boxes with SDL_ShowMessageBox (one OK button); none under the offscreen or
+//      dummy driver, so a headless run never waits on a box nobody sees. On X11 the box's
+//      colours are given as the pixel values the display's default colormap has for them
+//      (SDL draws with the packed RGB as a pixel, which only a 24-bit TrueColor visual shows
+//      as meant): readable on a palette (8-bit) or 15/16-bit visual too (message_box.cpp).
 //  [X] One decision about the display, made at the first need (a window, the display mode, a
-//      box) and kept until shutdown: a failed start of SDL's video (or its fall back to the
-//      offscreen driver when no driver was asked for) is tried again up to kVideoAttempts
-//      times, kVideoRetryWait apart and longer each time (250 ms in all), when a display is
-//      named (DISPLAY, WAYLAND_DISPLAY) or a driver asked for, since a first connection to an
-//      X server may fail for a moment ("Resource temporarily unavailable"). Then either the
-//      video runs, and the display mode and every window are on that display, or there is no
-//      display: "cannot open a window: no display (<SDL's reason>)" for every window and a
-//      mode of zeros, never a window made after a mode was read as zeros.
-//  [X] SIGTERM and SIGINT end the program with exit code 0 at any point: a Quit event for the
-//      message loop, an immediate _exit(0) while a message box is up (termination.cpp).
+//      box) and kept until shutdown. Unless a driver is asked for (SDL_VIDEODRIVER), SDL's video
+//      is started with its X11 driver where DISPLAY names a server, then with its Wayland one
+//      where a compositor may be reached (WAYLAND_SOCKET, an absolute WAYLAND_DISPLAY, or a
+//      runtime folder, XDG_RUNTIME_DIR, to find its socket in); neither is "no display" at
+//      once, without SDL's Wayland probe complaining on standard error. A failed start is tried
+//      again up to kVideoAttempts times, kVideoRetryWait apart and longer each time (250 ms in
+//      all), when a display is named (DISPLAY, WAYLAND_DISPLAY) or a driver asked for, since a
+//      first connection to an X server may fail for a moment ("Resource temporarily
+//      unavailable"). Then either the video runs, and the display mode and every window are on
+//      that display, or there is no display: "cannot open a window: no display (<reason>)" for
+//      every window and a mode of zeros, never a window made after a mode was read as zeros.
+//  [X] X11 only, before SDL's X11 driver connects: the Xlib error filter below, and an empty
+//      compose table for Xlib's input method (XCOMPOSEFILE=/dev/null, unless the user names
+//      one); neither on Wayland, where xkbcommon cannot read /dev/null.
+//  [X] SIGTERM and SIGINT end the program at once with exit code 0 at any point, and the
+//      process of a message box with it (termination.cpp).
 //  [X] Xlib errors: BadWindow from SendEvent (SDL's own wake-up message to a window destroyed
 //      just after) is dropped, so closing never ends the process with Xlib's "X Error" and 1;
 //      every other error reaches Xlib's handler as before (x11_error_filter.cpp).
@@ -49,28 +63,32 @@ inline constexpr int kVideoRetryWaitMs = 25;
 // The session bus address SDL's video starts with when there is no bus to connect to: of no
 // transport, refused by libdbus at once.
 inline constexpr const char* kNoSessionBus = "disabled:";
-// The longest waitEvent waits before it looks at a termination request again.
-inline constexpr int kTerminationCheckMs = 100;
 
 // The call that starts SDL's video: SDL_InitSubSystem(SDL_INIT_VIDEO), unless a test replaces
 // it (null puts SDL's own back). Returns 0 on success, as SDL does.
 using VideoStarter = int (*)();
 void setVideoStarter(VideoStarter starter);
 
-// SIGTERM and SIGINT: installed once by install(). terminationRequested tells whether one came;
-// while an ExitOnTermination lives (a message box is up) one ends the process at once with 0.
+// SIGTERM and SIGINT: _exit(0) at once, wherever the program is. Installed once, before the
+// program's static initialisers (vcl_main.cpp) and again, harmlessly, by install().
 void installTerminationHandler();
-bool terminationRequested();
-// True once for a request: the call that turns it into the one Quit event.
-bool takeTerminationRequest();
-void forgetTerminationForTests();
-class ExitOnTermination {
+// While one lives, a process this one forks (SDL's X11 message box runs in one) is killed by
+// the kernel when this process ends.
+class EndChildrenWithProgram {
 public:
-    ExitOnTermination();
-    ~ExitOnTermination();
-    ExitOnTermination(const ExitOnTermination&) = delete;
-    ExitOnTermination& operator=(const ExitOnTermination&) = delete;
+    EndChildrenWithProgram();
+    ~EndChildrenWithProgram();
+    EndChildrenWithProgram(const EndChildrenWithProgram&) = delete;
+    EndChildrenWithProgram& operator=(const EndChildrenWithProgram&) = delete;
 };
+
+// The error box: SDL's message box with one OK button, in colours the display shows; blocks
+// until it is closed. False when SDL cannot show it.
+bool showErrorBox(const char* title, const char* text);
+
+// The colours of the box (SDL's own scheme), as 0xRRGGBB: background, text, button border,
+// button background, selected button; in SDL_MessageBoxColorType's order.
+inline constexpr uint32_t kBoxColours[5] = {0x383635, 0xd1cfcd, 0x8c8781, 0x696663, 0xcdca35};
 
 // The SDL window of a form window made by this backend, or null (for tests).
 SDL_Window* sdlWindow(HWND handle);

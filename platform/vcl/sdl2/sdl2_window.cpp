@@ -16,6 +16,7 @@
 
 #include "sdl2_backend.h"
 #include "vcl/startup_timeline.h"
+#include "wayland_frames.h"
 
 // Last: Xlib's macros (Bool, None, Status...) would otherwise reach the framework's headers.
 #include <SDL_syswm.h>
@@ -105,6 +106,10 @@ bool windowManagerRuns(Display* d, ::Window root) {
 
 }  // namespace
 
+SdlSurfaceWindow::SdlSurfaceWindow(SDL_Window* w)
+    : window_(w), wayland_(WaylandFrames::forWindow(w)) {}
+SdlSurfaceWindow::~SdlSurfaceWindow() = default;
+
 window::Size SdlSurfaceWindow::clientSize() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -115,9 +120,20 @@ bool SdlSurfaceWindow::minimized() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+bool SdlSurfaceWindow::beginWaylandFrame(window::Surface& out) {
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) return false;
+    const window::Size size = clientSize();
+    if (!wayland_->begin(size.width, size.height, frame_)) return false;
+    waylandFrame_ = true;
+    out = frame_;
+    return true;
+}
+
 bool SdlSurfaceWindow::beginFrame(window::Surface& out) {
     target_ = nullptr;
+    waylandFrame_ = false;
     if (minimized()) return false;
+    if (wayland_) return beginWaylandFrame(out);
     // Fetched again every frame: a resize frees the old surface, and its pixels may move
     // after SDL_UpdateWindowSurface.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -144,6 +160,12 @@ bool SdlSurfaceWindow::beginFrame(window::Surface& out) {
 }
 
 void SdlSurfaceWindow::endFrame() {
+    if (waylandFrame_) {
+        waylandFrame_ = false;
+        wayland_->show();
+        backgroundOwed_ = false;  // the frame covered the whole client area
+        return;
+    }
     if (!target_) return;
     static bool copiedStep = false, updatedStep = false;
     startupStepOnce(copiedStep, "first frame: copied into the surface");
@@ -152,6 +174,10 @@ void SdlSurfaceWindow::endFrame() {
     startupStepOnce(updatedStep, "first frame: window surface updated");
     target_ = nullptr;
     backgroundOwed_ = false;  // the frame covered the whole client area
+}
+
+void SdlSurfaceWindow::windowSystemChanged() {
+    if (wayland_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) wayland_->commit();
 }
 
 void SdlSurfaceWindow::oweBackground(uint32_t rgb) {
@@ -163,6 +189,15 @@ void SdlSurfaceWindow::showOwedBackground() {
     if (!backgroundOwed_) return;
     backgroundOwed_ = false;
     if (minimized()) return;
+    if (wayland_) {
+        window::Surface frame;
+        if (!beginWaylandFrame(frame)) return;
+        for (int y = 0; y < frame.height; ++y)
+            std::fill_n(frame.pixels + static_cast<size_t>(y) * frame.pitch, frame.width,
+                        background_ & 0xffffffu);
+        endFrame();
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || !surface->format || surface->w <= 0 || surface->h <= 0) return;
     const Uint32 pixel =

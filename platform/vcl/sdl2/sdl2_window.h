@@ -6,6 +6,12 @@
 //  [X] beginFrame: the window surface fetched again (a resize invalidates it), in place when
 //      XRGB8888, else a scratch frame; false while minimised, empty, or without a surface.
 //  [X] endFrame: convert when needed, then SDL_UpdateWindowSurface.
+//  [X] On SDL's Wayland driver, which has no such surface without a GL renderer, frames and the
+//      background go into buffers of our own on the window's wl_surface (wayland_frames.h),
+//      written in place, from the moment the window is shown (a surface given a buffer before
+//      the compositor's first configure is a protocol error). Every window event SDL reports
+//      commits the surface, so that the decoration SDL's decoration library redraws for a new
+//      configure (active, maximised, resized) shows without a new frame.
 //  [X] A surface SDL has just made (the first frame, or after a resize) has its pages made
 //      writable in one call (madvise MADV_POPULATE_WRITE, Linux 5.14+; advice only) before the
 //      frame is written into it, instead of one page fault per page during the frame's copy.
@@ -22,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vcl/backend.h"
@@ -31,20 +38,33 @@ struct SDL_Surface;
 
 namespace vcl::sdl2 {
 
+class WaylandFrames;
+
 class SdlSurfaceWindow final : public window::Window {
 public:
-    explicit SdlSurfaceWindow(SDL_Window* w) : window_(w) {}
+    explicit SdlSurfaceWindow(SDL_Window* w);
+    ~SdlSurfaceWindow() override;
     window::Size clientSize() const override;
     bool minimized() const override;
     bool beginFrame(window::Surface& out) override;
     void endFrame() override;
+
+    // After SDL has reported a change of the window by its window system: on Wayland the
+    // surface is committed, so that what the compositor configured (the decoration redrawn
+    // for it, above all) shows, without waiting for the next frame.
+    void windowSystemChanged();
 
     // The background the paint under way owes (0xRRGGBB), and showing it at the paint's end.
     void oweBackground(uint32_t rgb);
     void showOwedBackground();
 
 private:
+    // Wayland: a buffer of the client size for a frame, while the window is shown.
+    bool beginWaylandFrame(window::Surface& out);
+
     SDL_Window* window_;
+    std::unique_ptr<WaylandFrames> wayland_;  // null on any driver but Wayland
+    bool waylandFrame_ = false;               // the frame under way is in a Wayland buffer
     bool backgroundOwed_ = false;
     uint32_t background_ = 0;
     SDL_Surface* target_ = nullptr;  // the surface of the frame being written
@@ -72,6 +92,7 @@ public:
     void endPaint() override { surface_.showOwedBackground(); }
 
     SDL_Window* sdl() const { return window_; }
+    void windowSystemChanged() { surface_.windowSystemChanged(); }
     // Whether the window manager announced the frame before the window was first shown.
     bool frameAnnounced() const { return frameAnnounced_; }
 

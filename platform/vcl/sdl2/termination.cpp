@@ -1,27 +1,37 @@
-// termination.cpp: SIGTERM and SIGINT end the program promptly, with exit code 0, at any point
-// of its life. Needs: POSIX signals (sigaction).
-//   [X] one handler for both signals, installed once (before SDL's video starts; SDL is told
-//       to install none of its own, SDL_HINT_NO_SIGNAL_HANDLERS, so this one stays)
-//   [X] async-signal-safe: the handler only sets flags and, while a message box is up, calls
-//       _exit(0) (no atexit handlers, no locks: SDL's box loop never reads events, and exit()
-//       from a handler could deadlock in SDL or the C library)
-//   [X] otherwise the request is a flag the backend reads: pollEvent and waitEvent (which
-//       waits at most kTerminationCheck at a time) deliver it once as Event::Quit, so the
-//       message loop ends as for a close, whatever it was waiting for
+// termination.cpp: SIGTERM and SIGINT end the program at once, with exit code 0, at any point
+// of its life, and a message box's process with it.
+// Needs: POSIX signals (sigaction), pthread_atfork, Linux's PR_SET_PDEATHSIG (prctl).
+// How: one handler for both signals, installed once (before SDL's video starts; SDL is told to
+// install none of its own, SDL_HINT_NO_SIGNAL_HANDLERS, so this one stays), calls _exit(0):
+// async-signal-safe, and right wherever the program is (starting, loading the picture,
+// waiting for events, in a box's loop), since it writes no files and holds nothing that must
+// be flushed; the X server or the compositor frees what the connection held (SDL's shared
+// memory is marked for removal as soon as the server has it). SDL's X11 message box runs in a
+// process it forks; while an EndChildrenWithProgram lives, a fork handler makes the kernel
+// kill such a child (SIGKILL) as soon as this process ends, so the box goes with it, however
+// the program ends.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <pthread.h>
 
 #include "sdl2_backend.h"
 
 namespace vcl::sdl2 {
 namespace {
 
-volatile sig_atomic_t requested = 0;
-volatile sig_atomic_t exitAtOnce = 0;
+extern "C" void onTerminatingSignal(int) { _exit(0); }
 
-extern "C" void onTerminatingSignal(int) {
-    requested = 1;
-    if (exitAtOnce) _exit(0);
+// Read in the child of a fork, written by the program's one thread before and after the box.
+volatile sig_atomic_t childrenEndWithUs = 0;
+volatile pid_t parent = 0;
+
+extern "C" void inForkedChild() {
+    if (!childrenEndWithUs) return;
+    childrenEndWithUs = 0;  // its own children are its own affair
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(0);  // the program ended before the request was in place
 }
 
 }  // namespace
@@ -31,36 +41,19 @@ void installTerminationHandler() {
         struct sigaction action {};
         action.sa_handler = onTerminatingSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
         sigaction(SIGTERM, &action, nullptr);
         sigaction(SIGINT, &action, nullptr);
+        pthread_atfork(nullptr, nullptr, inForkedChild);
         return true;
     }();
     (void)installed;
 }
 
-bool terminationRequested() { return requested != 0; }
-
-namespace {
-bool delivered = false;  // read and written by the one thread of the loop, never by the handler
-}  // namespace
-
-bool takeTerminationRequest() {
-    if (!requested || delivered) return false;
-    delivered = true;
-    return true;
+EndChildrenWithProgram::EndChildrenWithProgram() {
+    parent = getpid();
+    childrenEndWithUs = 1;
 }
 
-ExitOnTermination::ExitOnTermination() {
-    exitAtOnce = 1;
-    if (requested) _exit(0);  // it came just before
-}
-
-ExitOnTermination::~ExitOnTermination() { exitAtOnce = 0; }
-
-void forgetTerminationForTests() {
-    requested = 0;
-    delivered = false;
-}
+EndChildrenWithProgram::~EndChildrenWithProgram() { childrenEndWithUs = 0; }
 
 }  // namespace vcl::sdl2

@@ -124,8 +124,10 @@ TEST_F(ProgramOnXvfb, WithoutThePictureStartsSilentlyAndDrawsTheSquareWhite) {
     EXPECT_EQ(e2e::readFile(errors), "");
 }
 
-// Without any display the program says so and ends, whether or not SDL was told to use X11:
-// left to itself, SDL would fall back to a display-less driver where nobody sees the window.
+// Without any display the program says so, in one line that is the only one on standard error,
+// and ends, whether or not SDL was told to use X11: left to itself, SDL would fall back to a
+// display-less driver where nobody sees the window, and its Wayland probe would complain that
+// there is no runtime folder (XDG_RUNTIME_DIR) to find a compositor in.
 struct NoDisplayCase {
     const char* name;
     std::vector<std::string> environment;
@@ -134,22 +136,28 @@ void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgramWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(ProgramWithoutDisplay, SaysSoAndEnds) {
+TEST_P(ProgramWithoutDisplay, SaysSoInItsOwnLineAloneAndEnds) {
     const std::string errors =
         std::string(DEMO_SCREENSHOT_DIR "/no_display_stderr_") + GetParam().name + ".txt";
-    e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR, GetParam().environment, errors);
+    std::vector<std::string> environment = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
+    environment.insert(environment.end(), GetParam().environment.begin(),
+                       GetParam().environment.end());
+    e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR, environment, errors);
     ASSERT_TRUE(program.started());
     const auto code = program.waitForExit(e2e::kAnswerMs);
     ASSERT_TRUE(code.has_value()) << "the program hung or crashed without a display";
     EXPECT_EQ(*code, 0);
-    EXPECT_NE(e2e::readFile(errors).find("no display"), std::string::npos) << e2e::readFile(errors);
+    const std::string said = e2e::readFile(errors);
+    EXPECT_EQ(said.rfind("demo: cannot open a window: no display (", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "more than the program's one line: " << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, ProgramWithoutDisplay,
-    ::testing::Values(
-        NoDisplayCase{"X11Asked", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}},
-        NoDisplayCase{"NoDriverAsked", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}),
+    ::testing::Values(NoDisplayCase{"X11Asked", {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"}},
+                      NoDisplayCase{"NoDriverAsked", {"SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}},
+                      NoDisplayCase{"NoDriverAskedWithARuntimeFolder",
+                                    {"SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" DEMO_SCREENSHOT_DIR}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a 16-bit desktop the device draws into an R5G6B5 back buffer (it was refused there once,

@@ -1,10 +1,11 @@
 // x11_session.cpp: Xvfb, child processes and the X11 queries of the end-to-end tests.
-// Needs: Xlib, POSIX spawn (posix_spawn_file_actions_addchdir_np: glibc 2.29+).
+// Needs: Xlib, XTest, POSIX spawn (posix_spawn_file_actions_addchdir_np: glibc 2.29+).
 #include "x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -104,7 +105,8 @@ XvfbServer::~XvfbServer() {
 
 ChildProcess::ChildProcess(const std::string& program, const std::string& workingFolder,
                            const std::vector<std::string>& extraEnvironment,
-                           const std::string& stderrPath) {
+                           const std::string& stderrPath,
+                           const std::vector<std::string>& arguments) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     for (const auto& extra : extraEnvironment) {
@@ -115,6 +117,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workin
         if (extra.find('=') != std::string::npos) env.push_back(extra);
     }
     std::vector<std::string> args = {program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     auto argv = argvOf(args);
     auto envp = argvOf(env);
     posix_spawn_file_actions_t actions;
@@ -286,6 +289,18 @@ void X11Client::requestClose(XWindow w) {
     XFlush(display_);
 }
 
+void X11Client::movePointer(int x, int y) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    XSync(display_, False);
+}
+
+void X11Client::click(int x, int y) {
+    movePointer(x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
 namespace {
 
 // The first viewable window titled `wanted` in the tree under `w`, depth first.
@@ -317,6 +332,10 @@ std::optional<XWindow> X11Client::waitForClientWindow(const std::string& wanted,
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return std::nullopt;
+}
+
+std::optional<XWindow> X11Client::findWindow(const std::string& wanted) {
+    return findTitled(*this, display_, DefaultRootWindow(display_), wanted, 0);
 }
 
 void X11Client::resize(XWindow w, int width, int height) {

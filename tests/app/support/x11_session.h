@@ -1,5 +1,5 @@
 // x11_session.h: a private X server (Xvfb) and a program started on it, for end-to-end tests.
-// Needs: Xvfb on PATH, Xlib (link x11_test_support).
+// Needs: Xvfb on PATH, Xlib and XTest (link x11_test_support).
 //
 // XvfbServer starts `Xvfb -displayfd` on a free display number and stops it when destroyed.
 // ChildProcess starts a program with a given working folder and extra environment, and waits
@@ -40,10 +40,11 @@ private:
 class ChildProcess {
 public:
     // extraEnvironment entries are NAME=value, or NAME alone to remove NAME. Standard error
-    // goes to stderrPath when it is not empty.
+    // goes to stderrPath when it is not empty; the program gets `arguments` after its name.
     ChildProcess(const std::string& program, const std::string& workingFolder,
                  const std::vector<std::string>& extraEnvironment,
-                 const std::string& stderrPath = "");
+                 const std::string& stderrPath = "",
+                 const std::vector<std::string>& arguments = {});
     ~ChildProcess();  // kills the child if it still runs
     bool started() const { return pid_ > 0; }
     // The exit code, or nullopt when the child did not end by itself within the time
@@ -80,12 +81,19 @@ public:
     std::vector<uint32_t> capture(XWindow w, const Geometry& g);
     // Sends WM_PROTOCOLS / WM_DELETE_WINDOW, the close request of a window manager.
     void requestClose(XWindow w);
+    // Moves the pointer to (x, y) on the root window, and clicks its first button there,
+    // through XTest: the server makes the events (motion, enter, leave, buttons) as it does
+    // for a real mouse.
+    void movePointer(int x, int y);
+    void click(int x, int y);
 
     // For fault tests. Each request is sent (flushed, and for the drawing ones also completed
     // by the server) before the call returns.
     // Like waitForWindow, but at any depth under the root: a window manager puts top-level
     // windows into frames of its own.
     std::optional<XWindow> waitForClientWindow(const std::string& title, int timeoutMs);
+    // The same, looked for once: the viewable window titled `title` at any depth, if any.
+    std::optional<XWindow> findWindow(const std::string& title);
     void resize(XWindow w, int width, int height);  // XResizeWindow, the client area's new size
     void unmap(XWindow w);
     void map(XWindow w);

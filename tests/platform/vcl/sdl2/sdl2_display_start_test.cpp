@@ -2,13 +2,17 @@
 // driver. The one decision about the display, the start failing on purpose: failures for a
 // moment are tried again and then the display, the window and the device's display mode all
 // agree; a display that never answers is "no display" for the mode, the window and the box
-// alike, decided once. The session bus SDL starts with: a bus the user has, named or at
-// $XDG_RUNTIME_DIR/bus, is left to libdbus; without one, libdbus is given an address it refuses
-// at once instead of autolaunching a bus. And the terminating signals, sent to this process.
+// alike, decided once. Which drivers are tried, from the environment: X11 where DISPLAY names a
+// server, Wayland where a compositor can be reached, none at all (and no SDL call) when neither
+// can, with the compose file Xlib gets for each. The session bus SDL starts with: a bus the
+// user has, named or at $XDG_RUNTIME_DIR/bus, is left to libdbus; without one, libdbus is given
+// an address it refuses at once instead of autolaunching a bus. And the terminating signals, sent to this process:
+// it ends at once with 0, and a process it forked for a message box with it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <d3d8.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <vcl.h>
@@ -19,6 +23,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vcl/backend.h"
 #include "vcl/registry.h"
@@ -147,6 +153,117 @@ TEST(DisplayStartRetries, WaitAFewHundredMillisecondsInAll) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Which drivers are tried
+// ---------------------------------------------------------------------------------------------
+// Each start of SDL's video, as the driver it was asked for and the compose file Xlib would
+// read; every start refused, so that each driver to try is tried.
+struct Try {
+    std::string driver, composeFile;
+    bool operator==(const Try&) const = default;
+};
+void PrintTo(const Try& t, std::ostream* os) { *os << t.driver << " (" << t.composeFile << ")"; }
+std::vector<Try> tries;
+int refusingStart() {
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* compose = std::getenv("XCOMPOSEFILE");
+    tries.push_back({driver ? driver : "", compose ? compose : ""});
+    SDL_SetError("refused");
+    return -1;
+}
+
+struct DriverCase {
+    const char* name;
+    std::vector<std::string> environment;  // NAME=value, or NAME to unset
+    std::vector<Try> attempt;              // the starts of one attempt, in order
+    bool retried;                          // a display is named: kVideoAttempts attempts
+    const char* reason;                    // in "no display (...)"
+};
+void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const kDisplayVariables[] = {"DISPLAY",         "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                         "XDG_RUNTIME_DIR", "XCOMPOSEFILE",    "SDL_VIDEODRIVER"};
+
+const DriverCase kDriverCases[] = {
+    {"NothingNamed", {}, {}, false, "neither DISPLAY nor WAYLAND_DISPLAY names one"},
+    {"X11Named", {"DISPLAY=:5"}, {{"x11", "/dev/null"}}, true, "refused"},
+    {"WaylandNamed",
+     {"WAYLAND_DISPLAY=wayland-5", "XDG_RUNTIME_DIR=/run/user/5"},
+     {{"wayland", ""}},
+     true,
+     "refused"},
+    {"WaylandNamedWithoutARuntimeFolder",
+     {"WAYLAND_DISPLAY=wayland-5"},
+     {},
+     false,
+     "neither DISPLAY nor WAYLAND_DISPLAY names one"},
+    {"WaylandSocketByItsPath",
+     {"WAYLAND_DISPLAY=/run/user/5/wayland-5"},
+     {{"wayland", ""}},
+     true,
+     "refused"},
+    {"WaylandSocketHandedDown", {"WAYLAND_SOCKET=5"}, {{"wayland", ""}}, false, "refused"},
+    {"OnlyARuntimeFolder", {"XDG_RUNTIME_DIR=/run/user/5"}, {{"wayland", ""}}, false, "refused"},
+    {"BothNamed",
+     {"DISPLAY=:5", "WAYLAND_DISPLAY=wayland-5", "XDG_RUNTIME_DIR=/run/user/5"},
+     {{"x11", "/dev/null"}, {"wayland", ""}},
+     true,
+     "refused; refused"},
+    {"TheUsersComposeFile",
+     {"DISPLAY=:5", "XCOMPOSEFILE=/home/u/.XCompose"},
+     {{"x11", "/home/u/.XCompose"}},
+     true,
+     "refused"},
+    {"ADriverAsked", {"DISPLAY=:5", "SDL_VIDEODRIVER=wayland"}, {{"wayland", ""}}, true, "refused"},
+};
+
+class DriversTried : public ::testing::TestWithParam<DriverCase> {
+protected:
+    void SetUp() override {
+        for (const char* name : kDisplayVariables)
+            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+        vcl::sdl2::install();
+        vcl::resetApplication();
+        vcl::sdl2::setVideoStarter(refusingStart);
+        for (const char* name : kDisplayVariables) unsetenv(name);
+        for (const std::string& e : GetParam().environment) {
+            const auto eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        tries.clear();
+    }
+    void TearDown() override {
+        vcl::resetApplication();
+        vcl::sdl2::setVideoStarter(nullptr);
+        vcl::installBackend(nullptr);
+        window::setDisplay(nullptr);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        for (const char* name : kDisplayVariables) unsetenv(name);
+        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_P(DriversTried, AreTheDisplaysNamedOneAtATimeAndNoneWhenNoneIs) {
+    const DriverCase& c = GetParam();
+    EXPECT_EQ(window::display().mode().width, 0);  // every start refused: no display
+    std::vector<Try> expected;
+    for (int i = 0; i < (c.retried ? vcl::sdl2::kVideoAttempts : 1); ++i)
+        expected.insert(expected.end(), c.attempt.begin(), c.attempt.end());
+    EXPECT_EQ(tries, expected);
+    std::string said = "no exception";
+    try {
+        vcl::backend().createWindow({});
+    } catch (const Exception& raised) {
+        said = raised.Message.str();
+    }
+    EXPECT_EQ(said, std::string("cannot open a window: no display (") + c.reason + ")");
+    EXPECT_EQ(tries.size(), expected.size()) << "the display was decided again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, DriversTried, ::testing::ValuesIn(kDriverCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // The session bus
 // ---------------------------------------------------------------------------------------------
 // What SDL's video saw when it started; nullopt for no address at all.
@@ -222,46 +339,14 @@ INSTANTIATE_TEST_SUITE_P(Buses, SessionBus, ::testing::ValuesIn(kBusCases),
 // ---------------------------------------------------------------------------------------------
 // SIGTERM and SIGINT
 // ---------------------------------------------------------------------------------------------
-class Termination : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override {
-        vcl::sdl2::install();
-        vcl::sdl2::forgetTerminationForTests();
-    }
-    void TearDown() override {
-        vcl::sdl2::forgetTerminationForTests();
-        vcl::installBackend(nullptr);
-        window::setDisplay(nullptr);
-    }
-};
+class Termination : public ::testing::TestWithParam<int> {};
 
-TEST_P(Termination, IsOneQuitEventForTheMessageLoop) {
-    raise(GetParam());  // the handler returns: this process goes on
-    EXPECT_TRUE(vcl::sdl2::terminationRequested());
-    vcl::Event e;
-    ASSERT_TRUE(vcl::backend().pollEvent(e));
-    EXPECT_EQ(e.type, vcl::Event::Type::Quit);
-    EXPECT_FALSE(vcl::backend().pollEvent(e) && e.type == vcl::Event::Type::Quit)
-        << "delivered twice";
-}
-
-TEST_P(Termination, EndsTheProcessWithZeroWhileAMessageBoxIsUp) {
+TEST_P(Termination, EndsTheProcessAtOnceWithZero) {
     const int signal = GetParam();
     EXPECT_EXIT(
         {
-            const vcl::sdl2::ExitOnTermination box;
+            vcl::sdl2::installTerminationHandler();
             raise(signal);
-            std::exit(3);  // not reached
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-TEST_P(Termination, ThatCameJustBeforeTheBoxEndsTheProcessAsItOpens) {
-    const int signal = GetParam();
-    EXPECT_EXIT(
-        {
-            raise(signal);
-            const vcl::sdl2::ExitOnTermination box;
             std::exit(3);  // not reached
         },
         ::testing::ExitedWithCode(0), "");
@@ -271,5 +356,62 @@ INSTANTIATE_TEST_SUITE_P(Signals, Termination, ::testing::Values(SIGTERM, SIGINT
                          [](const auto& info) {
                              return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
                          });
+
+// A process forked while a message box is up (SDL's X11 box runs in one) ends with the program;
+// one forked at any other time is left alone.
+bool gone(pid_t pid) {
+    if (kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    stat >> pidField >> name >> state;
+    return state == "Z" || state == "X";  // ended, not yet reaped by whoever adopted it
+}
+
+struct ForkCase {
+    const char* name;
+    bool duringBox;
+    bool childEnds;
+};
+void PrintTo(const ForkCase& c, std::ostream* os) { *os << c.name; }
+
+class ForkedChild : public ::testing::TestWithParam<ForkCase> {};
+
+TEST_P(ForkedChild, EndsWithTheProgramOnlyWhenForkedForABox) {
+    const ForkCase& c = GetParam();
+    const std::string pidFile =
+        std::filesystem::temp_directory_path() / ("forked_child_test." + std::to_string(getpid()));
+    std::filesystem::remove(pidFile);
+    EXPECT_EXIT(
+        {
+            vcl::sdl2::installTerminationHandler();
+            std::optional<vcl::sdl2::EndChildrenWithProgram> box;
+            if (c.duringBox) box.emplace();
+            const pid_t child = fork();
+            if (child == 0) {
+                // Nothing of its parent's held open: the test's pipes end with the parent.
+                const int null = open("/dev/null", O_RDWR);
+                for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+                close_range(3, ~0u, 0);
+                for (;;) pause();
+            }
+            std::ofstream(pidFile) << child;
+            raise(SIGTERM);
+            std::exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+    pid_t child = 0;
+    std::ifstream(pidFile) >> child;
+    std::filesystem::remove(pidFile);
+    ASSERT_GT(child, 0);
+    bool ended = false;
+    for (int i = 0; i < 500 && !(ended = gone(child)); ++i) usleep(10000);  // up to 5 s
+    EXPECT_EQ(ended, c.childEnds);
+    if (!ended) kill(child, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forks, ForkedChild,
+                         ::testing::Values(ForkCase{"ForAMessageBox", true, true},
+                                           ForkCase{"AtAnyOtherTime", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
