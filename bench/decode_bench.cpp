@@ -93,9 +93,9 @@ std::vector<JpegScan> dcThen(std::vector<JpegScan> ac) {
 std::vector<JpegScan> costliestScans(int count) {
     std::vector<JpegScan> scans;
     for (int i = 0; static_cast<int>(scans.size()) < count; i = (i + 1) % 14)
-        scans.push_back(i == 0 ? JpegScan{1, 63, 0, 13}
-                               : JpegScan{1, 63, static_cast<uint8_t>(14 - i),
-                                          static_cast<uint8_t>(13 - i)});
+        scans.push_back(
+            i == 0 ? JpegScan{1, 63, 0, 13}
+                   : JpegScan{1, 63, static_cast<uint8_t>(14 - i), static_cast<uint8_t>(13 - i)});
     return dcThen(scans);
 }
 
@@ -118,7 +118,8 @@ Bytes flatJpeg(int width, int height, int components, bool progressive) {
 // (the file is cut short in its data).
 Bytes zeroPng(uint32_t width, uint32_t height, int depth, int colorType, bool interlaced,
               uint8_t filter, uint64_t rowsKept = UINT64_MAX) {
-    const int channels = colorType == 0 || colorType == 3 ? 1 : colorType == 4 ? 2
+    const int channels = colorType == 0 || colorType == 3 ? 1
+                         : colorType == 4                 ? 2
                          : colorType == 2                 ? 3
                                                           : 4;
     Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -191,12 +192,12 @@ Bytes rleBmp(int32_t width, int32_t height, Bytes codes) {
                               .rle = std::move(codes)});
 }
 
-// Codes that draw every row of `width` in runs of 255 of index 1.
-Bytes rleRuns(uint32_t width, uint32_t height) {
+// Codes that draw every row of `width` in runs of `run` pixels of index 1.
+Bytes rleRuns(uint32_t width, uint32_t height, uint32_t run) {
     Bytes codes;
     for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; x += 255)
-            codes.insert(codes.end(), {static_cast<uint8_t>(std::min(255u, width - x)), 1});
+        for (uint32_t x = 0; x < width; x += run)
+            codes.insert(codes.end(), {static_cast<uint8_t>(std::min(run, width - x)), 1});
         codes.insert(codes.end(), {0, 0});
     }
     codes.insert(codes.end(), {0, 1});
@@ -247,7 +248,10 @@ const Case kCases[] = {
     // JPEG. A thousand refinement scans over every block of 8192 x 8192 grey, a 130 KB file
     // (the progression repeats itself: inconsistent for libjpeg).
     {"Jpeg/ScanBomb1000Refinements8192",
-     [] { return testimg::zeroProgressiveJpeg(8192, 8192, dcThen(std::vector<JpegScan>(999, {1, 63, 1, 0}))); }},
+     [] {
+         return testimg::zeroProgressiveJpeg(8192, 8192,
+                                             dcThen(std::vector<JpegScan>(999, {1, 63, 1, 0})));
+     }},
     // The same made consistent, then cut to the limit: the costliest scans allowed.
     {"Jpeg/CostliestScansAtTheLimit8192",
      [] { return testimg::zeroProgressiveJpeg(8192, 8192, costliestScans(39)); }},
@@ -286,11 +290,16 @@ const Case kCases[] = {
     // A header of 8192 x 8192 with one row of data.
     {"Png/Rgba8192OneRowOfData", [] { return zeroPng(8192, 8192, 8, 6, false, 0, 1); }},
 
-    // BMP: run-length codes over 8192 x 8192 that draw nothing, skip it all or draw it all;
-    // 1 bit per pixel; bit fields (each channel scaled).
-    {"Bmp/Rle8EndAtOnce8192", [] { return rleBmp(8192, 8192, {0, 1}); }},
+    // BMP: run-length codes over 8192 x 8192 that draw nothing, skip it all, or draw it all in
+    // the longest runs and in the shortest (128 MiB of codes); 1 bit per pixel; bit fields
+    // (each channel scaled).
+    {"Bmp/Rle8EndAtOnce8192",
+     [] {
+         return rleBmp(8192, 8192, {0, 1});
+     }},
     {"Bmp/Rle8SkipsTheImage8192", [] { return rleBmp(8192, 8192, rleSkips(8192)); }},
-    {"Bmp/Rle8RunsOf255_8192", [] { return rleBmp(8192, 8192, rleRuns(8192, 8192)); }},
+    {"Bmp/Rle8RunsOf255_8192", [] { return rleBmp(8192, 8192, rleRuns(8192, 8192, 255)); }},
+    {"Bmp/Rle8RunsOf1_8192", [] { return rleBmp(8192, 8192, rleRuns(8192, 8192, 1)); }},
     {"Bmp/Mono8192",
      [] {
          return tallBmp({.width = 8192, .bits = 1, .palette = {0xFF000000, 0xFFFFFFFF}}, 8192,
@@ -298,13 +307,15 @@ const Case kCases[] = {
      }},
     {"Bmp/Bitfields565_8192",
      [] {
-         return tallBmp({.width = 8192, .bits = 16, .compression = 3,
-                         .masks = {0xF800, 0x07E0, 0x001F}},
-                        8192, 0x5A);
+         return tallBmp(
+             {.width = 8192, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}}, 8192,
+             0x5A);
      }},
     {"Bmp/AlphaBitfields32_8192x8191",
      [] {
-         return tallBmp({.width = 8192, .bits = 32, .compression = 6,
+         return tallBmp({.width = 8192,
+                         .bits = 32,
+                         .compression = 6,
                          .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
                         8191, 0x5A);
      }},
@@ -313,13 +324,21 @@ const Case kCases[] = {
     {"Tga/Rle32Bit8192",
      [] {
          Bytes packets;
-         for (int i = 0; i < 8192 * 8192 / 128; ++i) packets.insert(packets.end(), {0xFF, 1, 2, 3, 4});
-         return testimg::writeTga({.imageType = 10, .width = 8192, .height = 8192, .bits = 32,
-                                   .descriptor = 8, .data = packets});
+         for (int i = 0; i < 8192 * 8192 / 128; ++i)
+             packets.insert(packets.end(), {0xFF, 1, 2, 3, 4});
+         return testimg::writeTga({.imageType = 10,
+                                   .width = 8192,
+                                   .height = 8192,
+                                   .bits = 32,
+                                   .descriptor = 8,
+                                   .data = packets});
      }},
     {"Tga/Raw24Bit8192",
      [] {
-         return testimg::writeTga({.imageType = 2, .width = 8192, .height = 8192, .bits = 24,
+         return testimg::writeTga({.imageType = 2,
+                                   .width = 8192,
+                                   .height = 8192,
+                                   .bits = 24,
                                    .data = Bytes(size_t{8192} * 8192 * 3, 0x5A)});
      }},
 
@@ -337,8 +356,8 @@ const Case kCases[] = {
      [] { return dds(testdds::luminanceFile(1, 1 << 26, 8, 0xFF, 0, {}), true, 0x5A); }},
     {"Dds/Argb8192x8191",
      [] {
-         return dds(testdds::rgbFile(8192, 8191, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, {}),
-                    false, 0x5A);
+         return dds(testdds::rgbFile(8192, 8191, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, {}), false,
+                    0x5A);
      }},
 };
 
