@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace d3dx8 {
 namespace {
@@ -118,12 +119,11 @@ DecodeResult decodeRle(std::span<const uint8_t> data, bool rle4, const Palette& 
     const auto drawRun = [&](uint32_t count, const auto& index) {
         if (row >= height) return false;
         const uint32_t drawn = static_cast<uint32_t>(std::min<uint64_t>(count, width - x));
-        if (drawn == 0) return true;
-        uint8_t* t = image.at(static_cast<uint32_t>(x), height - 1 - static_cast<uint32_t>(row));
+        uint8_t* t = image.texels.data() + ((height - 1 - row) * width + x) * 4;
         for (uint32_t i = 0; i < drawn; ++i, t += 4) {
             const uint32_t v = index(i);
             if (v >= paletteSize) return false;
-            std::copy_n(palette[v].data(), 4, t);
+            std::memcpy(t, palette[v].data(), 4);
         }
         x += drawn;
         return true;
