@@ -73,8 +73,8 @@ inline constexpr uint64_t kMaxDecoderAllocation = uint64_t{1} << 30;  // 1 GiB
 //   PNG:  libpng inflates and unfilters every stored row of every pass: its filter byte and
 //         samples count as bytes, and the row itself as kPngRowWork more. The limit is the
 //         largest 8-bit picture's (8192 x 8192 RGBA: 256 Mi and 8192 rows) with an eighth to
-//         spare: 16-bit pictures up to 37 (RGBA) or 50 (RGB) megapixels fit, and pictures 1
-//         pixel wide up to 16 Mi rows.
+//         spare: 16-bit pictures up to 37 (RGBA) or 50 (RGB) megapixels fit, and 8-bit grey
+//         pictures 1 pixel wide up to 16 Mi rows.
 inline constexpr uint32_t kMaxJpegScans = 1000;
 inline constexpr uint64_t kMaxJpegBlockVisits = uint64_t{40} << 20;
 inline constexpr uint64_t kPngRowWork = 16;
