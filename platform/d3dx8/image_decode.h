@@ -1,4 +1,4 @@
-// image_decode.h: image files to RGBA texels plus a description of the file, with size limits.
+// image_decode.h: image files to RGBA texels and their description, within size and work limits.
 // Needs: libpng 1.6 and libjpeg-turbo (libjpeg 6.2 interface), through their decoders. Implemented
 // in image_decode.cpp (reading, limits, dispatch), bmp_decode.cpp, png_decode.cpp (libpng),
 // jpeg_decode.cpp (libjpeg-turbo), tga_decode.cpp, pnm_decode.cpp and file_format.cpp.
