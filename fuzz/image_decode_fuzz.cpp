@@ -8,8 +8,13 @@
 //       signature names, and a picture with a texel that is not opaque says it has alpha
 //   [X] decoding is deterministic: the same bytes decode to the same texels a second time
 //       (for small pictures; a decoder reading memory it never wrote would differ)
+//   [X] whatever the result, the work a decode did is within its format's work limit (JPEG
+//       block visits, PNG rows and bytes) and no more than its headers declared; the other
+//       formats report none
 //   [X] DDS files, which the loader reads with its own decoder (dds_decode.h) before
 //       decodeImage: checkDds, at the end of this file
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +61,21 @@ bool same(const d3dx8::DecodedImage& a, const d3dx8::DecodedImage& b) {
 
 void checkDds(std::span<const uint8_t> file);
 
+void checkWork(d3dx8::FileType type, const d3dx8::DecodeWork& work) {
+    require(work.done <= work.declared, "more work done than the headers declared");
+    switch (type) {
+        case d3dx8::FileType::Jpeg:
+            require(work.done <= d3dx8::kMaxJpegBlockVisits, "JPEG: work beyond the limit");
+            break;
+        case d3dx8::FileType::Png:
+            require(work.done <= d3dx8::kMaxPngWork, "PNG: work beyond the limit");
+            break;
+        default:
+            require(work.declared == 0 && work.done == 0,
+                    "work reported by a format without a limit");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> file(data, size);
     if (d3dx8::isDdsFile(file)) checkDds(file);
     d3dx8::DecodedImage out = sentinel();
-    const DecodeResult r = d3dx8::decodeImage(file, out);
+    d3dx8::DecodeWork work;
+    const DecodeResult r = d3dx8::decodeImage(file, out, &work);
+    checkWork(d3dx8::identifyFileType(file), work);
     switch (r) {
         case DecodeResult::Ok: break;
         case DecodeResult::Unreadable:
@@ -162,7 +184,10 @@ void checkDds(std::span<const uint8_t> file) {
         case D3DFMT_A8: break;
         default: fault("DDS: a format the decoder does not list");
     }
-    require(!image.levels.empty() && image.levels.size() <= 15, "DDS: level count");
+    // The full chain of the larger side: a 1 x 32768 picture has 16 levels.
+    require(!image.levels.empty() && image.levels.size() <= static_cast<size_t>(std::bit_width(
+                                                                std::max(d.width, d.height))),
+            "DDS: level count");
     uint64_t offset = 128, texels = 0;
     for (size_t i = 0; i < image.levels.size(); ++i) {
         const d3dx8::DdsLevel& l = image.levels[i];

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build's suite (unit, device, framework and
 # end-to-end tests under Xvfb), the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of each fuzz target over its corpus.
+# UndefinedBehaviorSanitizer, the suites that run the device's threads (rasterizer, device, dx
+# layer, the program in-process) under ThreadSanitizer, and a short run of each fuzz target over
+# its corpus.
 # Installs what it needs on Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,6 +62,7 @@ run_suite() {  # run_suite PRESET: configure, build and run the preset's whole s
 
 run_suite release
 run_suite asan
+run_suite tsan
 if [ -x fuzz/run.sh ]; then
   # Built here first, quietly, so that what fuzz/run.sh prints is the runs.
   echo "== fuzz: configuring and building (-j $jobs)"

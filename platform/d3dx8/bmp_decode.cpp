@@ -19,14 +19,18 @@
 //       first); (0, 0) ends the line, (0, 1) the bitmap, (0, 2, dx, dy) moves dx right and dy
 //       up; (0, n >= 3) is followed by n indices (RLE4: n nibbles, high first), padded to a
 //       16-bit boundary. Pixels never drawn (a delta, an early end of line or of the bitmap)
-//       are palette index 0. A run or delta that leaves the image, data without the end of
-//       bitmap, or an index past the palette is Corrupt
+//       are palette index 0. A run that passes the end of its row is cut there, the rest of
+//       it dropped (writers such as ImageMagick's encode each row's padding as pixels, so a
+//       row 17 wide runs to 20), and the position stays at the row's end. A run above the top
+//       row, a delta that leaves the image, data without the end of bitmap or cut short, or
+//       an index past the palette in a pixel drawn is Corrupt
 //   [ ] BI_JPEG, BI_PNG, 2 and 64 bits, OS/2 2.x headers: Unsupported
 #include "d3dx8/bmp_decode.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace d3dx8 {
 namespace {
@@ -108,14 +112,20 @@ DecodeResult decodeRle(std::span<const uint8_t> data, bool rle4, const Palette& 
     const uint32_t width = image.width, height = image.height;
     for (size_t i = 0; i < image.texels.size(); i += 4)
         std::copy_n(palette[0].data(), 4, &image.texels[i]);
-    uint64_t x = 0, row = 0;  // row counts up from the picture's bottom
+    uint64_t x = 0, row = 0;  // row counts up from the picture's bottom; x <= width
     size_t pos = 0;
-    // Draws one pixel at the position and moves right; false outside the image or the palette.
-    const auto draw = [&](uint32_t index) {
-        if (x >= width || row >= height || index >= paletteSize) return false;
-        std::copy_n(palette[index].data(), 4,
-                    image.at(static_cast<uint32_t>(x), height - 1 - static_cast<uint32_t>(row)));
-        ++x;
+    // Draws `count` pixels from the position, index(i) the i-th, those past the row's end
+    // dropped; false above the top row or for an index past the palette.
+    const auto drawRun = [&](uint32_t count, const auto& index) {
+        if (row >= height) return false;
+        const uint32_t drawn = static_cast<uint32_t>(std::min<uint64_t>(count, width - x));
+        uint8_t* t = image.texels.data() + ((height - 1 - row) * width + x) * 4;
+        for (uint32_t i = 0; i < drawn; ++i, t += 4) {
+            const uint32_t v = index(i);
+            if (v >= paletteSize) return false;
+            std::memcpy(t, palette[v].data(), 4);
+        }
+        x += drawn;
         return true;
     };
     for (;;) {
@@ -123,10 +133,10 @@ DecodeResult decodeRle(std::span<const uint8_t> data, bool rle4, const Palette& 
         const uint32_t count = data[pos], value = data[pos + 1];
         pos += 2;
         if (count > 0) {
-            if (x + count > width || row >= height) return DecodeResult::Corrupt;
-            for (uint32_t i = 0; i < count; ++i)
-                if (!draw(rle4 ? (i % 2 ? value & 15 : value >> 4) : value))
-                    return DecodeResult::Corrupt;
+            const auto index = [&](uint32_t i) {
+                return rle4 ? (i % 2 ? value & 15 : value >> 4) : value;
+            };
+            if (!drawRun(count, index)) return DecodeResult::Corrupt;
             continue;
         }
         switch (value) {
@@ -148,11 +158,12 @@ DecodeResult decodeRle(std::span<const uint8_t> data, bool rle4, const Palette& 
                 const size_t bytes = rle4 ? (value + 1) / 2 : value;
                 const size_t padded = bytes + (bytes & 1);
                 if (data.size() - pos < padded) return DecodeResult::Corrupt;
-                if (x + value > width || row >= height) return DecodeResult::Corrupt;
-                for (uint32_t i = 0; i < value; ++i) {
-                    const uint32_t b = data[pos + (rle4 ? i / 2 : i)];
-                    if (!draw(rle4 ? (i % 2 ? b & 15 : b >> 4) : b)) return DecodeResult::Corrupt;
-                }
+                const uint8_t* indices = data.data() + pos;
+                const auto index = [&](uint32_t i) {
+                    const uint32_t b = indices[rle4 ? i / 2 : i];
+                    return rle4 ? (i % 2 ? b & 15 : b >> 4) : b;
+                };
+                if (!drawRun(value, index)) return DecodeResult::Corrupt;
                 pos += padded;
                 break;
             }

@@ -5,7 +5,8 @@
 //   [X] one decoder per file type, picked by file_format's identifyFileType: BMP by
 //       bmp_decode, PNG by png_decode (libpng), JPEG by jpeg_decode (libjpeg-turbo), TGA by
 //       tga_decode, PNM by pnm_decode; anything else is UnknownFormat
-//   [X] each decoder checks the header's size against the limits before allocating texels
+//   [X] each decoder checks the header's size against the limits before allocating texels;
+//       the JPEG and PNG decoders check their work limits too, and report their work
 #include "d3dx8/image_decode.h"
 
 #include <fcntl.h>
@@ -65,15 +66,16 @@ DecodeResult readImageFile(const char* path, std::vector<uint8_t>& bytes) {
     return DecodeResult::Ok;
 }
 
-DecodeResult decodeImage(std::span<const uint8_t> file, DecodedImage& out) {
+DecodeResult decodeImage(std::span<const uint8_t> file, DecodedImage& out, DecodeWork* work) {
+    if (work) *work = {};
     if (file.empty()) return DecodeResult::UnknownFormat;
     if (file.size() > kMaxFileBytes) return DecodeResult::FileTooLarge;
     try {
         switch (identifyFileType(file)) {
             case FileType::Unknown: return DecodeResult::UnknownFormat;
             case FileType::Bmp: return decodeBmp(file, out);
-            case FileType::Png: return decodePng(file, out);
-            case FileType::Jpeg: return decodeJpeg(file, out);
+            case FileType::Png: return decodePng(file, out, work);
+            case FileType::Jpeg: return decodeJpeg(file, out, work);
             case FileType::Pnm: return decodePnm(file, out);
             case FileType::Tga: return decodeTga(file, out);
         }

@@ -1,4 +1,4 @@
-// image_decode.h: image files to RGBA texels plus a description of the file, with size limits.
+// image_decode.h: image files to RGBA texels and their description, within size and work limits.
 // Needs: libpng 1.6 and libjpeg-turbo (libjpeg 6.2 interface), through their decoders. Implemented
 // in image_decode.cpp (reading, limits, dispatch), bmp_decode.cpp, png_decode.cpp (libpng),
 // jpeg_decode.cpp (libjpeg-turbo), tga_decode.cpp, pnm_decode.cpp and file_format.cpp.
@@ -21,7 +21,7 @@
 //   PNG    YES  every colour type and bit depth (16-bit channels are cut to 8), tRNS,
 //               interlaced; palette indices past the palette read as opaque black
 //   JPEG   YES  baseline, extended and progressive Huffman; grey, YCbCr, RGB, CMYK, YCCK
-//   JPEG   ---  arithmetic coding, 12-bit samples
+//   JPEG   ---  12-bit samples (arithmetic coding is read, by libjpeg)
 //   TGA    YES  true colour 15, 16, 24, 32 bits, grey 8 (and 16: with alpha), palette indices
 //               of 8 or 16 bits into 15/16/24/32-bit entries; raw or RLE; all four
 //               orientations (descriptor bits 4 and 5)
@@ -32,8 +32,9 @@
 //   GIF, HDR, PSD, PIC and any other type: --- (UnknownFormat)
 //
 // ERRORS
-//   Every function returns a DecodeResult and leaves its outputs untouched unless it is Ok.
-//   The size limits are checked from the file's header before any pixel memory is allocated.
+//   Every function returns a DecodeResult and leaves its outputs untouched unless it is Ok (the
+//   work report aside). The size limits are checked from the file's header before any pixel
+//   memory is allocated, the work limits before the work they bound starts.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +60,26 @@ inline constexpr uint32_t kMaxImageDimension = kMaxImageBytes / 4;    // 2^26 te
 inline constexpr uint64_t kMaxTextureBytes = uint64_t{256} << 20;     // 256 MiB = 8192 x 8192
 inline constexpr uint64_t kMaxDecoderAllocation = uint64_t{1} << 30;  // 1 GiB
 
+// Work limits. Decoding takes time in proportion to the file's bytes and to the decoded texels,
+// both bounded above, and in two formats to what their headers declare, which a small file may
+// make huge: that is bounded here, counted from the headers before the work starts, and a
+// file beyond a limit is refused at once (ImageTooLarge). Each limit is about a second of
+// decoding on the machine of the README's figures.
+//   JPEG: every scan visits each of its blocks (8 x 8 samples of one component; an interleaved
+//         scan also the blocks that pad its MCUs). The largest ordinary progressive picture the
+//         size limit allows, 8192 x 8192 in colour without subsampling, takes 14 Mi visits
+//         with libjpeg's usual 10 scans (CMYK: 24 Mi); the limit is 40 Mi. At most
+//         kMaxJpegScans scans.
+//   PNG:  libpng inflates and unfilters every stored row of every pass: its filter byte and
+//         samples count as bytes, and the row itself as kPngRowWork more. The limit is the
+//         largest 8-bit picture's (8192 x 8192 RGBA: 256 Mi and 8192 rows) with an eighth to
+//         spare: 16-bit pictures up to 37 (RGBA) or 50 (RGB) megapixels fit, and 8-bit grey
+//         pictures 1 pixel wide up to 16 Mi rows.
+inline constexpr uint32_t kMaxJpegScans = 1000;
+inline constexpr uint64_t kMaxJpegBlockVisits = uint64_t{40} << 20;
+inline constexpr uint64_t kPngRowWork = 16;
+inline constexpr uint64_t kMaxPngWork = uint64_t{288} << 20;
+
 enum class DecodeResult {
     Ok,
     Unreadable,     // missing, not a regular file, or a read error
@@ -66,7 +87,7 @@ enum class DecodeResult {
     UnknownFormat,  // no decoder recognises the bytes (an empty file included)
     Unsupported,    // a known file type in a variant that is not read (BMP with JPEG, ...)
     Corrupt,        // a bad header or value, or data cut short
-    ImageTooLarge,  // beyond kMaxImageDimension or kMaxImageBytes
+    ImageTooLarge,  // beyond kMaxImageDimension or kMaxImageBytes, or a work limit
     OutOfMemory,
 };
 
@@ -86,11 +107,20 @@ struct DecodedImage {
     RgbaImage pixels;  // opaque files decode with alpha 255
 };
 
+// The work of one decode, in the units of its format's work limit (JPEG: block visits; PNG:
+// bytes and rows); 0 for the other formats. Reported whatever the result.
+struct DecodeWork {
+    uint64_t declared = 0;  // what the headers ask for, counted before the work starts
+    uint64_t done = 0;      // what the decoder went on to do: never more than its limit
+};
+
 // Reads the whole file named `path` (passed to fopen unchanged) into `bytes`.
 DecodeResult readImageFile(const char* path, std::vector<uint8_t>& bytes);
 
-// Decodes the bytes of an image file of any of the types above.
-DecodeResult decodeImage(std::span<const uint8_t> file, DecodedImage& out);
+// Decodes the bytes of an image file of any of the types above; `work`, when given, receives
+// the decode's work.
+DecodeResult decodeImage(std::span<const uint8_t> file, DecodedImage& out,
+                         DecodeWork* work = nullptr);
 
 // Refuses sizes beyond the limits: width * height * 4 <= kMaxImageBytes (so each side at most
 // kMaxImageDimension). Zero sizes are Corrupt.

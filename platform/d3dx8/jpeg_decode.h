@@ -9,7 +9,11 @@
 
 namespace d3dx8 {
 
-// The bytes start with FF D8 FF. Ok fills `out`; any other result leaves it untouched.
-DecodeResult decodeJpeg(std::span<const uint8_t> file, DecodedImage& out);
+// The bytes start with FF D8 FF. Ok fills `out`; any other result leaves it untouched. `work`,
+// when given, receives the block visits of the file's scans (kMaxJpegBlockVisits): declared,
+// counted from the scan headers before any scan is decoded; done, those of the scans libjpeg
+// started.
+DecodeResult decodeJpeg(std::span<const uint8_t> file, DecodedImage& out,
+                        DecodeWork* work = nullptr);
 
 }  // namespace d3dx8

@@ -10,6 +10,9 @@
 namespace d3dx8 {
 
 // The bytes start with the PNG signature. Ok fills `out`; any other result leaves it untouched.
-DecodeResult decodePng(std::span<const uint8_t> file, DecodedImage& out);
+// `work`, when given, receives the picture's work in kMaxPngWork's units: declared, worked out
+// from the header before any row is read; done, that of the rows read.
+DecodeResult decodePng(std::span<const uint8_t> file, DecodedImage& out,
+                       DecodeWork* work = nullptr);
 
 }  // namespace d3dx8

@@ -4,7 +4,7 @@
 //   [X] null device, file name or output pointer: D3DERR_INVALIDCALL; *ppTexture is null after
 //       every failure, and a texture made before a later step failed is released
 //   [X] a file that is missing, unreadable, empty, cut short, corrupt, of an unknown type or
-//       beyond the size limits: D3DXERR_INVALIDDATA; no memory: E_OUTOFMEMORY
+//       beyond the size or work limits: D3DXERR_INVALIDDATA; no memory: E_OUTOFMEMORY
 //   [X] DDS files (dds_decode.h) are read here, before decodeImage sees the bytes; a cube map or
 //       volume texture in one is refused with D3DXERR_INVALIDDATA
 //   [X] Width, Height 0 or D3DX_DEFAULT: the image's own size, rounded up to a power of two,

@@ -122,9 +122,10 @@ const BadPicture kBadPictures[] = {
          b.resize(b.size() + 6 * 256 * 256 * 4, 0);
          return b;
      })},
-    // RLE8 (compression 1) whose one run, 17 pixels of index 0, is longer than its 16-pixel row.
-    {"RunLengthBmpRunPastItsRow", file([] {
-         Bytes b = bmp(16, 16, 8, 2, 4, 1);
+    // RLE8 (compression 1) whose first code moves 17 pixels right in its 16-pixel row.
+    {"RunLengthBmpDeltaPastItsRow", file([] {
+         Bytes b = bmp(16, 16, 8, 2, 6, 1);
+         b[b.size() - 5] = 2;  // 0 2 17 0: the delta
          b[b.size() - 4] = 17;
          b[b.size() - 1] = 1;  // then an end of bitmap
          return b;
@@ -203,6 +204,14 @@ const BadPicture kGoodPictures[] = {
          return b;
      })},
     {"OneBitPerPixel", file([] { return bmp(64, 64, 1, 2, rowBytes(64, 1) * 64); })},
+    // RLE8 whose one run, 17 pixels of index 0, passes the end of its 16-pixel row: cut there
+    // (writers encode a row's padding as pixels); every pixel is index 0.
+    {"RunLengthBmpRunPastItsRow", file([] {
+         Bytes b = bmp(16, 16, 8, 2, 4, 1);
+         b[b.size() - 4] = 17;
+         b[b.size() - 1] = 1;  // then an end of bitmap
+         return b;
+     })},
 };
 
 class WithBlackPicture : public ::testing::TestWithParam<BadPicture> {};

@@ -557,6 +557,44 @@ TEST_P(DdsCutFiles, EveryPrefixIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Files, DdsCutFiles, testing::ValuesIn(kCutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The full chain of a long thin picture: 1 x 32768 has floor(log2 32768) + 1 = 16 levels (the
+// image fuzz target's seed l8_1x32768_mips.dds holds these bytes), 32768 + 16384 + ... + 1 =
+// 65535 bytes of L8 texels after the 128-byte head. Level i is grey 16 * i.
+Dds longThinChain() {
+    Bytes texels;
+    for (uint32_t i = 0; i < 16; ++i) texels.insert(texels.end(), 32768 >> i, uint8_t(16 * i));
+    Dds d = testdds::luminanceFile(1, 32768, 8, 0xFF, 0, std::move(texels));
+    d.mipCount = 16;
+    return d;
+}
+
+TEST(DdsDecode, ReadsTheWholeChainOfALongThinPicture) {
+    const Bytes file = writeDds(longThinChain());
+    ASSERT_EQ(file.size(), 128u + 65535u);
+    d3dx8::DdsImage image;
+    ASSERT_EQ(d3dx8::decodeDds(file, image), d3dx8::DecodeResult::Ok);
+    EXPECT_EQ(image.description.format, D3DFMT_L8);
+    ASSERT_EQ(image.levels.size(), 16u);
+    uint64_t offset = 128;
+    for (uint32_t i = 0; i < 16; ++i) {
+        const d3dx8::DdsLevel& l = image.levels[i];
+        EXPECT_EQ(l.width, 1u) << i;
+        EXPECT_EQ(l.height, 32768u >> i) << i;
+        EXPECT_EQ(l.offset, offset) << i;
+        offset += 32768u >> i;
+        d3dx8::RgbaImage pixels;
+        ASSERT_EQ(d3dx8::ddsLevelPixels(file, image, i, pixels), d3dx8::DecodeResult::Ok);
+        const uint8_t grey = uint8_t(16 * i);
+        EXPECT_EQ(pixels.at(0, 0)[0], grey) << i;
+        EXPECT_EQ(pixels.at(0, pixels.height - 1)[0], grey) << i;
+    }
+    // A 17th level is beyond the chain.
+    Dds longer = longThinChain();
+    longer.mipCount = 17;
+    longer.texels.push_back(0);
+    EXPECT_EQ(d3dx8::decodeDds(writeDds(longer), image), d3dx8::DecodeResult::Corrupt);
+}
+
 // Bytes after the last level are not read and do no harm.
 TEST_F(DdsLoad, BytesAfterTheLastLevelAreIgnored) {
     Dds file = rgb16({0xF800, 0x07E0, 0x001F, 0x8410}, 0xF800, 0x07E0, 0x001F);

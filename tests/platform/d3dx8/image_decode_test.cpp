@@ -549,6 +549,16 @@ const std::vector<Argb> kRle4RunsPicture = {kBlue, kRed,   kGreen, kBlue,  kBlue
 // 5 x 1 at 4 bits: an absolute run of 5 nibbles 1 2 3 0 1 in 3 bytes, padded to 4.
 Bytes rle4OddAbsolute() { return rleBmp(5, 1, 4, {0, 5, 0x12, 0x30, 0x10, 0x00, 0, 1}); }
 const std::vector<Argb> kRle4OddAbsolutePicture = {kRed, kGreen, kBlue, kWhite, kRed};
+// Runs that pass the end of their row are cut there; the next row is untouched by them.
+// 4 x 2. Bottom row: a run of 6 red (4 drawn), a run of 2 green (none drawn: the position
+// stays at the row's end), end of line. Top row: 1 blue, end of bitmap.
+Bytes rle8RunsPastTheRow() { return rleBmp(4, 2, 8, {6, 1, 2, 2, 0, 0, 1, 3, 0, 1}); }
+const std::vector<Argb> kRle8RunsPastTheRowPicture = {kBlue, kWhite, kWhite, kWhite,
+                                                      kRed,  kRed,   kRed,   kRed};
+// 2 x 1: an absolute run of 3 (red green blue, padded to 4 bytes): red and green drawn.
+Bytes rle8AbsoluteRunPastTheRow() { return rleBmp(2, 1, 8, {0, 3, 1, 2, 3, 0, 0, 1}); }
+// 3 x 1 at 4 bits: a run of 5 of 0x12: nibbles 1 2 1 drawn, 2 1 past the end.
+Bytes rle4RunPastTheRow() { return rleBmp(3, 1, 4, {5, 0x12, 0, 1}); }
 
 struct FormatCase {
     const char* name;
@@ -608,6 +618,24 @@ const FormatCase kFormatCases[] = {
     {"BmpRle4Runs", rle4Runs, 5, 2, D3DFMT_P8, D3DXIFF_BMP, false, kRle4RunsPicture},
     {"BmpRle4OddAbsoluteRun", rle4OddAbsolute, 5, 1, D3DFMT_P8, D3DXIFF_BMP, false,
      kRle4OddAbsolutePicture},
+    {"BmpRle8RunsPastTheRowAreCut", rle8RunsPastTheRow, 4, 2, D3DFMT_P8, D3DXIFF_BMP, false,
+     kRle8RunsPastTheRowPicture},
+    {"BmpRle8AbsoluteRunPastTheRowIsCut",
+     rle8AbsoluteRunPastTheRow,
+     2,
+     1,
+     D3DFMT_P8,
+     D3DXIFF_BMP,
+     false,
+     {kRed, kGreen}},
+    {"BmpRle4RunPastTheRowIsCut",
+     rle4RunPastTheRow,
+     3,
+     1,
+     D3DFMT_P8,
+     D3DXIFF_BMP,
+     false,
+     {kRed, kGreen, kRed}},
     {"Tga24BottomUp", tga24, 3, 2, D3DFMT_R8G8B8, D3DXIFF_TGA, false, kPicture},
     {"Tga32TopDown", tga32, 3, 2, D3DFMT_A8R8G8B8, D3DXIFF_TGA, true, kAlphaPicture},
     {"TgaRle", tgaRle, 3, 2, D3DFMT_R8G8B8, D3DXIFF_TGA, false, kRlePicture},
@@ -790,10 +818,11 @@ size_t sofOffset(const Bytes& file) {
         if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) return i;
     return file.size();
 }
-// The offset of jpeg()'s start-of-scan marker, FF DA.
-size_t startOfScan(const Bytes& file) {
+// The offset of a JPEG's start-of-scan marker FF DA number `scan`, from 0 (entropy-coded data
+// never holds FF DA: an FF in it is followed by 00).
+size_t startOfScan(const Bytes& file, int scan = 0) {
     for (size_t i = 2; i + 1 < file.size(); ++i)
-        if (file[i] == 0xFF && file[i + 1] == 0xDA) return i;
+        if (file[i] == 0xFF && file[i + 1] == 0xDA && scan-- == 0) return i;
     return file.size();
 }
 
@@ -916,6 +945,38 @@ TEST(DecodeImage, ReadsA1By65535Bmp) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// RLE8 as ImageMagick writes it: each row's padding to a multiple of 4 pixels is encoded as
+// pixels of index 0, so at every width that is not a multiple of 4 the last run of a row passes
+// its end. The picture's index at (x, y), y counted from the top: (x / 3 + y) % 4, runs of 3
+// that end each row on every index, 0 among them (a run that merges with the padding).
+// ---------------------------------------------------------------------------------------------
+class Rle8AsImageMagickWrites : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(Rle8AsImageMagickWrites, DecodesEveryRowWithItsPaddingDropped) {
+    const uint32_t width = GetParam(), height = 4;
+    const auto index = [&](uint32_t x, uint32_t y) { return (x / 3 + y) % 4; };
+    Bytes stored;  // bottom row first
+    for (uint32_t row = 0; row < height; ++row)
+        for (uint32_t x = 0; x < width; ++x)
+            stored.push_back(static_cast<uint8_t>(index(x, height - 1 - row)));
+    const Bytes file = rleBmp(static_cast<int32_t>(width), static_cast<int32_t>(height), 8,
+                              testimg::rle8AsImageMagickWrites(width, height, stored));
+    DecodedImage image;
+    ASSERT_EQ(d3dx8::decodeImage(file, image), DecodeResult::Ok);
+    ASSERT_EQ(image.pixels.width, width);
+    ASSERT_EQ(image.pixels.height, height);
+    const std::vector<Argb> texels = texelsOf(image.pixels);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            ASSERT_EQ(texels[y * width + x], kRlePalette[index(x, y)]) << "x " << x << ", y " << y;
+}
+
+// The widths a report found refused, and a multiple of 4 (no padding) for comparison.
+INSTANTIATE_TEST_SUITE_P(Widths, Rle8AsImageMagickWrites,
+                         testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 17u, 255u, 299u),
+                         [](const auto& info) { return "Width" + std::to_string(info.param); });
+
 // A corrupt progressive JPEG, found by fuzzing, whose DC differences add up past int: some
 // picture or a refusal, either is fine, and nothing undefined (the sanitizer build stops on it).
 const uint8_t kJpegDcSumOverflow[] = {
@@ -940,6 +1001,29 @@ TEST(DecodeImage, AProgressiveJpegWhoseDcSumOverflowsIsDefined) {
     const DecodeResult r = d3dx8::decodeImage(
         Bytes(std::begin(kJpegDcSumOverflow), std::end(kJpegDcSumOverflow)), image);
     EXPECT_TRUE(r == DecodeResult::Ok || r == DecodeResult::Corrupt) << nameOf(r);
+}
+
+// A 64 x 64 colour JPEG of noise (every block full of coefficients), baseline or progressive.
+Bytes jpegNoise(bool progressive) {
+    std::mt19937 random(7);
+    Bytes samples(64 * 64 * 3);
+    for (uint8_t& v : samples) v = static_cast<uint8_t>(random());
+    return testimg::writeJpeg(64, 64, 3, samples, 90, progressive);
+}
+// The file cut at `fraction` of the entropy-coded data of its scan number `scan` (from 0), and
+// the end-of-image marker put after it, as a writer that stopped short and closed the file
+// would leave it.
+Bytes scanCutWithItsEnd(const Bytes& file, int scan, double fraction) {
+    const size_t sos = startOfScan(file, scan);
+    const size_t start = sos + 2 + (size_t{file[sos + 2]} << 8 | file[sos + 3]);
+    size_t end = start;
+    while (end + 1 < file.size() && !(file[end] == 0xFF && file[end + 1] != 0x00 &&
+                                      (file[end + 1] < 0xD0 || file[end + 1] > 0xD7)))
+        ++end;
+    const auto kept = static_cast<ptrdiff_t>(start + static_cast<size_t>((end - start) * fraction));
+    Bytes cut(file.begin(), file.begin() + kept);
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    return cut;
 }
 
 struct RefusedCase {
@@ -989,28 +1073,16 @@ const RefusedCase kRefusedCases[] = {
      DecodeResult::Corrupt},
     {"BmpOs2Header64", [] { return patched32(bmp24(Rows::BottomUp), 14, 64); },
      DecodeResult::Unsupported},
-    // Raw rows read as RLE8: the bottom row 3 4 5 0 is a run of 3 of index 4, then a run of 5
-    // past the row's end.
-    {"BmpRawRowsAsRle8", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 30, 1); },
-     DecodeResult::Corrupt},
-    {"BmpRle8RunPastTheRow",
-     [] {
-         return rleBmp(4, 1, 8, {5, 1, 0, 1});
-     },
-     DecodeResult::Corrupt},
-    {"BmpRle8AbsoluteRunPastTheRow",
-     [] {
-         return rleBmp(2, 1, 8, {0, 3, 1, 1, 1, 0, 0, 1});
-     },
-     DecodeResult::Corrupt},
-    {"BmpRle4RunPastTheRow",
-     [] {
-         return rleBmp(4, 1, 4, {5, 0x11, 0, 1});
-     },
-     DecodeResult::Corrupt},
     {"BmpRleDeltaPastTheRight",
      [] {
          return rleBmp(2, 2, 8, {0, 2, 3, 0, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    // A run cut at the row's end leaves the position there: a delta right from it leaves the
+    // image.
+    {"BmpRleDeltaRightAfterACutRun",
+     [] {
+         return rleBmp(2, 2, 8, {3, 1, 0, 2, 1, 0, 0, 1});
      },
      DecodeResult::Corrupt},
     {"BmpRleDeltaPastTheTop",
@@ -1021,6 +1093,16 @@ const RefusedCase kRefusedCases[] = {
     {"BmpRleRunAboveTheTopRow",
      [] {
          return rleBmp(1, 1, 8, {0, 0, 1, 1, 0, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRleAbsoluteRunPastTheFile",
+     [] {
+         return rleBmp(4, 1, 8, {0, 4, 1, 1});
+     },
+     DecodeResult::Corrupt},
+    {"BmpRleIndexPastThePaletteInARunCut",
+     [] {
+         return rleBmp(1, 1, 8, {3, 4, 0, 1});
      },
      DecodeResult::Corrupt},
     {"BmpRleWithoutEndOfBitmap",
@@ -1087,7 +1169,9 @@ const RefusedCase kRefusedCases[] = {
      DecodeResult::ImageTooLarge},
     {"PngWiderThanLimit", [] { return pngHeaderOnly((1 << 26) + 1, 1); },
      DecodeResult::ImageTooLarge},
-    {"PngLongThinButCut", [] { return pngHeaderOnly(1, 1 << 26); }, DecodeResult::Corrupt},
+    // Within the size limit, but libpng's rows beyond the work limit (the work cases below).
+    {"PngLongThinBeyondTheWorkLimit", [] { return pngHeaderOnly(1, 1 << 26); },
+     DecodeResult::ImageTooLarge},
     {"PngBeyondByteLimit", [] { return pngHeaderOnly(16384, 16384); }, DecodeResult::ImageTooLarge},
     {"PngWithoutPixels", [] { return pngHeaderOnly(2, 2); }, DecodeResult::Corrupt},
     {"PngChunkLengthHuge",
@@ -1121,6 +1205,18 @@ const RefusedCase kRefusedCases[] = {
          j.pop_back();
          j.pop_back();
          return j;
+     },
+     DecodeResult::Corrupt},
+    // The data of a scan ends before its blocks do: libjpeg would fill the rest in grey.
+    {"JpegScanCutAt70PercentWithItsEnd", [] { return scanCutWithItsEnd(jpegNoise(false), 0, 0.7); },
+     DecodeResult::Corrupt},
+    {"JpegProgressiveScanCutWithItsEnd", [] { return scanCutWithItsEnd(jpegNoise(true), 3, 0.5); },
+     DecodeResult::Corrupt},
+    // A header of 8192 x 8192 over the data of 64 x 64.
+    {"JpegOf8192By8192WithTheDataOf64By64",
+     [] {
+         Bytes j = jpegNoise(false);
+         return patched(j, sofOffset(j) + 5, {0x20, 0x00, 0x20, 0x00});
      },
      DecodeResult::Corrupt},
     {"JpegBeyondLimit",
@@ -1219,6 +1315,103 @@ TEST_P(RefusedFile, IsRefusedForItsReasonAndLeavesTheOutputAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedFile, testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sequential JPEG whose scan header leaves the spectral selection 0 to 0 (Se is 63 in a
+// sequential file; some writers leave it 0): libjpeg warns and decodes the whole blocks, the
+// same picture, and so it is read.
+TEST(DecodeImage, ReadsAJpegWhoseScanParametersAreLeftZero) {
+    const Bytes plain = jpeg();
+    const size_t sos = startOfScan(plain);
+    const size_t length = size_t{plain[sos + 2]} << 8 | plain[sos + 3];
+    const Bytes zeroed = patched(plain, sos + 2 + length - 2, {0});  // Se, before Ah/Al
+    ASSERT_NE(zeroed, plain);
+    DecodedImage a, b;
+    ASSERT_EQ(d3dx8::decodeImage(plain, a), DecodeResult::Ok);
+    ASSERT_EQ(d3dx8::decodeImage(zeroed, b), DecodeResult::Ok);
+    EXPECT_EQ(b.pixels.texels, a.pixels.texels);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Work limits: what the decoder reports it was asked for and did, worked out by hand.
+//   JPEG, in block visits: a scan of one component visits its blocks, ceil(w / 8) x
+//   ceil(h / 8) at full resolution; an interleaved scan whole MCUs, padding blocks included.
+//   PNG: every stored row of every pass, 1 filter byte + its samples' bytes + 16.
+// ---------------------------------------------------------------------------------------------
+struct WorkCase {
+    const char* name;
+    std::function<Bytes()> make;
+    DecodeResult result;
+    uint64_t declared, done;
+};
+
+std::ostream& operator<<(std::ostream& os, const WorkCase& c) { return os << c.name; }
+
+// A DC scan, then `acScans` first AC scans of the whole band (Ah 0, Al 0: each may repeat).
+Bytes jpegOfManyScans(uint32_t width, uint32_t height, int acScans) {
+    std::vector<testimg::JpegScan> scans = {{0, 0, 0, 0}};
+    scans.insert(scans.end(), static_cast<size_t>(acScans), {1, 63, 0, 0});
+    return testimg::zeroProgressiveJpeg(width, height, scans);
+}
+
+const WorkCase kWorkCases[] = {
+    // 64 x 64 grey: 8 x 8 = 64 blocks, 300 scans of them.
+    {"JpegOf300Scans", [] { return jpegOfManyScans(64, 64, 299); }, DecodeResult::Ok, 300 * 64,
+     300 * 64},
+    // 4096 x 2048 grey: 512 x 256 = 131072 blocks, 400 scans: 52428800 visits, beyond the
+    // limit (40 Mi = 41943040); refused before any scan is decoded.
+    {"JpegScanBomb", [] { return jpegOfManyScans(4096, 2048, 399); }, DecodeResult::ImageTooLarge,
+     400 * 131072, 0},
+    // 8 x 8: one block; 1000 scans are allowed, not one more.
+    {"Jpeg1000Scans", [] { return jpegOfManyScans(8, 8, 999); }, DecodeResult::Ok, 1000, 1000},
+    {"Jpeg1001Scans", [] { return jpegOfManyScans(8, 8, 1000); }, DecodeResult::ImageTooLarge, 1001,
+     0},
+    // 16 x 8 in colour, one interleaved scan: 2 x 1 MCUs of 3 blocks.
+    {"JpegBaseline", jpeg, DecodeResult::Ok, 6, 6},
+    // The same in libjpeg's 10 progressive scans: DC first and refinement interleaved (6 each),
+    // 8 AC scans of one component (2 blocks each).
+    {"JpegProgressive", jpegProgressive, DecodeResult::Ok, 2 * 6 + 8 * 2, 2 * 6 + 8 * 2},
+    // 24 x 8, chroma subsampled (Y 2 x 2): MCUs of 16 x 16, 2 x 1 of them, 4 + 1 + 1 blocks
+    // each: 12 per DC scan (the right MCU is half padding). AC scans: Y 3 x 1 blocks (4
+    // scans), Cb and Cr ceil(12 / 8) x ceil(4 / 8) = 2 x 1 (2 scans each).
+    {"JpegProgressiveSubsampled",
+     [] { return testimg::writeJpeg(24, 8, 3, Bytes(24 * 8 * 3, 90), 90, true, true); },
+     DecodeResult::Ok, 2 * 12 + 4 * 3 + 4 * 2, 2 * 12 + 4 * 3 + 4 * 2},
+    // 3 x 2 RGB: 2 rows of 1 + 9 + 16.
+    {"Png", pngRgb, DecodeResult::Ok, 2 * 26, 2 * 26},
+    // 3 x 2 RGB, interlaced: the passes with pixels are 1 (1 x 1), 4 (1 x 1), 6 (1 x 1) and 7
+    // (3 x 1): 3 rows of 1 + 3 + 16 and one of 1 + 9 + 16.
+    {"PngInterlaced", pngInterlaced, DecodeResult::Ok, 3 * 20 + 26, 3 * 20 + 26},
+    // 1 x 2^24 RGB: 2^24 rows of 1 + 3 + 16, beyond the limit (288 Mi = 301989888); refused
+    // from the header, which says nothing more. Half as tall is within it, and cut short.
+    {"PngTallBeyondTheLimit", [] { return pngHeaderOnly(1, 1 << 24); }, DecodeResult::ImageTooLarge,
+     uint64_t{20} << 24, 0},
+    {"PngTallWithinTheLimitButCut", [] { return pngHeaderOnly(1, 1 << 23); }, DecodeResult::Corrupt,
+     uint64_t{20} << 23, 0},
+    // No work limit of its own.
+    {"Bmp", [] { return bmp24(Rows::BottomUp); }, DecodeResult::Ok, 0, 0},
+};
+
+class DecodeWork : public testing::TestWithParam<WorkCase> {};
+
+TEST_P(DecodeWork, ReportsTheWorkTheHeadersDeclareAndWhatWasDone) {
+    const WorkCase& c = GetParam();
+    DecodedImage image;
+    d3dx8::DecodeWork work{77, 77};
+    EXPECT_EQ(d3dx8::decodeImage(c.make(), image, &work), c.result);
+    EXPECT_EQ(work.declared, c.declared);
+    EXPECT_EQ(work.done, c.done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DecodeWork, testing::ValuesIn(kWorkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every sample of the many-scan file is 0 in every coefficient: mid grey.
+TEST(DecodeImage, ReadsAJpegOfManyScans) {
+    DecodedImage image;
+    ASSERT_EQ(d3dx8::decodeImage(jpegOfManyScans(64, 64, 299), image), DecodeResult::Ok);
+    EXPECT_EQ(image.description.format, D3DFMT_L8);
+    EXPECT_THAT(texelsOf(image.pixels), testing::Each(0xFF808080u));
+}
 
 TEST(DecodeImage, PrintsNothingForAnyFile) {
     testing::internal::CaptureStdout();

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +44,11 @@ inline void put32be(Bytes& b, uint32_t v) {
     put8(b, v >> 8);
     put8(b, v);
 }
-inline void putText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+// Byte by byte: gcc 12 misreads a range insert into an empty vector, inlined at -O2, as an
+// overflow (-Wstringop-overflow).
+inline void putText(Bytes& b, const std::string& s) {
+    for (char c : s) b.push_back(static_cast<uint8_t>(c));
+}
 
 inline uint8_t red(Argb c) { return static_cast<uint8_t>(c >> 16); }
 inline uint8_t green(Argb c) { return static_cast<uint8_t>(c >> 8); }
@@ -271,9 +277,10 @@ inline Bytes png8(uint32_t width, uint32_t height, int channels, const Bytes& sa
 // JPEG through libjpeg-turbo's encoder, into memory.
 // ---------------------------------------------------------------------------------------------
 // `samples`: width * height * components bytes, row 0 at the top; 3 components are RGB, 1 grey,
-// 4 CMYK as Adobe writes it (inverted: 255 means no ink).
+// 4 CMYK as Adobe writes it (inverted: 255 means no ink). Colour at full resolution, or with
+// `subsampled` its chroma at half in each direction (Y 2 x 2, Cb and Cr 1 x 1).
 inline Bytes writeJpeg(int width, int height, int components, const Bytes& samples,
-                       int quality = 100, bool progressive = false) {
+                       int quality = 100, bool progressive = false, bool subsampled = false) {
     jpeg_compress_struct c{};
     jpeg_error_mgr errors{};
     c.err = jpeg_std_error(&errors);
@@ -289,7 +296,7 @@ inline Bytes writeJpeg(int width, int height, int components, const Bytes& sampl
     jpeg_set_quality(&c, quality, TRUE);
     // Colour at full resolution (no chroma subsampling): a colour edge stays sharp.
     for (int i = 0; i < c.num_components; ++i)
-        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = subsampled && i == 0 ? 2 : 1;
     if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
@@ -302,6 +309,110 @@ inline Bytes writeJpeg(int width, int height, int components, const Bytes& sampl
     jpeg_destroy_compress(&c);
     std::free(buffer);
     return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A progressive grey JPEG written by hand, every coefficient 0, with any scans: what a file of
+// many cheap scans looks like. One quantisation table, a DC Huffman table with the one code 0
+// (difference category 0) and an AC table of the end-of-band run codes EOB0 .. EOB14 (4 bits
+// each). A DC first scan codes each block's difference, 0 (one bit); a DC refinement scan one
+// correction bit per block; an AC scan, first or refinement, is end-of-band runs of at most
+// 32767 blocks over all of them (no correction bits: no coefficient is nonzero). Every sample
+// decodes as 128.
+// ---------------------------------------------------------------------------------------------
+struct JpegScan {
+    uint8_t ss, se, ah, al;  // spectral selection and successive approximation
+};
+
+// Entropy-coded data: bits most significant first, an FF byte followed by a stuffed 00, the
+// last byte padded with 1 bits.
+class JpegBits {
+public:
+    explicit JpegBits(Bytes& out) : out_(out) {}
+    void put(uint32_t value, int bits) {
+        for (int i = bits - 1; i >= 0; --i) {
+            byte_ = static_cast<uint8_t>(byte_ << 1 | ((value >> i) & 1));
+            if (++count_ < 8) continue;
+            out_.push_back(byte_);
+            if (byte_ == 0xFF) out_.push_back(0);
+            byte_ = 0;
+            count_ = 0;
+        }
+    }
+    void finish() {
+        while (count_ != 0) put(1, 1);
+    }
+
+private:
+    Bytes& out_;
+    uint8_t byte_ = 0;
+    int count_ = 0;
+};
+
+inline Bytes zeroProgressiveJpeg(uint32_t width, uint32_t height,
+                                 const std::vector<JpegScan>& scans) {
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};  // SOI; DQT: table 0, 8-bit, all 1
+    b.insert(b.end(), 64, 1);
+    // SOF2: 8-bit samples, the size, one component (id 1, 1 x 1, table 0).
+    b.insert(b.end(), {0xFF, 0xC2, 0, 11, 8});
+    put8(b, height >> 8);
+    put8(b, height);
+    put8(b, width >> 8);
+    put8(b, width);
+    b.insert(b.end(), {1, 1, 0x11, 0});
+    // DHT: DC table 0, one code of 1 bit for symbol 0; AC table 0, 15 codes of 4 bits for
+    // the symbols 0x00, 0x10 .. 0xE0 (EOBr: a run of 2^r + r more bits).
+    b.insert(b.end(), {0xFF, 0xC4, 0, 20, 0x00, 1});
+    b.insert(b.end(), 15, 0);
+    b.push_back(0);
+    b.insert(b.end(), {0xFF, 0xC4, 0, 34, 0x10, 0, 0, 0, 15});
+    b.insert(b.end(), 12, 0);
+    for (uint8_t r = 0; r < 15; ++r) b.push_back(static_cast<uint8_t>(r << 4));
+    const uint64_t blocks = uint64_t{(width + 7) / 8} * ((height + 7) / 8);
+    for (const JpegScan& s : scans) {
+        b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, s.ss, s.se,
+                           static_cast<uint8_t>(s.ah << 4 | s.al)});
+        JpegBits bits(b);
+        if (s.ss == 0) {
+            for (uint64_t i = 0; i < blocks; ++i) bits.put(0, 1);  // difference 0, or a 0 bit
+        } else {
+            for (uint64_t left = blocks; left > 0;) {
+                const uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, 32767));
+                const int r = std::bit_width(run) - 1;
+                bits.put(static_cast<uint32_t>(r), 4);
+                bits.put(run - (1u << r), r);
+                left -= run;
+            }
+        }
+        bits.finish();
+    }
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// BMP RLE8 data as ImageMagick's encoder writes it: each row padded with index 0 to a multiple
+// of 4 pixels, then cut into runs of equal indices of at most 255 (the padding too, so a row's
+// last run may pass its end), an end of line after every row, an end of bitmap after the last.
+// `indices`: one per pixel, the bottom row first (as the file stores them).
+// ---------------------------------------------------------------------------------------------
+inline Bytes rle8AsImageMagickWrites(uint32_t width, uint32_t height, const Bytes& indices) {
+    const uint32_t padded = (width + 3) / 4 * 4;
+    Bytes b;
+    for (uint32_t y = 0; y < height; ++y) {
+        Bytes row(indices.begin() + static_cast<ptrdiff_t>(size_t{y} * width),
+                  indices.begin() + static_cast<ptrdiff_t>(size_t{y + 1} * width));
+        row.resize(padded, 0);
+        for (uint32_t x = 0; x < padded;) {
+            uint32_t n = 1;
+            while (x + n < padded && n < 255 && row[x + n] == row[x]) ++n;
+            b.insert(b.end(), {static_cast<uint8_t>(n), row[x]});
+            x += n;
+        }
+        b.insert(b.end(), {0, 0});
+    }
+    b.insert(b.end(), {0, 1});
+    return b;
 }
 
 // ---------------------------------------------------------------------------------------------
