@@ -35,11 +35,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "d3d8/tile_options.h"
+#include "d3d8/frame_options.h"
 #include "device_program.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    d3d8::setTileOptions({2, 0});
+    d3d8::setFrameOptions({2, 0});
     return 0;
 }
 

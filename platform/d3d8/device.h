@@ -40,7 +40,7 @@
 //       holds every vertex the primitives read (checked in 64 bits); PrimitiveCount 0 refused
 //   [X] the cached raster::DrawCall is brought up to date only for what Set* calls marked, and
 //       the state derived from it (raster::PreparedDraw) rebuilt only for those parts
-//   [X] Clear and DrawPrimitive go into the deferred frame (raster/tiles.h): the draws are
+//   [X] Clear and DrawPrimitive go into the deferred frame (raster/deferred_frame.h): the draws are
 //       recorded with their vertices, set up and drawn at Present, at a lock of the back
 //       buffer, the depth buffer or a texture, and when the device is freed
 //   [X] Present at the back buffer's size: the frame's bands are drawn and copied onto the
@@ -63,9 +63,9 @@
 //
 // THE DEFERRED FRAME
 //   Clear and DrawPrimitive do not write pixels: a draw is recorded with its vertices and the
-//   state it is drawn with, a clear with its rectangle (raster/tiles.h). When pixels are
+//   state it is drawn with, a clear with its rectangle (raster/deferred_frame.h). When pixels are
 //   needed the frame is set up and drawn by a pool of threads (one per processor the process
-//   may run on, or D3D8_RENDER_THREADS; tile_options.h), in bands of rows: at Present (each
+//   may run on, or D3D8_RENDER_THREADS; frame_options.h), in bands of rows: at Present (each
 //   band's thread then copies its rows onto the window while they are in cache, or draws
 //   them there), at a lock of the back buffer, the depth buffer or one of the device's
 //   textures, and when the device is freed. The frames are exactly those of drawing each call
@@ -115,10 +115,10 @@
 
 #include "com_object.h"
 #include "huge_page_allocator.h"
+#include "raster/deferred_frame.h"
 #include "raster/pipeline.h"
 #include "raster/raster.h"
 #include "raster/thread_pool.h"
-#include "raster/tiles.h"
 #include "render_state.h"
 #include "surface.h"
 #include "texture.h"
@@ -237,7 +237,7 @@ private:
     // The deferred frame, and the textures its draws read: held by binding references until
     // it is drawn, so that releasing one cannot free texels a binned draw still reads.
     raster::ThreadPool pool_;
-    raster::Tiles tiles_;
+    raster::DeferredFrame frame_;
     std::vector<Texture*> pendingTextures_;
 };
 

@@ -1,6 +1,6 @@
 // pipeline.h: a DrawPrimitive call in two steps: the state derived from the call (kept between
 // draws and rebuilt only for the parts that changed), then the primitives, drawn at once or, by
-// the deferred frame (tiles.h), set up later from vertices it fetched and binned.
+// the deferred frame (deferred_frame.h), set up later from vertices it fetched and binned.
 // Needs: nothing beyond the stages of this folder, which it chains in order.
 // Implemented in pipeline.cpp.
 //   [X] what each derived part reads: the vertex layout: FVF, stride, TEXCOORDINDEX; the vertex

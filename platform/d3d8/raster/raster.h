@@ -7,7 +7,7 @@
 //   draw() renders one DrawPrimitive call described by a plain DrawCall into a colour buffer
 //   and a 16-bit depth buffer; clear() fills rectangles of both; present() stretches a colour
 //   buffer onto a window surface. The device goes through the deferred frame instead
-//   (pipeline.h, tiles.h): the same calls recorded, then set up, binned into bands of rows and
+//   (pipeline.h, deferred_frame.h): the same calls recorded, then set up, binned into bands of rows and
 //   drawn by a thread pool (thread_pool.h), with exactly the pixels draw() and clear() write.
 //   The device validates every argument and state before it calls in here; these functions
 //   trust their inputs' sizes and pointers but not the vertex values, which may be anything
@@ -86,7 +86,7 @@
 //   power-of-two texture; eight pixels at a time, with AVX2 where the processor has it, else
 //   SSE2: cpu_features.h) or plain Gouraud; everything else takes the general per-pixel path.
 //   DrawCall::generalPathOnly forces the general path, for tests that compare the two. The
-//   deferred frame draws bands of rows on all processors (tiles.h).
+//   deferred frame draws bands of rows on all processors (deferred_frame.h).
 #pragma once
 
 #include <cstdint>

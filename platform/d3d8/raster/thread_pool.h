@@ -1,4 +1,4 @@
-// thread_pool.h: a fixed set of worker threads that run numbered jobs, for the tiled renderer.
+// thread_pool.h: a fixed set of worker threads that run numbered jobs, for the deferred frame.
 // Needs: C++20 standard library threads. Implemented in thread_pool.cpp.
 //   [X] n threads in all: n - 1 workers and the calling thread, which takes jobs too; n = 1
 //       runs every job on the caller, with no worker started
@@ -12,8 +12,8 @@
 //       of scope), and no worker starts on a run that has returned
 //   [X] the caller and the workers spin before they sleep: frames come every few hundred
 //       microseconds, and a sleeping thread takes tens of microseconds to wake
-//   [ ] run is called from one thread at a time (the device's, or the thread Tiles draws a full
-//       batch on, which Tiles joins before it runs the pool again); jobs may not call run
+//   [ ] run is called from one thread at a time (the device's, or the thread DeferredFrame draws a full
+//       command list on, which it joins before it runs the pool again); jobs may not call run
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,4 @@
-// The deferred, tiled frame through the device: the same frames at every thread count and band
+// The deferred frame through the device: the same frames at every thread count and band
 // height, the pixels in place at each point that needs them, lazy clears read back, and state
 // changed between draws taking effect.
 //
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "d3d8/tile_options.h"
+#include "d3d8/frame_options.h"
 #include "d3dx8.h"
 #include "device_fixture.h"
 
@@ -36,20 +36,20 @@ struct Vertex {
 
 int allThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-// A device on its own MemoryWindow, made with the given tile options (restored afterwards), and
+// A device on its own MemoryWindow, made with the given frame options (restored afterwards), and
 // the few calls the tests draw with.
 class Rig {
 public:
-    Rig(int width, int height, d3d8::TileOptions options)
+    Rig(int width, int height, d3d8::FrameOptions options)
         : width_(width), height_(height), window_(width, height) {
-        d3d8::setTileOptions(options);
+        d3d8::setFrameOptions(options);
         d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
         const HRESULT hr =
             d3d_ ? d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_.handle(),
                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_)
                  : E_FAIL;
-        d3d8::setTileOptions({});
+        d3d8::setFrameOptions({});
         EXPECT_EQ(hr, D3D_OK);
         if (!device_) return;
         EXPECT_EQ(device_->CreateVertexBuffer(kVertices * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf,
@@ -257,54 +257,53 @@ struct SceneRow {
     int width, height;
 };
 
-struct TilingRow {
+struct SplitRow {
     const char* name;
     int threads;  // 0: all
     int bandRows;
-    int maxCommands = 0;  // 0: the default store; a small one draws the frame in many batches
+    int maxCommands = 0;  // 0: the default store; a small one draws the frame in many lists
 };
 
-class SameFrames : public ::testing::TestWithParam<std::tuple<SceneRow, TilingRow>> {};
+class SameFrames : public ::testing::TestWithParam<std::tuple<SceneRow, SplitRow>> {};
 
 // The reference: one thread and one band as tall as any target, which draws every command over
 // the whole scissor in submission order, as drawing at once does.
 TEST_P(SameFrames, AsOneThreadWithOneBand) {
-    const auto& [scene, tiling] = GetParam();
-    Frames reference, tiled;
+    const auto& [scene, split] = GetParam();
+    Frames reference, deferred;
     {
         Rig rig(scene.width, scene.height, {1, 16384});
         ASSERT_NE(rig.device(), nullptr);
         scene.scene(rig, reference);
     }
     {
-        Rig rig(
-            scene.width, scene.height,
-            {tiling.threads ? tiling.threads : allThreads(), tiling.bandRows, tiling.maxCommands});
+        Rig rig(scene.width, scene.height,
+                {split.threads ? split.threads : allThreads(), split.bandRows, split.maxCommands});
         ASSERT_NE(rig.device(), nullptr);
-        scene.scene(rig, tiled);
+        scene.scene(rig, deferred);
     }
     ASSERT_EQ(reference.shown.size(), size_t(scene.width) * scene.height);
-    EXPECT_TRUE(reference.shown == tiled.shown) << "the presented frames differ";
-    EXPECT_TRUE(reference.back == tiled.back) << "the back buffers differ";
-    EXPECT_TRUE(reference.depth == tiled.depth) << "the depth buffers differ";
+    EXPECT_TRUE(reference.shown == deferred.shown) << "the presented frames differ";
+    EXPECT_TRUE(reference.back == deferred.back) << "the back buffers differ";
+    EXPECT_TRUE(reference.depth == deferred.depth) << "the depth buffers differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tilings, SameFrames,
+    Splits, SameFrames,
     ::testing::Combine(::testing::Values(SceneRow{"Demo870x640", demoScene, 870, 640},
                                          SceneRow{"Busy257x193", busyScene, 257, 193}),
-                       ::testing::Values(TilingRow{"OneThreadBands8", 1, 8},
-                                         TilingRow{"TwoThreadsBands8", 2, 8},
-                                         TilingRow{"TwoThreadsBands64", 2, 64},
-                                         TilingRow{"AllThreadsBands8", 0, 8},
-                                         TilingRow{"AllThreadsBands64", 0, 64},
-                                         TilingRow{"AllThreadsOneRowBands", 0, 1},
-                                         // The busy scene's ~2,900 commands in batches of 64,
+                       ::testing::Values(SplitRow{"OneThreadBands8", 1, 8},
+                                         SplitRow{"TwoThreadsBands8", 2, 8},
+                                         SplitRow{"TwoThreadsBands64", 2, 64},
+                                         SplitRow{"AllThreadsBands8", 0, 8},
+                                         SplitRow{"AllThreadsBands64", 0, 64},
+                                         SplitRow{"AllThreadsOneRowBands", 0, 1},
+                                         // The busy scene's ~2,900 commands in lists of 64,
                                          // each drawn while the next is binned, across the
                                          // texture and back-buffer locks.
-                                         TilingRow{"OneThreadBatches64", 1, 8, 64},
-                                         TilingRow{"TwoThreadsBatches64", 2, 8, 64},
-                                         TilingRow{"AllThreadsBatches64", 0, 8, 64})),
+                                         SplitRow{"OneThreadCommandLists64", 1, 8, 64},
+                                         SplitRow{"TwoThreadsCommandLists64", 2, 8, 64},
+                                         SplitRow{"AllThreadsCommandLists64", 0, 8, 64})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
