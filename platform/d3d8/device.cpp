@@ -1,8 +1,7 @@
 // device.cpp: the device's making and freeing, its resources and its back and depth surfaces.
-// Needs: the frame options (frame_options.h) for the pool's threads and the band height, and the
-// caps (caps.h) GetDeviceCaps returns.
+// Needs: the caps (caps.h) GetDeviceCaps returns.
 // How: create() makes the device with its buffers, default states and a pool sized by the frame
-// options; finishDraws draws the deferred frame before a lock and when the device is freed; each
+// options CreateDevice resolved; finishDraws draws the deferred frame before a lock and when the device is freed; each
 // surface is made once and cached.
 #include "device.h"
 
@@ -11,7 +10,6 @@
 #include <utility>
 
 #include "caps.h"
-#include "frame_options.h"
 #include "raster/target.h"
 
 namespace d3d8 {
@@ -27,10 +25,10 @@ D3DMATRIX identity() {
 
 HRESULT Device::create(IDirect3D8* d3d, Object& reporter, HWND window,
                        const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags,
-                       IDirect3DDevice8** out) {
+                       const FrameOptions& options, IDirect3DDevice8** out) {
     Device* device = nullptr;
     try {
-        device = new Device(d3d, window, params, behaviorFlags);
+        device = new Device(d3d, window, params, behaviorFlags, options);
     } catch (const std::bad_alloc&) {
         return reporter.fail(Err::OutOfMemory);
     }
@@ -39,8 +37,8 @@ HRESULT Device::create(IDirect3D8* d3d, Object& reporter, HWND window,
 }
 
 Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params,
-               DWORD behaviorFlags)
-    : ComObject(d3d), d3d_(d3d), window_(window), params_(params), pool_(frameOptions().threads) {
+               DWORD behaviorFlags, const FrameOptions& options)
+    : ComObject(d3d), d3d_(d3d), window_(window), params_(params), pool_(options.threads) {
     const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
     const size_t pixels = static_cast<size_t>(w) * h;  // at most 16384 * 16384
     if (raster::is16Bit(params.BackBufferFormat)) {
@@ -70,7 +68,6 @@ Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params
     // Locks of the back and depth buffers see the deferred frame drawn.
     color_.pending = this;
     depth_.pending = this;
-    const FrameOptions options = frameOptions();
     frame_.setMaxCommands(static_cast<uint32_t>(options.maxCommands));
     frame_.setTargets(colorBuffer(), depthBuffer(), options.bandRows, &pool_);
 }

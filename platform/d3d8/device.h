@@ -114,6 +114,7 @@
 #include <vector>
 
 #include "com_object.h"
+#include "frame_options.h"
 #include "huge_page_allocator.h"
 #include "raster/deferred_frame.h"
 #include "raster/pipeline.h"
@@ -130,10 +131,11 @@ class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevic
                      private PendingDraws {
 public:
     // params has been validated and completed (back buffer size and count filled in) by
-    // IDirect3D8::CreateDevice; window is the live window the device presents into.
+    // IDirect3D8::CreateDevice; window is the live window the device presents into; options
+    // (resolved, every field > 0) the threads and bands its frames are drawn with.
     static HRESULT create(IDirect3D8* d3d, Object& reporter, HWND window,
                           const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags,
-                          IDirect3DDevice8** out);
+                          const FrameOptions& options, IDirect3DDevice8** out);
 
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** ppD3D8) override;
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* pCaps) override;
@@ -192,7 +194,8 @@ private:
 
     static constexpr size_t kWorldMatrices = 256;  // D3DTS_WORLDMATRIX(0..255)
 
-    Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags);
+    Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags,
+           const FrameOptions& options);
     ~Device() override;
 
     D3DMATRIX* transformSlot(D3DTRANSFORMSTATETYPE state);

@@ -1,5 +1,6 @@
 // device_fixture.h: a device on a MemoryWindow for the device tests, and frame read-back helpers.
-// Needs: the d3d8 library and its diagnostics (live-object count), window::MemoryWindow, GoogleTest.
+// Needs: the d3d8 library, its diagnostics (live-object count) and frame options,
+// window::MemoryWindow, GoogleTest.
 //
 // DeviceTest makes the Direct3D object and a windowed device and checks in TearDown that
 // releasing both freed every object of the layer that the test made: a leak or a missing
@@ -12,6 +13,10 @@
 //     protected:
 //         ClearWithoutDepth() : DeviceTest({.autoDepth = false}) {}
 //     };
+//
+// The threads, band height and command list size its frames are drawn with are the settings'
+// `frame` (d3d8::setFrameOptions on the fixture's Direct3D object; 0 fields: the device's
+// defaults), e.g. DeviceTest({.frame = {2, 8}}) for two threads and bands of 8 rows.
 //
 // A further device in a test comes from createDevice(settings, window, &device), so the same
 // leak check covers it.
@@ -26,6 +31,7 @@
 
 #include "d3d8.h"
 #include "d3d8/diagnostics.h"
+#include "d3d8/frame_options.h"
 #include "window/memory_window.h"
 
 namespace d3d8 {
@@ -67,7 +73,8 @@ struct DeviceSettings {
     window::Window* window = nullptr;        // the focus window; null: the fixture's MemoryWindow
     bool nullFocus = false;                  // true: a null focus window (then give deviceWindow)
     window::Window* deviceWindow = nullptr;  // hDeviceWindow; null: none
-    HRESULT expected = D3D_OK;  // what CreateDevice answers; a refusal leaves no device
+    HRESULT expected = D3D_OK;      // what CreateDevice answers; a refusal leaves no device
+    d3d8::FrameOptions frame = {};  // threads, band rows, command list size (0: the defaults)
 };
 
 // The reference count an object has now (AddRef then Release, which leave it unchanged).
@@ -217,6 +224,7 @@ protected:
         pp.EnableAutoDepthStencil = s.autoDepth ? TRUE : FALSE;
         pp.AutoDepthStencilFormat = s.depthFormat;
         pp.hDeviceWindow = s.deviceWindow ? s.deviceWindow->handle() : nullptr;
+        EXPECT_TRUE(d3d8::setFrameOptions(d3d, s.frame));
         const HRESULT result =
             d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, focus ? focus->handle() : nullptr,
                               s.behaviour, &pp, out);
