@@ -5,6 +5,7 @@
 // surface is made once and cached.
 #include "device.h"
 
+#include <cassert>
 #include <new>
 
 #include <utility>
@@ -74,6 +75,8 @@ Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params
 
 void Device::finishDraws() {
     frame_.render();
+    assert(frame_.empty() &&
+           "the textures a recorded draw reads are let go only once the frame is drawn");
     for (Texture* texture : pendingTextures_) texture->unbind();
     pendingTextures_.clear();
 }

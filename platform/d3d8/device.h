@@ -237,10 +237,15 @@ private:
     raster::DrawCall call_;
     raster::PreparedDraw prepared_;  // derived from call_, rebuilt for what changed
 
-    // The deferred frame, and the textures its draws read: held by binding references until
-    // it is drawn, so that releasing one cannot free texels a binned draw still reads.
+    // The threads the frame is set up and drawn on. Declared before frame_, so made before it
+    // and destroyed after it: the frame's destructor joins its drawer thread, which may still
+    // be running the pool.
     raster::ThreadPool pool_;
+    // The deferred frame: the draws and clears since it was last drawn (finishDraws).
     raster::DeferredFrame frame_;
+    // The textures frame_'s draws read, each held once by a binding reference until the frame
+    // is drawn, so that releasing one cannot free texels a recorded draw still reads; let go
+    // only once frame_ is empty (finishDraws asserts it).
     std::vector<Texture*> pendingTextures_;
 };
 

@@ -13,6 +13,7 @@
 #include "deferred_frame.h"
 
 #include <algorithm>
+#include <cassert>
 #include <system_error>
 
 #include "raster.h"
@@ -38,6 +39,7 @@ DeferredFrame::~DeferredFrame() { wait(); }
 void DeferredFrame::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows,
                                ThreadPool* pool) {
     if (!empty()) render();
+    assert(!drawer_.joinable() && "the targets change only while no drawer thread reads them");
     color_ = color;
     depth_ = depth;
     pool_ = pool;
@@ -122,7 +124,7 @@ void DeferredFrame::addClear(bool color, bool depth, const Viewport& viewport, c
 
 // --- drawing -------------------------------------------------------------------------------
 
-void DeferredFrame::setUpStretch(CommandList& list, int stretch, size_t from, size_t to) const {
+void DeferredFrame::setUpStretch(CommandList& list, int stretch, size_t from, size_t to) {
     Bins& bins = list.bins[static_cast<size_t>(stretch)];
     PreparedDraw::LastPlan last;  // this thread's plan cache, for the state it last set up
     uint32_t lastState = UINT32_MAX;
@@ -150,7 +152,7 @@ void DeferredFrame::setUpStretch(CommandList& list, int stretch, size_t from, si
     }
 }
 
-void DeferredFrame::setUp(CommandList& list) const {
+void DeferredFrame::setUp(CommandList& list) {
     // Stretches of about equal work, at most one per thread; an item is not cut.
     const uint64_t work = list.work;
     const int most = static_cast<int>(list.bins.size());
@@ -243,7 +245,7 @@ void DeferredFrame::renderBand(const CommandList& list, int band, const ColorBuf
     }
 }
 
-void DeferredFrame::drawList(CommandList& list, const ColorBuffer* present, bool onto) const {
+void DeferredFrame::drawList(CommandList& list, const ColorBuffer* present, bool onto) {
     if (list.order.empty() && (!present || onto)) return;
     setUp(list);
     // Only bands with work (all of them when the frame is to be copied out).
@@ -281,6 +283,8 @@ void DeferredFrame::makeRoom() {
     wait();  // the other command list is drawn and empty
     CommandList& full = *open_;
     open_ = &lists_[open_ == &lists_[0] ? 1 : 0];
+    assert(open_->order.empty() && open_->work == 0 &&
+           "the command list wait() hands back has been drawn and emptied by the drawer");
     if (!pool_) return drawList(full, nullptr, false);
     try {
         drawer_ = std::thread([this, &full] { drawList(full, nullptr, false); });
@@ -303,6 +307,7 @@ bool DeferredFrame::drawsOnto(const CommandList& list, const ColorBuffer& presen
 void DeferredFrame::render(const ColorBuffer* present) {
     wait();
     drawList(*open_, present, present && drawsOnto(*open_, *present));
+    assert(empty() && "render draws every command list, so the frame is empty afterwards");
 }
 
 }  // namespace raster

@@ -61,6 +61,8 @@ inline constexpr uint32_t kMaxCommands = 1u << 16;
 // The primitives of one recorded run: a large draw is set up on many threads.
 inline constexpr uint32_t kRunPrimitives = 256;
 
+// Its public members are called from one thread at a time (the device's: the recording
+// thread); the frame starts the drawer thread itself and runs the pool from one of the two.
 class DeferredFrame {
 public:
     DeferredFrame();
@@ -128,29 +130,40 @@ private:
         std::vector<int> active;            // the bands a render draws
     };
 
-    void setUp(CommandList& list) const;  // the set-up pass
-    void setUpStretch(CommandList& list, int stretch, size_t from, size_t to) const;
+    // The drawing of one command list, on whichever thread owns it (see lists_): each writes
+    // that list (its bins, then its emptying) and the pixels, and reads the targets.
+    void setUp(CommandList& list);  // the set-up pass
+    void setUpStretch(CommandList& list, int stretch, size_t from, size_t to);
     // onto: the command list is drawn onto present instead of the colour buffer.
     void renderBand(const CommandList& list, int band, const ColorBuffer* present, bool onto) const;
     // Sets up, draws and empties the command list.
-    void drawList(CommandList& list, const ColorBuffer* present, bool onto) const;
+    void drawList(CommandList& list, const ColorBuffer* present, bool onto);
     void makeRoom();  // hands the open command list off when it is full
-    void wait();      // until the command list handed off has been drawn
+    void wait();      // until the command list handed off has been drawn; hands it back
     uint32_t stateFor(const PreparedDraw& prepared);
     // The command list can be drawn onto present instead of being copied there (see above).
     bool drawsOnto(const CommandList& list, const ColorBuffer& present) const;
 
+    // The targets, read by whichever thread draws a command list: written only by
+    // setTargets, which waits for the drawer first.
     ColorBuffer color_;
     DepthBuffer depth_;
     ThreadPool* pool_ = nullptr;
     int bandRows_ = kDefaultBandRows;
     int rows_ = 0;  // rows of the colour buffer
+    // Read and written by the recording thread only.
     uint32_t maxCommands_ = kMaxCommands;
+    uint64_t lastVersion_ = 0;  // the version of open_->states.back()
 
+    // The two command lists. *open_ belongs to the recording thread, which records into it and
+    // draws it at render. While drawer_ is joinable the other list belongs to the drawer
+    // thread, which sets it up, draws it on the pool and empties it, and the recording thread
+    // touches neither it nor the pool; wait() joins the drawer and so hands that list back,
+    // empty. makeRoom() waits before it hands the open list off, so at most one drawer runs,
+    // the pool has one caller at a time and the lists draw in submission order.
     CommandList lists_[2];
-    CommandList* open_ = &lists_[0];  // the command list being recorded
-    uint64_t lastVersion_ = 0;        // the version of open_->states.back()
-    std::thread drawer_;              // joinable while the other command list draws
+    CommandList* open_ = &lists_[0];
+    std::thread drawer_;  // joinable while it owns the list that is not *open_
 };
 
 }  // namespace raster

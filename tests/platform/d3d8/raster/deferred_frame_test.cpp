@@ -323,4 +323,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PoolRow{"AllThreadsManyJobs", 0, 100}, PoolRow{"NoJobs", 4, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef NDEBUG
+// A job that runs the pool again would overwrite the run it belongs to: a debug build stops
+// there, with the rule in its message. (One thread: no worker is left behind by the death.)
+TEST(PoolDeathTest, AJobThatRunsThePoolAgainIsCaught) {
+    raster::ThreadPool pool(1);
+    auto inner = [](int) {};
+    auto outer = [&](int) { pool.run(1, inner); };
+    EXPECT_DEATH(pool.run(1, outer), "one thread at a time");
+}
+#endif
+
 }  // namespace
