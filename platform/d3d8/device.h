@@ -93,14 +93,11 @@
 //   them, so the device outlives everything the application still has.
 //
 // SUPPORTED
-//   primitives        POINTLIST LINELIST LINESTRIP TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES
-//   vertex formats    XYZ, optionally DIFFUSE, with 0 to 8 texture coordinate sets of two
-//                     floats YES (stage 0 reads the set its TEXCOORDINDEX names); others ---
-//   render and stage  every state of d3d8.h is accepted with its documented values and read
-//   states            back; which of them are drawn is raster/raster.h's SUPPORTED table (the
-//                     others, such as fog, ZBIAS, MIPMAPLODBIAS, the TCI_* generation modes
-//                     and texture transforms, are kept and not drawn), and the caps say the
-//                     same (caps.cpp)
+//   drawing           raster/supported.h, one table for primitives, vertex formats, render
+//                     and stage states: every state of d3d8.h is accepted with its documented
+//                     values and read back (SetVertexShader refuses the formats the table
+//                     marks refused); a --- row is kept and not drawn; the caps are built from
+//                     the same table (caps.cpp)
 //   texture formats   A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 A8 L8 A8L8
 //                     DXT1 DXT2 DXT3 DXT4 DXT5 YES; others ---
 //   Clear             TARGET ZBUFFER YES  STENCIL --- (D16 has none)

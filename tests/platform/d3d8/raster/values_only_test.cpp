@@ -21,6 +21,7 @@
 #include "platform/d3d8/raster/sample.h"
 #include "platform/d3d8/raster/setup.h"
 #include "platform/d3d8/raster/span.h"
+#include "platform/d3d8/raster/supported.h"
 #include "platform/d3d8/raster/target.h"
 #include "platform/d3d8/raster/texel_span.h"
 #include "platform/d3d8/raster/thread_pool.h"
