@@ -5,10 +5,12 @@
 //
 // WHAT IT DOES
 //   draw() renders one DrawPrimitive call described by a plain DrawCall into a colour buffer
-//   and a 16-bit depth buffer; clear() fills rectangles of both; present() stretches a colour
-//   buffer onto a window surface. The device goes through the deferred frame instead
-//   (pipeline.h, deferred_frame.h): the same calls recorded, then set up, binned into bands of rows and
-//   drawn by a thread pool (thread_pool.h), with exactly the pixels draw() and clear() write.
+//   and a 16-bit depth buffer at once; clear() fills rectangles of both; present() stretches a
+//   colour buffer onto a window surface. The device draws through the deferred frame instead
+//   (pipeline.h, deferred_frame.h): the same calls recorded, then set up, binned into bands of
+//   rows and drawn by a thread pool (thread_pool.h), with exactly the pixels draw() and
+//   clear() write. draw() is the reference the tests and benchmarks hold the frame to: the
+//   device never calls it (the deferred frame calls clear() and present() per band).
 //   The device validates every argument and state before it calls in here; these functions
 //   trust their inputs' sizes and pointers but not the vertex values, which may be anything
 //   (NaN, infinities, huge, degenerate): such triangles draw something sensible or nothing,
@@ -174,7 +176,8 @@ struct DrawCall {
     bool generalPathOnly = false;
 };
 
-// Renders the call's primitives in order.
+// Renders the call's primitives in order, at once. For tests and benchmarks only: the device
+// records its draws into the deferred frame (deferred_frame.h), which draws the same pixels.
 void draw(const DrawCall& call);
 
 // Fills the intersection of each rectangle with the viewport (all of the viewport when
