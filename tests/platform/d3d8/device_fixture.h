@@ -1,6 +1,6 @@
 // device_fixture.h: a device on a MemoryWindow for the device tests, and frame read-back helpers.
 // Needs: the d3d8 library, its diagnostics (live-object count) and frame options,
-// window::MemoryWindow, GoogleTest.
+// window::MemoryWindow, GoogleTest, the read-back of tests/support/back_buffer.h.
 //
 // DeviceTest makes the Direct3D object and a windowed device and checks in TearDown that
 // releasing both freed every object of the layer that the test made: a leak or a missing
@@ -32,6 +32,7 @@
 #include "d3d8.h"
 #include "d3d8/diagnostics.h"
 #include "d3d8/frame_options.h"
+#include "tests/support/back_buffer.h"
 #include "window/memory_window.h"
 
 namespace d3d8 {
@@ -84,26 +85,14 @@ inline ULONG refCount(IUnknown* object) {
 }
 
 // Every pixel of a surface, row by row (T: uint32_t for 32-bit formats, uint16_t for 16-bit
-// ones), read through LockRect; its description and pitch go to *desc and *pitch when given.
+// ones), read through LockRect (tests/support/back_buffer.h); its description and pitch go to
+// *desc and *pitch when given. A failing call fails the test and gives no pixels.
 template <class T>
 std::vector<T> readSurface(IDirect3DSurface8* surface, D3DSURFACE_DESC* desc = nullptr,
                            INT* pitch = nullptr) {
     std::vector<T> values;
-    D3DSURFACE_DESC d{};
-    EXPECT_EQ(surface->GetDesc(&d), D3D_OK);
-    if (desc) *desc = d;
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (pitch) *pitch = locked.Pitch;
-    if (locked.pBits) {
-        values.resize(static_cast<size_t>(d.Width) * d.Height);
-        for (UINT y = 0; y < d.Height; ++y)
-            std::memcpy(
-                &values[static_cast<size_t>(y) * d.Width],
-                static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                d.Width * sizeof(T));
-        surface->UnlockRect();
-    }
+    const backbuffer::Read read = backbuffer::readSurface(surface, values, desc, pitch);
+    EXPECT_TRUE(read.ok()) << read.call << " failed: 0x" << std::hex << read.result;
     return values;
 }
 
@@ -111,11 +100,9 @@ std::vector<T> readSurface(IDirect3DSurface8* surface, D3DSURFACE_DESC* desc = n
 template <class T = uint32_t>
 std::vector<T> readBackBuffer(IDirect3DDevice8* device, D3DSURFACE_DESC* desc = nullptr,
                               INT* pitch = nullptr) {
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
-    if (!surface) return {};
-    std::vector<T> values = readSurface<T>(surface, desc, pitch);
-    surface->Release();
+    std::vector<T> values;
+    const backbuffer::Read read = backbuffer::readBackBuffer(device, values, desc, pitch);
+    EXPECT_TRUE(read.ok()) << read.call << " failed: 0x" << std::hex << read.result;
     return values;
 }
 
