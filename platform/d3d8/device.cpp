@@ -1,8 +1,8 @@
 // device.cpp: the device's making and freeing, its resources and its back and depth surfaces.
 // Needs: the caps (caps.h) GetDeviceCaps returns.
 // How: create() makes the device with its buffers, default states and a pool sized by the frame
-// options CreateDevice resolved; finishDraws draws the deferred frame before a lock and when the device is freed; each
-// surface is made once and cached.
+// options CreateDevice resolved; finishDraws draws the deferred frame before a lock and when
+// the device is freed; each surface is made once and cached.
 #include "device.h"
 
 #include <cassert>
