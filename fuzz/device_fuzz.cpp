@@ -29,19 +29,14 @@
 // DEVICE_FUZZ_TRACE=1 in the environment prints each operation and what each draw changed, to
 // see what an input does.
 //
-// Each device draws its frames on two worker threads (bands of the default height), whatever
-// the machine: the deferred frame's hand-over between threads is exercised on every input, and a
-// new device per input does not start a thread per processor.
+// Each device draws its frames on two threads (bands of the default height), whatever the
+// machine (Program::create sets its Direct3D object's frame options): the deferred frame's
+// hand-over between threads is exercised on every input, and a new device per input does not
+// start a thread per processor.
 #include <cstddef>
 #include <cstdint>
 
-#include "d3d8/tile_options.h"
 #include "device_program.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    d3d8::setTileOptions({2, 0});
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     devicefuzz::runProgram(data, size);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "d3d8.h"
+#include "d3d8/frame_options.h"
 #include "device_checks.h"
 #include "window/memory_window.h"
 
@@ -234,6 +235,9 @@ bool Program::create() {
     window_.emplace(w, h);
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     require(d3d_ != nullptr, "no Direct3D object", "Direct3DCreate8");
+    // Two threads whatever the machine: the hand-over between them on every input, and no
+    // thread per processor started for each input's device.
+    require(d3d8::setFrameOptions(d3d_, {2, 0}), "frame options refused", "setFrameOptions");
 
     const uint8_t options = in_.byte();
     // Bits 3 and 4 choose the desktop: 32 bits (X8R8G8B8), 16 (R5G6B5) or 15 (X1R5G5B5).

@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <thread>
 #include <utility>
+
+#include "tests/support/ppm.h"
 
 #ifdef DEMO_HAVE_OSMESA
 #define GL_GLEXT_PROTOTYPES 1
@@ -362,21 +363,9 @@ void LlvmpipeFrame::drawQuads(int count, int size) {
 
 bool LlvmpipeFrame::writePpm(const std::string& path) const {
     if (readback_.empty() || width_ <= 0 || height_ <= 0) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", width_, height_);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width_) * 3);
-    bool good = true;
-    for (int y = height_ - 1; y >= 0 && good; --y) {
-        const std::uint32_t* src = readback_.data() + static_cast<std::size_t>(y) * width_;
-        for (int x = 0; x < width_; ++x) {
-            row[x * 3 + 0] = static_cast<unsigned char>(src[x] >> 16);
-            row[x * 3 + 1] = static_cast<unsigned char>(src[x] >> 8);
-            row[x * 3 + 2] = static_cast<unsigned char>(src[x]);
-        }
-        good = std::fwrite(row.data(), 1, row.size(), f) == row.size();
-    }
-    return std::fclose(f) == 0 && good;
+    // The read-back is bottom-up (OpenGL's rows): its last row is the picture's top.
+    return ppm::write(path, width_, height_,
+                      readback_.data() + static_cast<std::size_t>(height_ - 1) * width_, -width_);
 }
 
 }  // namespace peer

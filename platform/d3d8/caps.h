@@ -4,10 +4,10 @@
 //   [X] one table of capabilities, true of every device the layer makes (HAL, adapter 0)
 //   [X] a format check for textures, render targets and depth buffers on a display format
 //       (X8R8G8B8, R5G6B5, X1R5G5B5)
-//   [X] the caps say what the rasterizer follows (raster.h, SUPPORTED) and nothing more:
-//       COLORWRITEENABLE and BLENDOP are drawn; no fog, dithering, ZBIAS, MIPMAPLODBIAS,
-//       anisotropy, w-buffer, texture coordinate generation (VertexProcessingCaps TEXGEN) or
-//       projected texture coordinates (TextureCaps PROJECTED), one stage, one-pixel points
+//   [X] the caps say what the rasterizer draws and nothing more: they are built from its one
+//       table (raster/supported.h), each field it names holding exactly the bits of its YES
+//       rows, and the counts (stages, coordinate sets, point size, anisotropy, clip planes)
+//       from its kLimits
 //   [X] on X8R8G8B8, R5G6B5 and X1R5G5B5 displays: texture formats as CreateTexture makes them
 //       (texture.h: the 32-bit, 16-bit and 8-bit formats and DXT1..DXT5); render target the
 //       display's format (the back buffer); depth D16; nothing on others

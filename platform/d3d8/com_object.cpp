@@ -1,18 +1,23 @@
 // com_object.cpp: reference counts, the live-object count and the kept failures.
 // Needs: nothing beyond its header.
 // How: Release compares the outside references (refs_ - bindings_) before and after, and
-// releases the owner as the last step, after this object is done with its own state.
+// releases the owner as the last step, after this object is done with its own state. The
+// live-object count is atomic and the layer-wide failure thread_local (see below).
 #include "com_object.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace d3d8 {
 namespace {
 
-// The layer runs on the application's one thread (the device is never made multithreaded);
-// thread_local keeps test threads, if any, apart.
+// The layer's calls come from the application's threads, one at a time for each object (a
+// device is never made multithreaded, and its pool's threads make, free and refuse nothing).
+// Different objects may still be used on different threads at once (tests do): the last
+// layer-wide refusal is kept per thread, and the live count, which every object's making and
+// freeing changes, is atomic.
 thread_local Err lastGlobal = Err::None;
-long live = 0;
+std::atomic<long> live{0};
 
 struct Row {
     Err id;

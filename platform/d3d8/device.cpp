@@ -1,18 +1,17 @@
 // device.cpp: the device's making and freeing, its resources and its back and depth surfaces.
-// Needs: the tile options (tile_options.h) for the pool's threads and the band height, and the
-// caps (caps.h) GetDeviceCaps returns.
-// How: create() makes the device with its buffers, default states and a pool sized by the tile
-// options; finishDraws draws the deferred frame before a lock and when the device is freed; each
-// surface is made once and cached.
+// Needs: the caps (caps.h) GetDeviceCaps returns.
+// How: create() makes the device with its buffers, default states and a pool sized by the frame
+// options CreateDevice resolved; finishDraws draws the deferred frame before a lock and when
+// the device is freed; each surface is made once and cached.
 #include "device.h"
 
+#include <cassert>
 #include <new>
 
 #include <utility>
 
 #include "caps.h"
 #include "raster/target.h"
-#include "tile_options.h"
 
 namespace d3d8 {
 namespace {
@@ -27,10 +26,10 @@ D3DMATRIX identity() {
 
 HRESULT Device::create(IDirect3D8* d3d, Object& reporter, HWND window,
                        const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags,
-                       IDirect3DDevice8** out) {
+                       const FrameOptions& options, IDirect3DDevice8** out) {
     Device* device = nullptr;
     try {
-        device = new Device(d3d, window, params, behaviorFlags);
+        device = new Device(d3d, window, params, behaviorFlags, options);
     } catch (const std::bad_alloc&) {
         return reporter.fail(Err::OutOfMemory);
     }
@@ -39,8 +38,8 @@ HRESULT Device::create(IDirect3D8* d3d, Object& reporter, HWND window,
 }
 
 Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params,
-               DWORD behaviorFlags)
-    : ComObject(d3d), d3d_(d3d), window_(window), params_(params), pool_(tileOptions().threads) {
+               DWORD behaviorFlags, const FrameOptions& options)
+    : ComObject(d3d), d3d_(d3d), window_(window), params_(params), pool_(options.threads) {
     const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
     const size_t pixels = static_cast<size_t>(w) * h;  // at most 16384 * 16384
     if (raster::is16Bit(params.BackBufferFormat)) {
@@ -70,13 +69,14 @@ Device::Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params
     // Locks of the back and depth buffers see the deferred frame drawn.
     color_.pending = this;
     depth_.pending = this;
-    const TileOptions options = tileOptions();
-    tiles_.setMaxCommands(static_cast<uint32_t>(options.maxCommands));
-    tiles_.setTargets(colorBuffer(), depthBuffer(), options.bandRows, &pool_);
+    frame_.setMaxCommands(static_cast<uint32_t>(options.maxCommands));
+    frame_.setTargets(colorBuffer(), depthBuffer(), options.bandRows, &pool_);
 }
 
 void Device::finishDraws() {
-    tiles_.render();
+    frame_.render();
+    assert(frame_.empty() &&
+           "the textures a recorded draw reads are let go only once the frame is drawn");
     for (Texture* texture : pendingTextures_) texture->unbind();
     pendingTextures_.clear();
 }

@@ -40,7 +40,7 @@
 //       holds every vertex the primitives read (checked in 64 bits); PrimitiveCount 0 refused
 //   [X] the cached raster::DrawCall is brought up to date only for what Set* calls marked, and
 //       the state derived from it (raster::PreparedDraw) rebuilt only for those parts
-//   [X] Clear and DrawPrimitive go into the deferred frame (raster/tiles.h): the draws are
+//   [X] Clear and DrawPrimitive go into the deferred frame (raster/deferred_frame.h): the draws are
 //       recorded with their vertices, set up and drawn at Present, at a lock of the back
 //       buffer, the depth buffer or a texture, and when the device is freed
 //   [X] Present at the back buffer's size: the frame's bands are drawn and copied onto the
@@ -63,9 +63,9 @@
 //
 // THE DEFERRED FRAME
 //   Clear and DrawPrimitive do not write pixels: a draw is recorded with its vertices and the
-//   state it is drawn with, a clear with its rectangle (raster/tiles.h). When pixels are
+//   state it is drawn with, a clear with its rectangle (raster/deferred_frame.h). When pixels are
 //   needed the frame is set up and drawn by a pool of threads (one per processor the process
-//   may run on, or D3D8_RENDER_THREADS; tile_options.h), in bands of rows: at Present (each
+//   may run on, or D3D8_RENDER_THREADS; frame_options.h), in bands of rows: at Present (each
 //   band's thread then copies its rows onto the window while they are in cache, or draws
 //   them there), at a lock of the back buffer, the depth buffer or one of the device's
 //   textures, and when the device is freed. The frames are exactly those of drawing each call
@@ -93,14 +93,11 @@
 //   them, so the device outlives everything the application still has.
 //
 // SUPPORTED
-//   primitives        POINTLIST LINELIST LINESTRIP TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES
-//   vertex formats    XYZ, optionally DIFFUSE, with 0 to 8 texture coordinate sets of two
-//                     floats YES (stage 0 reads the set its TEXCOORDINDEX names); others ---
-//   render and stage  every state of d3d8.h is accepted with its documented values and read
-//   states            back; which of them are drawn is raster/raster.h's SUPPORTED table (the
-//                     others, such as fog, ZBIAS, MIPMAPLODBIAS, the TCI_* generation modes
-//                     and texture transforms, are kept and not drawn), and the caps say the
-//                     same (caps.cpp)
+//   drawing           raster/supported.h, one table for primitives, vertex formats, render
+//                     and stage states: every state of d3d8.h is accepted with its documented
+//                     values and read back (SetVertexShader refuses the formats the table
+//                     marks refused); a --- row is kept and not drawn; the caps are built from
+//                     the same table (caps.cpp)
 //   texture formats   A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 A8 L8 A8L8
 //                     DXT1 DXT2 DXT3 DXT4 DXT5 YES; others ---
 //   Clear             TARGET ZBUFFER YES  STENCIL --- (D16 has none)
@@ -114,11 +111,12 @@
 #include <vector>
 
 #include "com_object.h"
+#include "frame_options.h"
 #include "huge_page_allocator.h"
+#include "raster/deferred_frame.h"
 #include "raster/pipeline.h"
 #include "raster/raster.h"
 #include "raster/thread_pool.h"
-#include "raster/tiles.h"
 #include "render_state.h"
 #include "surface.h"
 #include "texture.h"
@@ -130,10 +128,11 @@ class Device final : public ComObject<IDirect3DDevice8, IUnknown, IDirect3DDevic
                      private PendingDraws {
 public:
     // params has been validated and completed (back buffer size and count filled in) by
-    // IDirect3D8::CreateDevice; window is the live window the device presents into.
+    // IDirect3D8::CreateDevice; window is the live window the device presents into; options
+    // (resolved, every field > 0) the threads and bands its frames are drawn with.
     static HRESULT create(IDirect3D8* d3d, Object& reporter, HWND window,
                           const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags,
-                          IDirect3DDevice8** out);
+                          const FrameOptions& options, IDirect3DDevice8** out);
 
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** ppD3D8) override;
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS8* pCaps) override;
@@ -192,7 +191,8 @@ private:
 
     static constexpr size_t kWorldMatrices = 256;  // D3DTS_WORLDMATRIX(0..255)
 
-    Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags);
+    Device(IDirect3D8* d3d, HWND window, const D3DPRESENT_PARAMETERS& params, DWORD behaviorFlags,
+           const FrameOptions& options);
     ~Device() override;
 
     D3DMATRIX* transformSlot(D3DTRANSFORMSTATETYPE state);
@@ -234,10 +234,15 @@ private:
     raster::DrawCall call_;
     raster::PreparedDraw prepared_;  // derived from call_, rebuilt for what changed
 
-    // The deferred frame, and the textures its draws read: held by binding references until
-    // it is drawn, so that releasing one cannot free texels a binned draw still reads.
+    // The threads the frame is set up and drawn on. Declared before frame_, so made before it
+    // and destroyed after it: the frame's destructor joins its drawer thread, which may still
+    // be running the pool.
     raster::ThreadPool pool_;
-    raster::Tiles tiles_;
+    // The deferred frame: the draws and clears since it was last drawn (finishDraws).
+    raster::DeferredFrame frame_;
+    // The textures frame_'s draws read, each held once by a binding reference until the frame
+    // is drawn, so that releasing one cannot free texels a recorded draw still reads; let go
+    // only once frame_ is empty (finishDraws asserts it).
     std::vector<Texture*> pendingTextures_;
 };
 

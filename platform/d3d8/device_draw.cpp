@@ -1,7 +1,7 @@
 // device_draw.cpp: scenes, Clear, DrawPrimitive and Present.
 // Needs: the window seam (window::Window) to present through.
 // How: updateDerived brings the DrawCall up to date for the marked parts and rebuilds the
-// matching PreparedDraw parts; DrawPrimitive records into tiles_, Present renders it onto the
+// matching PreparedDraw parts; DrawPrimitive records into frame_, Present renders it onto the
 // window.
 #include <algorithm>
 
@@ -57,7 +57,7 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
     }
     if (targetsLocked()) return fail(Err::TargetLocked);
     // Noted in the deferred frame: each band's thread clears its own rows when it draws.
-    tiles_.addClear((Flags & D3DCLEAR_TARGET) != 0, (Flags & D3DCLEAR_ZBUFFER) != 0,
+    frame_.addClear((Flags & D3DCLEAR_TARGET) != 0, (Flags & D3DCLEAR_ZBUFFER) != 0,
                     toRaster(viewport_), Count > 0 ? pRects : nullptr, Count, Color, Z);
     return D3D_OK;
 }
@@ -166,7 +166,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
         texture->bind();
         pendingTextures_.push_back(texture);
     }
-    tiles_.addDraw(call_, prepared_);
+    frame_.addDraw(call_, prepared_);
     return D3D_OK;
 }
 
@@ -193,7 +193,7 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
         if (frame.width == static_cast<int>(color_.width) &&
             frame.height == static_cast<int>(color_.height)) {
             // Each band's thread draws its rows, then copies them while they are in cache.
-            tiles_.render(&dst);
+            frame_.render(&dst);
             finishDraws();
         } else {
             finishDraws();

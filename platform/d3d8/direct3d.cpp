@@ -19,12 +19,15 @@
 //   [X] every refusal leaves *ppReturnedDeviceInterface null and the parameters unchanged
 //   [X] GetDeviceCaps and CheckDeviceFormat for HAL on adapter 0 (caps.h); REF and SW:
 //       D3DERR_NOTAVAILABLE
+//   [X] the frame options (frame_options.h) are kept per object: each device takes those its
+//       Direct3D object holds when it is made, resolved then
 //   [ ] COPY and FLIP swap effects, multisampling, more back buffers, full screen, a device
 //       safe for several threads (D3DCREATE_MULTITHREADED)
 #include <new>
 
 #include "caps.h"
 #include "device.h"
+#include "frame_options.h"
 #include "window/window.h"
 
 namespace d3d8 {
@@ -145,17 +148,30 @@ public:
             return fail(Err::BackBufferTooLarge);
         params.BackBufferCount = 1;
 
-        const HRESULT hr = Device::create(this, *this, windowHandle, params, BehaviorFlags, out);
+        const HRESULT hr = Device::create(this, *this, windowHandle, params, BehaviorFlags,
+                                          resolveFrameOptions(frameOptions_), out);
         if (FAILED(hr)) return hr;
         *pp = params;
         return D3D_OK;
     }
 
+    void setFrameOptions(const FrameOptions& options) { frameOptions_ = options; }
+
 private:
     ~Direct3D() override = default;
+
+    FrameOptions frameOptions_;  // as asked: resolved for each device made
 };
 
 }  // namespace
+
+bool setFrameOptions(IDirect3D8* d3d, const FrameOptions& options) {
+    auto* object = dynamic_cast<Direct3D*>(d3d);
+    if (!object) return false;
+    object->setFrameOptions(options);
+    return true;
+}
+
 }  // namespace d3d8
 
 IDirect3D8* WINAPI Direct3DCreate8(UINT SDKVersion) {

@@ -1,9 +1,10 @@
 // pipeline.cpp: one DrawPrimitive call through the stages, in order.
-// Needs: nothing beyond the stages it chains and the deferred frame (tiles.h) it bins into.
+// Needs: nothing beyond the stages it chains and the bins (bins.h) it sets up into.
 // How: prepareDraw rebuilds only the parts the caller marks; drawPrepared and binPrepared walk
 // the primitives through the stages, handing each one to its span, line or point function or
 // to the frame's bins.
 #include "pipeline.h"
+#include "bins.h"
 #include "clip.h"
 #include "combine.h"
 #include "general_pixel.h"
@@ -13,7 +14,6 @@
 #include "raster_wire.h"
 #include "setup.h"
 #include "span.h"
-#include "tiles.h"
 #include "transform.h"
 #include "vertex_fetch.h"
 

@@ -1,6 +1,6 @@
 // pipeline.h: a DrawPrimitive call in two steps: the state derived from the call (kept between
 // draws and rebuilt only for the parts that changed), then the primitives, drawn at once or, by
-// the deferred frame (tiles.h), set up later from vertices it fetched and binned.
+// the deferred frame (deferred_frame.h), set up later from vertices it fetched and binned.
 // Needs: nothing beyond the stages of this folder, which it chains in order.
 // Implemented in pipeline.cpp.
 //   [X] what each derived part reads: the vertex layout: FVF, stride, TEXCOORDINDEX; the vertex
@@ -16,8 +16,8 @@
 //       shading, clip, divide and map, cull by the clipped polygon's winding, then fill:
 //       SOLID spans, WIREFRAME edges as lines (culled first), POINT vertices
 //   [X] each set-up triangle, line or point is drawn at once, or binned with its span, line or
-//       point function into a Bins of the deferred frame, which draws it later with the same
-//       functions
+//       point function into a Bins (bins.h), which the deferred frame draws later with the
+//       same functions
 //   [X] a run of primitives (first .. first + count - 1 of the call, numbered as in the call)
 //       gives the same primitives from the call's vertices or from vertices fetched ahead
 //   [X] binPrepared reads nothing but its arguments and writes nothing but bins and last: runs
@@ -109,7 +109,8 @@ void runVertices(D3DPRIMITIVETYPE type, uint64_t first, uint64_t count, uint64_t
 void prepareDraw(const DrawCall& call, uint32_t parts, PreparedDraw& out);
 
 // Draws the call's primitives (type, count, vertices) with the prepared state into the buffers
-// at once. Updates prepared's lastPlan only.
+// at once. Updates prepared's lastPlan only. Drawing at once is draw()'s (raster.h), the
+// reference of the tests and benchmarks; the device bins instead (binPrepared).
 void drawPrepared(const DrawCall& call, PreparedDraw& prepared);
 
 // Sets up the run's primitives with the prepared state and bins them into bins, each command

@@ -5,10 +5,12 @@
 //
 // WHAT IT DOES
 //   draw() renders one DrawPrimitive call described by a plain DrawCall into a colour buffer
-//   and a 16-bit depth buffer; clear() fills rectangles of both; present() stretches a colour
-//   buffer onto a window surface. The device goes through the deferred frame instead
-//   (pipeline.h, tiles.h): the same calls recorded, then set up, binned into bands of rows and
-//   drawn by a thread pool (thread_pool.h), with exactly the pixels draw() and clear() write.
+//   and a 16-bit depth buffer at once; clear() fills rectangles of both; present() stretches a
+//   colour buffer onto a window surface. The device draws through the deferred frame instead
+//   (pipeline.h, deferred_frame.h): the same calls recorded, then set up, binned into bands of
+//   rows and drawn by a thread pool (thread_pool.h), with exactly the pixels draw() and
+//   clear() write. draw() is the reference the tests and benchmarks hold the frame to: the
+//   device never calls it (the deferred frame calls clear() and present() per band).
 //   The device validates every argument and state before it calls in here; these functions
 //   trust their inputs' sizes and pointers but not the vertex values, which may be anything
 //   (NaN, infinities, huge, degenerate): such triangles draw something sensible or nothing,
@@ -32,52 +34,10 @@
 //   with every odd triangle reordered; D16 depth round(z * 65535); point sampling at
 //   (floor(frac(u) * W), floor(frac(v) * H)) of level 0, perspective-correct.
 //
-// SUPPORTED (every YES is drawn by the rule its stage file gives; --- is accepted by the
-// device, kept, and not drawn)
-//   primitives      TRIANGLELIST TRIANGLESTRIP TRIANGLEFAN YES   LINELIST LINESTRIP POINTLIST YES
-//   vertex format   XYZ YES  DIFFUSE YES (absent: 0xFFFFFFFF)  TEX0..TEX8 of two floats YES
-//                   NORMAL PSIZE SPECULAR skipped  XYZRHW, blend weights, other set sizes ---
-//   fill            SOLID YES  WIREFRAME YES (diamond-exit lines, culled first)  POINT YES
-//   cull            NONE CW CCW YES          shade   GOURAUD FLAT YES (PHONG as GOURAUD)
-//   depth           all D3DCMP_* YES, ZWRITEENABLE YES, no buffer or ZENABLE FALSE: no test;
-//                   ZENABLE USEW as TRUE (a z-buffer, no w-buffer); ZBIAS ---
-//   stage 0         DISABLE SELECTARG1/2 MODULATE(2X/4X) ADD ADDSIGNED(2X) SUBTRACT ADDSMOOTH
-//                   BLEND*ALPHA BLENDTEXTUREALPHAPM MODULATE*_ADD* DOTPRODUCT3 MULTIPLYADD
-//                   LERP YES; PREMODULATE BUMPENVMAP* --- (act as SELECTARG1: they need
-//                   stage 1)
-//   arguments       DIFFUSE CURRENT TEXTURE TFACTOR YES (the diffuse as interpolated, with
-//                   its fraction; the stage rounds once, at its output), COMPLEMENT
-//                   ALPHAREPLICATE YES, SPECULAR TEMP read 0; no texture bound: a colour
-//                   operation that reads TEXTURE makes the stage DISABLE, an alpha one gives
-//                   the diffuse alpha; COLORARG0 ALPHAARG0 YES; RESULTARG (the result is always
-//                   CURRENT) ---
-//   coordinates     TEXCOORDINDEX YES (the set in its low word; a set the vertex lacks reads
-//                   (0, 0)); its D3DTSS_TCI_* generation modes --- (read as PASSTHRU);
-//                   TEXTURETRANSFORMFLAGS DISABLE YES, COUNT1..4 and PROJECTED --- (read as
-//                   DISABLE, the D3DTS_TEXTUREn matrices are not applied)
-//   stages 1..7     ---
-//   sampling        MAGFILTER MINFILTER POINT LINEAR YES (NONE, ANISOTROPIC, FLATCUBIC,
-//                   GAUSSIANCUBIC as POINT); MIPFILTER NONE POINT LINEAR YES (the others as
-//                   POINT); MAXMIPLEVEL YES;
-//                   WRAP MIRROR CLAMP BORDER MIRRORONCE YES; BORDERCOLOR YES;
-//                   MIPMAPLODBIAS YES; MAXANISOTROPY ADDRESSW ---; BUMPENV* ---
-//   alpha           ALPHATESTENABLE YES (on the alpha before rounding), ALPHABLENDENABLE YES
-//                   (all D3DBLEND_*), BLENDOP ADD SUBTRACT REVSUBTRACT MIN MAX YES,
-//                   destination alpha reads 255
-//   colour write    COLORWRITEENABLE YES (per channel; depth is written all the same)
-//   targets         X8R8G8B8 YES; R5G6B5 X1R5G5B5 YES (the top bits of the 8-bit result, no
-//                   dithering; read back for blending by replicating the top bits)
-//   lighting        LIGHTING YES: vertices have no normals, so black with the vertex alpha;
-//                   AMBIENT, COLORVERTEX, the material sources, LOCALVIEWER,
-//                   NORMALIZENORMALS --- ; SPECULARENABLE --- ; fog (FOGENABLE, FOGCOLOR,
-//                   FOGTABLEMODE, FOGVERTEXMODE, FOGSTART, FOGEND, FOGDENSITY,
-//                   RANGEFOGENABLE) ---
-//   clipping        always (CLIPPING FALSE promises vertices inside, where clipping changes
-//                   nothing); CLIPPLANEENABLE (user clip planes) ---; LASTPIXEL YES
-//   other states    DITHERENABLE (no dithering), EDGEANTIALIAS, LINEPATTERN, WRAP0..7,
-//                   stencil (no stencil buffer), point size and sprites (points are one
-//                   pixel), VERTEXBLEND INDEXEDVERTEXBLENDENABLE TWEENFACTOR (WORLDMATRIX 1..255
-//                   are kept, not used), multisampling, patches ---
+// SUPPORTED
+//   supported.h: one table of every primitive type, vertex format, render and stage state and
+//   value, YES (drawn by the rule its stage file gives) or --- (accepted by the device, kept,
+//   not drawn), with the capability bits that report it; the device's caps are built from it.
 
 // SPEED
 //   Span functions are chosen once per draw (through the device: once per change of the
@@ -86,7 +46,7 @@
 //   power-of-two texture; eight pixels at a time, with AVX2 where the processor has it, else
 //   SSE2: cpu_features.h) or plain Gouraud; everything else takes the general per-pixel path.
 //   DrawCall::generalPathOnly forces the general path, for tests that compare the two. The
-//   deferred frame draws bands of rows on all processors (tiles.h).
+//   deferred frame draws bands of rows on all processors (deferred_frame.h).
 #pragma once
 
 #include <cstdint>
@@ -216,7 +176,8 @@ struct DrawCall {
     bool generalPathOnly = false;
 };
 
-// Renders the call's primitives in order.
+// Renders the call's primitives in order, at once. For tests and benchmarks only: the device
+// records its draws into the deferred frame (deferred_frame.h), which draws the same pixels.
 void draw(const DrawCall& call);
 
 // Fills the intersection of each rectangle with the viewport (all of the viewport when

@@ -6,8 +6,11 @@
 // only while it is unfinished. The caller takes jobs as well, then waits until done_ reaches
 // the count and no worker is inside; it spins before it sleeps, and the last worker to leave
 // wakes it (a sleeping caller costs a frame tens of microseconds). A worker spins a few
-// thousand pauses (kSpins) before it sleeps.
+// thousand pauses (kSpins) before it sleeps. A debug build marks the run taken (running_) and
+// asserts that no other caller is inside.
 #include "thread_pool.h"
+
+#include <cassert>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -91,6 +94,15 @@ void ThreadPool::workerLoop() {
 }
 
 void ThreadPool::runJobs(int count, JobFn fn, void* arg) {
+#ifndef NDEBUG
+    const bool another = running_.exchange(true, std::memory_order_acquire);
+    assert(!another &&
+           "ThreadPool::run is called from one thread at a time, and never from one of its jobs");
+    struct Leave {
+        std::atomic<bool>& running;
+        ~Leave() { running.store(false, std::memory_order_release); }
+    } leave{running_};
+#endif
     if (count <= 0) return;
     if (workers_.empty() || count == 1) {
         for (int i = 0; i < count; ++i) fn(arg, i);

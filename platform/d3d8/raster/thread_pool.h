@@ -1,4 +1,4 @@
-// thread_pool.h: a fixed set of worker threads that run numbered jobs, for the tiled renderer.
+// thread_pool.h: a fixed set of worker threads that run numbered jobs, for the deferred frame.
 // Needs: C++20 standard library threads. Implemented in thread_pool.cpp.
 //   [X] n threads in all: n - 1 workers and the calling thread, which takes jobs too; n = 1
 //       runs every job on the caller, with no worker started
@@ -12,8 +12,9 @@
 //       of scope), and no worker starts on a run that has returned
 //   [X] the caller and the workers spin before they sleep: frames come every few hundred
 //       microseconds, and a sleeping thread takes tens of microseconds to wake
-//   [ ] run is called from one thread at a time (the device's, or the thread Tiles draws a full
-//       batch on, which Tiles joins before it runs the pool again); jobs may not call run
+//   [X] run is called from one thread at a time (the device's, or the thread DeferredFrame
+//       draws a full command list on, which it joins before it runs the pool again), and never
+//       from one of its jobs: a debug build asserts it (running_)
 #pragma once
 
 #include <atomic>
@@ -39,6 +40,8 @@ public:
 
     int threads() const { return static_cast<int>(workers_.size()) + 1; }
 
+    // Only one thread at a time may be inside run, and a job may not call it: the current run
+    // is one set of members (fn_ .. done_), which a second caller would overwrite.
     template <class Job>
     void run(int count, Job& job) {
         runJobs(
@@ -66,6 +69,9 @@ private:
     std::atomic<uint64_t> generation_{0};  // bumped by every run
     std::atomic<int> busy_{0};             // workers inside takeJobs for the current run
     bool stopping_ = false;
+    // A caller is inside run: checked (and set) in debug builds only, where a second caller or
+    // a job's own call trips an assert. Always declared, so the class is the same either way.
+    std::atomic<bool> running_{false};
 };
 
 }  // namespace raster

@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "tests/dx/on_device/on_device_fixture.h"
+#include "tests/support/back_buffer.h"
+#include "tests/support/ppm.h"
 
 #ifndef DX_ON_DEVICE_FRAME_PPM
 #error "DX_ON_DEVICE_FRAME_PPM: where the frame is saved (set by CMakeLists.txt)"
@@ -35,25 +36,13 @@ protected:
 // LockRect; also checks the buffer's size and format.
 std::vector<uint32_t> readBackBuffer(IDirect3DDevice8* device) {
     std::vector<uint32_t> pixels;
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
-    if (surface == nullptr) return pixels;
     D3DSURFACE_DESC desc{};
-    EXPECT_EQ(surface->GetDesc(&desc), D3D_OK);
+    const backbuffer::Read read = backbuffer::readBackBuffer(device, pixels, &desc);
+    EXPECT_TRUE(read.ok()) << read.call << " failed";
     EXPECT_EQ(desc.Width, UINT{kWidth});
     EXPECT_EQ(desc.Height, UINT{kHeight});
     EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (locked.pBits != nullptr) {
-        for (UINT y = 0; y < desc.Height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const unsigned char*>(locked.pBits) + y * locked.Pitch);
-            for (UINT x = 0; x < desc.Width; ++x) pixels.push_back(row[x] & kRgb);
-        }
-        EXPECT_EQ(surface->UnlockRect(), D3D_OK);
-    }
-    surface->Release();
+    for (uint32_t& p : pixels) p &= kRgb;
     return pixels;
 }
 
@@ -215,18 +204,8 @@ TEST_F(DemoFrameTest, SecondPaintShowsTheSamePicture) {
 
 // The frame as a binary PPM for people to look at.
 TEST_F(DemoFrameTest, SavesTheFrameAsPpm) {
-    std::FILE* f = std::fopen(DX_ON_DEVICE_FRAME_PPM, "wb");
-    ASSERT_NE(f, nullptr) << "cannot write " << DX_ON_DEVICE_FRAME_PPM;
-    std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
-    std::vector<unsigned char> rgb;
-    rgb.reserve(size_t{kWidth} * kHeight * 3);
-    for (uint32_t p : shown()) {
-        rgb.push_back(static_cast<unsigned char>(p >> 16));
-        rgb.push_back(static_cast<unsigned char>(p >> 8));
-        rgb.push_back(static_cast<unsigned char>(p));
-    }
-    EXPECT_EQ(std::fwrite(rgb.data(), 1, rgb.size(), f), rgb.size());
-    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_TRUE(ppm::write(DX_ON_DEVICE_FRAME_PPM, kWidth, kHeight, shown()))
+        << "cannot write " << DX_ON_DEVICE_FRAME_PPM;
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// IDirect3D8::GetDeviceCaps, IDirect3DDevice8::GetDeviceCaps and IDirect3D8::CheckDeviceFormat.
+// IDirect3D8::GetDeviceCaps, IDirect3DDevice8::GetDeviceCaps and IDirect3D8::CheckDeviceFormat;
+// the caps against the rasterizer's table of what is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "d3d8/raster/supported.h"
 #include "device_fixture.h"
 
 namespace {
@@ -62,6 +66,42 @@ TEST_F(CapsTest, CapsLeaveOutWhatIsNotDrawn) {
     EXPECT_EQ(caps.MaxUserClipPlanes, 0u);
     EXPECT_EQ(caps.MaxPointSize, 1.0f);
     EXPECT_EQ(caps.MaxTextureBlendStages, 1u);
+}
+
+// The caps and the rasterizer's table (raster/supported.h) say the same thing: each YES row's
+// bits are reported in its field and no --- row's are; a field the table names reports no bit
+// that none of its YES rows holds; no bit stands in two rows (drawn and not drawn at once); and
+// the counts are the table's limits.
+TEST_F(CapsTest, ReportExactlyWhatTheTableSaysIsDrawn) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    struct Field {
+        DWORD D3DCAPS8::*caps;
+        DWORD drawn = 0, named = 0;
+    };
+    std::vector<Field> fields;
+    for (const raster::Support& row : raster::kSupported) {
+        if (!row.caps) continue;
+        if (row.drawn) {
+            EXPECT_EQ(caps.*row.caps & row.bits, row.bits) << row.what << " is drawn";
+        } else {
+            EXPECT_EQ(caps.*row.caps & row.bits, 0u) << row.what << " is not drawn";
+        }
+        auto field = std::find_if(fields.begin(), fields.end(),
+                                  [&](const Field& f) { return f.caps == row.caps; });
+        if (field == fields.end()) field = fields.insert(fields.end(), Field{row.caps});
+        EXPECT_EQ(field->named & row.bits, 0u) << row.what << ": a bit of another row";
+        field->named |= row.bits;
+        if (row.drawn) field->drawn |= row.bits;
+    }
+    EXPECT_GE(fields.size(), 10u) << "the table names too few fields to stand for the caps";
+    for (const Field& f : fields) EXPECT_EQ(caps.*f.caps, f.drawn);
+    EXPECT_EQ(caps.MaxTextureBlendStages, raster::kLimits.stages);
+    EXPECT_EQ(caps.MaxSimultaneousTextures, raster::kLimits.stages);
+    EXPECT_EQ(caps.FVFCaps & D3DFVFCAPS_TEXCOORDCOUNTMASK, raster::kLimits.textureCoordinateSets);
+    EXPECT_EQ(caps.MaxAnisotropy, raster::kLimits.anisotropy);
+    EXPECT_EQ(caps.MaxUserClipPlanes, raster::kLimits.userClipPlanes);
+    EXPECT_EQ(caps.MaxPointSize, raster::kLimits.pointSize);
 }
 
 struct CapsRefusal {

@@ -21,6 +21,7 @@
 #include "d3dx8.h"
 #include "demo_scene.h"
 #include "device_fixture.h"
+#include "tests/support/ppm.h"
 
 #if !defined(DEMO_BINARY_DIR) || !defined(DEMO_SOURCE_DIR)
 #error "DEMO_BINARY_DIR and DEMO_SOURCE_DIR: the build and source folders (set by CMakeLists.txt)"
@@ -130,19 +131,9 @@ protected:
     IDirect3DVertexBuffer8* vb = nullptr;
 };
 
+// The frame the window shows, for people to look at.
 void writePpm(const window::MemoryWindow& window, const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", kW, kH);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const uint32_t p = window.pixel(x, y);
-            const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                          static_cast<unsigned char>(p >> 8),
-                                          static_cast<unsigned char>(p)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    std::fclose(f);
+    EXPECT_TRUE(ppm::write(path, kW, kH, window.pixels())) << "cannot write " << path;
 }
 
 TEST_F(DemoFrame, TheSquareCoversItsColumnsAndRowsAlongTheMiddleLines) {

@@ -1,5 +1,6 @@
 // device_fixture.h: a device on a MemoryWindow for the device tests, and frame read-back helpers.
-// Needs: the d3d8 library and its diagnostics (live-object count), window::MemoryWindow, GoogleTest.
+// Needs: the d3d8 library, its diagnostics (live-object count) and frame options,
+// window::MemoryWindow, GoogleTest, the read-back of tests/support/back_buffer.h.
 //
 // DeviceTest makes the Direct3D object and a windowed device and checks in TearDown that
 // releasing both freed every object of the layer that the test made: a leak or a missing
@@ -12,6 +13,10 @@
 //     protected:
 //         ClearWithoutDepth() : DeviceTest({.autoDepth = false}) {}
 //     };
+//
+// The threads, band height and command list size its frames are drawn with are the settings'
+// `frame` (d3d8::setFrameOptions on the fixture's Direct3D object; 0 fields: the device's
+// defaults), e.g. DeviceTest({.frame = {2, 8}}) for two threads and bands of 8 rows.
 //
 // A further device in a test comes from createDevice(settings, window, &device), so the same
 // leak check covers it.
@@ -26,6 +31,8 @@
 
 #include "d3d8.h"
 #include "d3d8/diagnostics.h"
+#include "d3d8/frame_options.h"
+#include "tests/support/back_buffer.h"
 #include "window/memory_window.h"
 
 namespace d3d8 {
@@ -67,7 +74,8 @@ struct DeviceSettings {
     window::Window* window = nullptr;        // the focus window; null: the fixture's MemoryWindow
     bool nullFocus = false;                  // true: a null focus window (then give deviceWindow)
     window::Window* deviceWindow = nullptr;  // hDeviceWindow; null: none
-    HRESULT expected = D3D_OK;  // what CreateDevice answers; a refusal leaves no device
+    HRESULT expected = D3D_OK;      // what CreateDevice answers; a refusal leaves no device
+    d3d8::FrameOptions frame = {};  // threads, band rows, command list size (0: the defaults)
 };
 
 // The reference count an object has now (AddRef then Release, which leave it unchanged).
@@ -77,26 +85,14 @@ inline ULONG refCount(IUnknown* object) {
 }
 
 // Every pixel of a surface, row by row (T: uint32_t for 32-bit formats, uint16_t for 16-bit
-// ones), read through LockRect; its description and pitch go to *desc and *pitch when given.
+// ones), read through LockRect (tests/support/back_buffer.h); its description and pitch go to
+// *desc and *pitch when given. A failing call fails the test and gives no pixels.
 template <class T>
 std::vector<T> readSurface(IDirect3DSurface8* surface, D3DSURFACE_DESC* desc = nullptr,
                            INT* pitch = nullptr) {
     std::vector<T> values;
-    D3DSURFACE_DESC d{};
-    EXPECT_EQ(surface->GetDesc(&d), D3D_OK);
-    if (desc) *desc = d;
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (pitch) *pitch = locked.Pitch;
-    if (locked.pBits) {
-        values.resize(static_cast<size_t>(d.Width) * d.Height);
-        for (UINT y = 0; y < d.Height; ++y)
-            std::memcpy(
-                &values[static_cast<size_t>(y) * d.Width],
-                static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                d.Width * sizeof(T));
-        surface->UnlockRect();
-    }
+    const backbuffer::Read read = backbuffer::readSurface(surface, values, desc, pitch);
+    EXPECT_TRUE(read.ok()) << read.call << " failed: 0x" << std::hex << read.result;
     return values;
 }
 
@@ -104,11 +100,9 @@ std::vector<T> readSurface(IDirect3DSurface8* surface, D3DSURFACE_DESC* desc = n
 template <class T = uint32_t>
 std::vector<T> readBackBuffer(IDirect3DDevice8* device, D3DSURFACE_DESC* desc = nullptr,
                               INT* pitch = nullptr) {
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
-    if (!surface) return {};
-    std::vector<T> values = readSurface<T>(surface, desc, pitch);
-    surface->Release();
+    std::vector<T> values;
+    const backbuffer::Read read = backbuffer::readBackBuffer(device, values, desc, pitch);
+    EXPECT_TRUE(read.ok()) << read.call << " failed: 0x" << std::hex << read.result;
     return values;
 }
 
@@ -217,6 +211,7 @@ protected:
         pp.EnableAutoDepthStencil = s.autoDepth ? TRUE : FALSE;
         pp.AutoDepthStencilFormat = s.depthFormat;
         pp.hDeviceWindow = s.deviceWindow ? s.deviceWindow->handle() : nullptr;
+        EXPECT_TRUE(d3d8::setFrameOptions(d3d, s.frame));
         const HRESULT result =
             d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, focus ? focus->handle() : nullptr,
                               s.behaviour, &pp, out);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,22 @@ std::vector<uint32_t> patternImage(int width, int height) {
     return pixels;
 }
 
+// Every window pixel (X, Y) shows back buffer pixel source(X, Y) of the pattern.
+template <class Source>
+void expectFrame(const window::MemoryWindow& shown, Source source) {
+    const window::Size size = shown.clientSize();
+    int wrong = 0;
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            const auto [sx, sy] = source(x, y);
+            if ((shown.pixel(x, y) & kRgb) != (pattern(sx, sy) & kRgb) && wrong++ < 5)
+                ADD_FAILURE() << "window pixel (" << x << ", " << y << ") shows " << std::hex
+                              << shown.pixel(x, y) << ", expected back buffer pixel (" << std::dec
+                              << sx << ", " << sy << ")";
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 class PresentTest : public DeviceTest {
 protected:
     void SetUp() override {
@@ -35,47 +52,12 @@ protected:
         d3d8test::writeBackBuffer(device, patternImage(kWidth, kHeight), kWidth);
     }
     HRESULT present() { return device->Present(nullptr, nullptr, nullptr, nullptr); }
-
-    // Every window pixel (X, Y) shows back buffer pixel source(X, Y).
-    template <class Source>
-    void expectFrame(const window::MemoryWindow& shown, Source source) {
-        const window::Size size = shown.clientSize();
-        int wrong = 0;
-        for (int y = 0; y < size.height; ++y)
-            for (int x = 0; x < size.width; ++x) {
-                const auto [sx, sy] = source(x, y);
-                if ((shown.pixel(x, y) & kRgb) != (pattern(sx, sy) & kRgb) && wrong++ < 5)
-                    ADD_FAILURE() << "window pixel (" << x << ", " << y << ") shows " << std::hex
-                                  << shown.pixel(x, y) << ", expected back buffer pixel ("
-                                  << std::dec << sx << ", " << sy << ")";
-            }
-        EXPECT_EQ(wrong, 0);
-    }
 };
 
 TEST_F(PresentTest, SameSizeShowsTheBackBufferPixelForPixel) {
     ASSERT_EQ(present(), D3D_OK);
     EXPECT_EQ(window.framesShown(), 1);
     expectFrame(window, [](int x, int y) { return std::pair{x, y}; });
-}
-
-TEST_F(PresentTest, ADoubledWindowShowsEachPixelAsA2x2Block) {
-    // Window pixel X has its centre at X + 0.5, which is (X + 0.5) / 2 = X / 2 + 0.25 in the
-    // back buffer: inside pixel X div 2, never on an edge.
-    window.setClientSize(2 * kWidth, 2 * kHeight);
-    ASSERT_EQ(present(), D3D_OK);
-    expectFrame(window, [](int x, int y) { return std::pair{x / 2, y / 2}; });
-    EXPECT_EQ(window.pixel(0, 0) & kRgb, pattern(0, 0) & kRgb);
-    EXPECT_EQ(window.pixel(1, 1) & kRgb, pattern(0, 0) & kRgb);
-    EXPECT_EQ(window.pixel(2, 1) & kRgb, pattern(1, 0) & kRgb);
-    EXPECT_EQ(window.pixel(127, 95) & kRgb, pattern(63, 47) & kRgb);
-}
-
-TEST_F(PresentTest, ATripledWindowShowsEachPixelAsA3x3Block) {
-    // Centres at (X + 0.5) / 3: k + 1/6, k + 1/2, k + 5/6 for X = 3k, 3k + 1, 3k + 2.
-    window.setClientSize(3 * kWidth, 3 * kHeight);
-    ASSERT_EQ(present(), D3D_OK);
-    expectFrame(window, [](int x, int y) { return std::pair{x / 3, y / 3}; });
 }
 
 TEST_F(PresentTest, AMinimisedWindowShowsNothingAndSucceeds) {
@@ -191,25 +173,45 @@ TEST_F(PresentToDestroyedWindow, IsRefusedAndNothingBreaks) {
     EXPECT_EQ(other.framesShown(), 1);
 }
 
-// A 60 x 48 back buffer on a 20 x 16 window.
-class PresentScaledDown : public DeviceTest {
-protected:
-    PresentScaledDown()
-        : DeviceTest({.windowWidth = 20,
-                      .windowHeight = 16,
-                      .backBufferWidth = 60,
-                      .backBufferHeight = 48}) {}
+// The back buffer stretched onto a window of another size (nearest pixel, sampled at the window
+// pixel's centre): window pixel X shows back buffer pixel (mul * X + add) / div, Y likewise.
+struct ScaleRow {
+    const char* name;
+    UINT backWidth, backHeight;
+    int windowWidth, windowHeight;  // the client area at Present (resized after CreateDevice)
+    int mul, add, div;
 };
 
-TEST_F(PresentScaledDown, AThirdSizeWindowShowsTheMiddlePixelOfEach3x3Block) {
-    // Window pixel X has its centre at (X + 0.5) * 3 = 3X + 1.5, the centre of back buffer
-    // pixel 3X + 1.
-    d3d8test::writeBackBuffer(device, patternImage(60, 48), 60);
+class PresentScaled : public DeviceTest, public ::testing::WithParamInterface<ScaleRow> {
+protected:
+    PresentScaled()
+        : DeviceTest({.backBufferWidth = GetParam().backWidth,
+                      .backBufferHeight = GetParam().backHeight}) {}
+};
+
+TEST_P(PresentScaled, ShowsTheBackBufferPixelUnderEachWindowPixelCentre) {
+    const ScaleRow& row = GetParam();
+    d3d8test::writeBackBuffer(device, patternImage(int(row.backWidth), int(row.backHeight)),
+                              row.backWidth);
+    window.setClientSize(row.windowWidth, row.windowHeight);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(window.pixel(x, y) & kRgb, pattern(3 * x + 1, 3 * y + 1) & kRgb)
-                << x << ", " << y;
+    EXPECT_EQ(window.framesShown(), 1);
+    expectFrame(window, [&](int x, int y) {
+        return std::pair{(row.mul * x + row.add) / row.div, (row.mul * y + row.add) / row.div};
+    });
 }
+
+// Doubled: window pixel X has its centre at X + 0.5, which is (X + 0.5) / 2 = X / 2 + 0.25 in
+// the back buffer, inside pixel X div 2 and never on an edge: 2 x 2 blocks.
+// Tripled: centres at (X + 0.5) / 3 = k + 1/6, k + 1/2, k + 5/6 for X = 3k, 3k + 1, 3k + 2:
+// 3 x 3 blocks.
+// A third (60 x 48 on 20 x 16): the centre (X + 0.5) * 3 = 3X + 1.5 is the centre of back
+// buffer pixel 3X + 1, the middle one of each 3 x 3 block.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PresentScaled,
+    ::testing::Values(ScaleRow{"DoubledShowsEachPixelAsA2x2Block", 64, 48, 128, 96, 1, 0, 2},
+                      ScaleRow{"TripledShowsEachPixelAsA3x3Block", 64, 48, 192, 144, 1, 0, 3},
+                      ScaleRow{"AThirdShowsTheMiddlePixelOfEach3x3Block", 60, 48, 20, 16, 3, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

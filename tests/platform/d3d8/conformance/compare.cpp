@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace conformance {
 namespace {
@@ -108,23 +107,6 @@ Frame diffImage(const Frame& reference, const Comparison& c) {
         }
     }
     return out;
-}
-
-bool writePpm(const std::string& path, const Frame& frame) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!f) return false;
-    std::fprintf(f.get(), "P6\n%d %d\n255\n", frame.width, frame.height);
-    std::vector<unsigned char> row(static_cast<size_t>(frame.width) * 3);
-    for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < frame.width; ++x) {
-            const uint32_t p = frame.at(x, y);
-            row[3 * x] = static_cast<unsigned char>(p >> 16);
-            row[3 * x + 1] = static_cast<unsigned char>(p >> 8);
-            row[3 * x + 2] = static_cast<unsigned char>(p);
-        }
-        if (std::fwrite(row.data(), 1, row.size(), f.get()) != row.size()) return false;
-    }
-    return true;
 }
 
 }  // namespace conformance

@@ -68,7 +68,4 @@ Comparison compareFrames(const Frame& ours, const Frame& reference);
 // pixels blue, explained ones yellow, unexplained ones red.
 Frame diffImage(const Frame& reference, const Comparison& c);
 
-// Writes a binary PPM (P6); false when the file cannot be written.
-bool writePpm(const std::string& path, const Frame& frame);
-
 }  // namespace conformance

@@ -19,6 +19,7 @@
 #include "d3d8/diagnostics.h"
 #include "runner.h"
 #include "scene.h"
+#include "tests/support/ppm.h"
 
 namespace conformance {
 namespace {
@@ -128,7 +129,9 @@ TEST_P(Scenes, MatchReferenceFrame) {
     fs::create_directories(out, ec);
     const std::string framePath = (out / (file.name + ".frame.ppm")).string();
     const std::string diffPath = (out / (file.name + ".diff.ppm")).string();
-    const bool written = writePpm(framePath, ours) && writePpm(diffPath, diffImage(reference, c));
+    const Frame diff = diffImage(reference, c);
+    const bool written = ppm::write(framePath, ours.width, ours.height, ours.pixels) &&
+                         ppm::write(diffPath, diff.width, diff.height, diff.pixels);
     if (c.matches()) return;
     ADD_FAILURE()
         << file.name << " does not match its reference frame:\n"

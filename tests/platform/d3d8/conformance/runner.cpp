@@ -12,6 +12,7 @@
 #include "d3d8/diagnostics.h"
 #include "d3dx8.h"
 #include "d3dx8/image_decode.h"
+#include "tests/support/back_buffer.h"
 #include "window/memory_window.h"
 
 namespace conformance {
@@ -218,25 +219,11 @@ std::vector<uint8_t> vertexBytes(const Scene& s, UINT& stride) {
 }
 
 bool readBackBuffer(IDirect3DDevice8* device, Frame& out, Calls& calls) {
-    Held<IDirect3DSurface8> surface;
-    if (!calls.ok(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface.p), "GetBackBuffer",
-                  device))
-        return false;
     D3DSURFACE_DESC desc{};
-    if (!calls.ok(surface.p->GetDesc(&desc), "IDirect3DSurface8::GetDesc", surface.p)) return false;
-    D3DLOCKED_RECT locked{};
-    if (!calls.ok(surface.p->LockRect(&locked, nullptr, D3DLOCK_READONLY),
-                  "IDirect3DSurface8::LockRect", surface.p))
-        return false;
+    const backbuffer::Read read = backbuffer::readBackBuffer(device, out.pixels, &desc);
     out.width = static_cast<int>(desc.Width);
     out.height = static_cast<int>(desc.Height);
-    out.pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
-    for (UINT y = 0; y < desc.Height; ++y)
-        std::memcpy(
-            &out.pixels[static_cast<size_t>(y) * desc.Width],
-            static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-            desc.Width * 4u);
-    return calls.ok(surface.p->UnlockRect(), "IDirect3DSurface8::UnlockRect", surface.p);
+    return read.ok() || calls.ok(read.result, read.call);  // the layer's last refusal names why
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "raster_fixture.h"
@@ -25,65 +27,86 @@ D3DMATRIX eyeProjection() {
     return p;
 }
 
-class NearPlane : public ::testing::TestWithParam<Path> {};
+// A triangle clipped by the near or the far plane, on a 16 x 16 target: the pixels it covers
+// and, where given, the depth along one row.
+struct ClipCase {
+    const char* name;
+    std::vector<Vertex> vertices;
+    bool eye;  // drawn with eyeProjection(); else with the identity (screen-placed vertices)
+    bool (*covered)(int i, int j);
+    int depthRow = -1;  // -1: no depth checked; else pixels depthFirst .. depthLast of the row
+    int depthFirst = 0, depthLast = -1;
+    uint16_t depth = 0;
+};
 
-// A floor triangle in the plane y = -0.5: A = (-1, -0.5, 2) and B = (1, -0.5, 2) in front of
-// the eye (pixels (4,10) and (12,10)), C = (0, -0.5, -2) behind it (w = -2). Edge A-C meets
-// the near plane z = 1 at a quarter of the way, (-0.75, -0.5, 1), pixel (2, 12); B-C at
-// (0.75, -0.5, 1), pixel (14, 12). The visible part is the trapezoid (4,10),(12,10),(14,12),
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+
+class ClippedTriangles : public ::testing::TestWithParam<std::tuple<ClipCase, Path>> {};
+
+TEST_P(ClippedTriangles, DrawExactlyTheirVisiblePart) {
+    const auto& [c, path] = GetParam();
+    Target t(16, 16);
+    raster::DrawCall call = makeCall(t, c.vertices, D3DPT_TRIANGLELIST, 1, general(path));
+    if (c.eye) call.projection = eyeProjection();
+    raster::draw(call);
+    EXPECT_EQ(t.mask(), expectedMask(16, 16, c.covered));
+    EXPECT_TRUE(t.bordersIntact());
+    for (int i = c.depthFirst; i <= c.depthLast; ++i)
+        EXPECT_EQ(t.depth(i, c.depthRow), c.depth) << "at " << i << ", " << c.depthRow;
+}
+
+// BehindTheEye: a floor triangle in the plane y = -0.5: A = (-1, -0.5, 2) and B = (1, -0.5, 2)
+// in front of the eye (pixels (4,10) and (12,10)), C = (0, -0.5, -2) behind it (w = -2). Edge
+// A-C meets the near plane z = 1 at a quarter of the way, (-0.75, -0.5, 1), pixel (2, 12); B-C
+// at (0.75, -0.5, 1), pixel (14, 12). The visible part is the trapezoid (4,10),(12,10),(14,12),
 // (2,12): row 10 (top edge, counts) x from 4 to 12 (right edge excluded): 4..11; row 11 the
 // sides are at x = 3 (left edge, counts) and x = 13 (right, excluded): 3..12; row 12 is the
 // clipped bottom edge (excluded). Projected naively, C would land at pixel (8, 4) and the
-// triangle would cover rows 4..9 instead.
-TEST_P(NearPlane, TriangleBehindTheEyeDrawsItsVisiblePart) {
-    Target t(16, 16);
-    std::vector<Vertex> v = {
-        {-1, -0.5f, 2, kWhite, 0, 0}, {1, -0.5f, 2, kWhite, 0, 0}, {0, -0.5f, -2, kWhite, 0, 0}};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam()));
-    call.projection = eyeProjection();
-    raster::draw(call);
-    EXPECT_EQ(t.mask(), expectedMask(16, 16, [](int i, int j) {
-                  return (j == 10 && i >= 4 && i <= 11) || (j == 11 && i >= 3 && i <= 12);
-              }));
-    EXPECT_TRUE(t.bordersIntact());
+// triangle would cover rows 4..9 instead. Its depth: at the near plane z/w = 0, at z = 2 it is
+// (2 - 1)/2 = 0.5 (D16 32768); row 10 lies at z = 2 all along (y/z = -0.25 there), so its depth
+// is 32768.
+// NegativeClipZ: with the identity projection (w = 1), clip z < 0 is in front of the near
+// plane: the triangle (0,0), (16,0), (0,16) with z = 1, 1, -1 loses everything with z < 0. z
+// falls to 0 halfway along the edges to (0,16): at (0,8) and (8,8). The visible quadrilateral
+// (0,0),(16,0),(8,8),(0,8) has its clipped edge y = 8 at the bottom (excluded), the hypotenuse
+// i + j = 16 as a right edge (excluded): rows 0..7 with i < 16 - j.
+// FarPlane: the far plane z = w: the same triangle with z = 0, 0, 2 keeps what has z <= 1,
+// which is again rows 0..7; there the cut edge is the far one.
+bool trapezoidRows10And11(int i, int j) {
+    return (j == 10 && i >= 4 && i <= 11) || (j == 11 && i >= 3 && i <= 12);
 }
+bool upperHalfOfTheTriangle(int i, int j) { return j < 8 && i + j < 16; }
 
-// The depth of the clipped part: at the near plane z/w = 0, at z = 2 it is (2 - 1)/2 = 0.5
-// (D16 32768). Row 10 lies at z = 2 all along (y/z = -0.25 there), so its depth is 32768.
-TEST_P(NearPlane, ClippedTriangleKeepsItsDepth) {
-    Target t(16, 16);
-    std::vector<Vertex> v = {
-        {-1, -0.5f, 2, kWhite, 0, 0}, {1, -0.5f, 2, kWhite, 0, 0}, {0, -0.5f, -2, kWhite, 0, 0}};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam()));
-    call.projection = eyeProjection();
-    raster::draw(call);
-    for (int i = 4; i <= 11; ++i) EXPECT_EQ(t.depth(i, 10), 32768) << i;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Planes, ClippedTriangles,
+    ::testing::Combine(
+        ::testing::Values(
+            ClipCase{"TriangleBehindTheEyeDrawsItsVisiblePartAtItsDepth",
+                     {{-1, -0.5f, 2, kWhite, 0, 0},
+                      {1, -0.5f, 2, kWhite, 0, 0},
+                      {0, -0.5f, -2, kWhite, 0, 0}},
+                     true,
+                     trapezoidRows10And11,
+                     10,
+                     4,
+                     11,
+                     32768},
+            ClipCase{"NegativeClipZIsCutAway",
+                     {screenVertex(16, 16, 0, 0, 1, kWhite), screenVertex(16, 16, 16, 0, 1, kWhite),
+                      screenVertex(16, 16, 0, 16, -1, kWhite)},
+                     false,
+                     upperHalfOfTheTriangle},
+            ClipCase{"FarPlaneCutsAtZEqualsW",
+                     {screenVertex(16, 16, 0, 0, 0, kWhite), screenVertex(16, 16, 16, 0, 0, kWhite),
+                      screenVertex(16, 16, 0, 16, 2, kWhite)},
+                     false,
+                     upperHalfOfTheTriangle}),
+        ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
 
-// With the identity projection (w = 1), clip z < 0 is in front of the near plane: the
-// triangle (0,0), (16,0), (0,16) with z = 1, 1, -1 loses everything with z < 0. z falls to 0
-// halfway along the edges to (0,16): at (0,8) and (8,8). The visible quadrilateral
-// (0,0),(16,0),(8,8),(0,8) has its clipped edge y = 8 at the bottom (excluded), the
-// hypotenuse i + j = 16 as a right edge (excluded): rows 0..7 with i < 16 - j.
-TEST_P(NearPlane, NegativeClipZIsCutAway) {
-    Target t(16, 16);
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, 0, 1, kWhite),
-                             screenVertex(16, 16, 16, 0, 1, kWhite),
-                             screenVertex(16, 16, 0, 16, -1, kWhite)};
-    raster::draw(makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam())));
-    EXPECT_EQ(t.mask(), expectedMask(16, 16, [](int i, int j) { return j < 8 && i + j < 16; }));
-}
-
-// The far plane z = w: the same triangle with z = 0, 0, 2 keeps what has z <= 1, which is
-// again rows 0..7; there the cut edge is the far one.
-TEST_P(NearPlane, FarPlaneCutsAtZEqualsW) {
-    Target t(16, 16);
-    std::vector<Vertex> v = {screenVertex(16, 16, 0, 0, 0, kWhite),
-                             screenVertex(16, 16, 16, 0, 0, kWhite),
-                             screenVertex(16, 16, 0, 16, 2, kWhite)};
-    raster::draw(makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(GetParam())));
-    EXPECT_EQ(t.mask(), expectedMask(16, 16, [](int i, int j) { return j < 8 && i + j < 16; }));
-}
+class NearPlane : public ::testing::TestWithParam<Path> {};
 
 // Entirely behind the eye or beyond the far plane: nothing.
 TEST_P(NearPlane, OutsideTheDepthRangeDrawsNothing) {

@@ -4,10 +4,12 @@
 // compile.
 #include <gtest/gtest.h>
 
+#include "platform/d3d8/raster/bins.h"
 #include "platform/d3d8/raster/blend.h"
 #include "platform/d3d8/raster/clip.h"
 #include "platform/d3d8/raster/combine.h"
 #include "platform/d3d8/raster/cpu_features.h"
+#include "platform/d3d8/raster/deferred_frame.h"
 #include "platform/d3d8/raster/depth.h"
 #include "platform/d3d8/raster/general_pixel.h"
 #include "platform/d3d8/raster/numeric.h"
@@ -19,10 +21,10 @@
 #include "platform/d3d8/raster/sample.h"
 #include "platform/d3d8/raster/setup.h"
 #include "platform/d3d8/raster/span.h"
+#include "platform/d3d8/raster/supported.h"
 #include "platform/d3d8/raster/target.h"
 #include "platform/d3d8/raster/texel_span.h"
 #include "platform/d3d8/raster/thread_pool.h"
-#include "platform/d3d8/raster/tiles.h"
 #include "platform/d3d8/raster/transform.h"
 #include "platform/d3d8/raster/vertex_fetch.h"
 

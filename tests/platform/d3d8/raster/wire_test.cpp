@@ -7,6 +7,8 @@
 
 #include <ostream>
 #include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -170,41 +172,59 @@ TEST(LineStrip, JointsStartTheNextLine) {
     EXPECT_EQ(drawnPixels(t), (Pixels{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {4, 3}}));
 }
 
-// Wireframe of the triangle (1,1), (6,1), (1,6): its three edges with their last pixels,
-//   (1,1)-(6,1): (1..6, 1);  (6,1)-(1,6): (6,1),(5,2),(4,3),(3,4),(2,5),(1,6);
-//   (1,6)-(1,1): (1, 6..1):  15 distinct pixels, the interior (2,2) not among them.
-TEST(Wireframe, DrawsTheTriangleOutline) {
-    for (bool generalOnly : {false, true}) {
-        Target t(8, 8);
-        std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite),
-                                 screenVertex(8, 8, 6, 1, 0.5, kWhite),
-                                 screenVertex(8, 8, 1, 6, 0.5, kWhite)};
-        raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, generalOnly);
-        call.state.fillMode = D3DFILL_WIREFRAME;
-        raster::draw(call);
-        Pixels want;
-        for (int k = 1; k <= 6; ++k) {
-            want.insert({k, 1});
-            want.insert({1, k});
-            want.insert({7 - k, k});
-        }
-        EXPECT_EQ(drawnPixels(t), want);
-        EXPECT_TRUE(t.bordersIntact());
-    }
-}
+// The triangle (1,1), (6,1), (1,6), clockwise on the screen, in each fill mode, on both paths.
+struct FillCase {
+    const char* name;
+    DWORD fillMode, cullMode;
+    Pixels pixels;
+};
 
-// Culling comes before the wireframe: (1,1),(6,1),(1,6) is clockwise and CULL_CW drops it.
-TEST(Wireframe, CulledTrianglesDrawNoEdges) {
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class TriangleFill : public ::testing::TestWithParam<std::tuple<FillCase, Path>> {};
+
+TEST_P(TriangleFill, DrawsItsPixels) {
+    const auto& [c, path] = GetParam();
     Target t(8, 8);
     std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite),
                              screenVertex(8, 8, 6, 1, 0.5, kWhite),
                              screenVertex(8, 8, 1, 6, 0.5, kWhite)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1);
-    call.state.fillMode = D3DFILL_WIREFRAME;
-    call.state.cullMode = D3DCULL_CW;
+    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1, general(path));
+    call.state.fillMode = c.fillMode;
+    call.state.cullMode = c.cullMode;
     raster::draw(call);
-    EXPECT_EQ(t.drawnCount(), 0);
+    EXPECT_EQ(drawnPixels(t), c.pixels);
+    EXPECT_TRUE(t.bordersIntact());
 }
+
+// WIREFRAME: the three edges with their last pixels, (1,1)-(6,1): (1..6, 1); (6,1)-(1,6):
+// (6,1),(5,2),(4,3),(3,4),(2,5),(1,6); (1,6)-(1,1): (1, 6..1): 15 distinct pixels, the interior
+// (2,2) not among them. Culling comes before the wireframe: CULL_CW drops the clockwise
+// triangle and no edge is drawn. POINT: the three vertices.
+Pixels outline() {
+    Pixels p;
+    for (int k = 1; k <= 6; ++k) {
+        p.insert({k, 1});
+        p.insert({1, k});
+        p.insert({7 - k, k});
+    }
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FillModes, TriangleFill,
+    ::testing::Combine(
+        ::testing::Values(
+            FillCase{"WireframeDrawsTheOutline", D3DFILL_WIREFRAME, D3DCULL_NONE, outline()},
+            FillCase{"CulledWireframeDrawsNoEdges", D3DFILL_WIREFRAME, D3DCULL_CW, {}},
+            FillCase{"PointFillDrawsTheVertices",
+                     D3DFILL_POINT,
+                     D3DCULL_NONE,
+                     {{1, 1}, {6, 1}, {1, 6}}}),
+        ::testing::Values(Path::Fast, Path::General)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    });
 
 // Wireframe edges are depth-tested: a solid quad at z = 0.25 hides the part of a wireframe
 // triangle at z = 0.75 behind it.
@@ -236,18 +256,6 @@ TEST(Points, LandOnThePixelTheirSquareCovers) {
         screenVertex(8, 8, 2.5, 5.5, 0.5, kWhite), screenVertex(8, 8, 6, 6, -0.5, kWhite)};
     raster::draw(makeCall(t, v, D3DPT_POINTLIST, 4));
     EXPECT_EQ(drawnPixels(t), (Pixels{{2, 3}, {5, 2}, {2, 5}}));
-}
-
-// FILL_POINT draws a triangle's vertices.
-TEST(Points, PointFillDrawsTheVertices) {
-    Target t(8, 8);
-    std::vector<Vertex> v = {screenVertex(8, 8, 1, 1, 0.5, kWhite),
-                             screenVertex(8, 8, 6, 1, 0.5, kWhite),
-                             screenVertex(8, 8, 1, 6, 0.5, kWhite)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLELIST, 1);
-    call.state.fillMode = D3DFILL_POINT;
-    raster::draw(call);
-    EXPECT_EQ(drawnPixels(t), (Pixels{{1, 1}, {6, 1}, {1, 6}}));
 }
 
 }  // namespace

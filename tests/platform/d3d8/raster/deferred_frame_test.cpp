@@ -1,8 +1,8 @@
-// The deferred frame (tiles.h) against drawing at once: the same calls, clears and draws (some
+// The deferred frame (deferred_frame.h) against drawing at once: the same calls, clears and draws (some
 // long enough to be set up in several runs), through raster::draw and raster::clear into one
 // target and recorded, set up, binned into bands and rendered on a thread pool into another,
 // must leave the same pixels and depths (and no write outside either target), whatever the
-// band height, the thread count and the batch size; presented, the same pixels whether drawn
+// band height, the thread count and the command lists' size; presented, the same pixels whether drawn
 // onto the surface or copied; and a ThreadPool runs every job once.
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/d3d8/raster/deferred_frame.h"
 #include "platform/d3d8/raster/pipeline.h"
 #include "platform/d3d8/raster/thread_pool.h"
-#include "platform/d3d8/raster/tiles.h"
 #include "raster_fixture.h"
 
 namespace {
@@ -94,7 +94,7 @@ std::vector<Step> scene(Target& t, const raster::Texture& tex) {
     }
     // Draws longer than one recorded run (kRunPrimitives), so that they are cut into runs and
     // set up on several threads: a fan's runs all need its vertex 0, a strip's runs start on
-    // either parity (the small batches of some rows cut them anywhere), and flat shading takes
+    // either parity (the small command lists of some rows cut them anywhere), and flat shading takes
     // its lead vertex from the call's numbering. Each in its own corner of the target (the
     // first two reach past its edges), so that the scene drawn before stays in view.
     const struct {
@@ -125,15 +125,15 @@ std::vector<Step> scene(Target& t, const raster::Texture& tex) {
     return steps;
 }
 
-struct TilingRow {
+struct SplitRow {
     const char* name;
     int threads;  // 0: all
     int bandRows;
-    uint32_t maxCommands = 0;  // 0: the default store; a small one draws in many batches
+    uint32_t maxCommands = 0;  // 0: the default store; a small one draws in many command lists
 };
-void PrintTo(const TilingRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const SplitRow& row, std::ostream* os) { *os << row.name; }
 
-class DeferredFrame : public ::testing::TestWithParam<TilingRow> {};
+class DeferredDrawing : public ::testing::TestWithParam<SplitRow> {};
 
 // The scene drawn at once into t.
 void drawAtOnce(Target& t, const std::vector<Step>& steps) {
@@ -151,18 +151,18 @@ void drawAtOnce(Target& t, const std::vector<Step>& steps) {
     }
 }
 
-// The scene recorded into tiles.
-void record(raster::Tiles& tiles, const std::vector<Step>& steps, int w, int h) {
+// The scene recorded into the deferred frame.
+void record(raster::DeferredFrame& frame, const std::vector<Step>& steps, int w, int h) {
     raster::PreparedDraw prepared;
     for (const Step& s : steps) {
         if (s.isClear) {
-            tiles.addClear(s.clearColor, s.clearDepth, {0, 0, w, h, 0, 1},
+            frame.addClear(s.clearColor, s.clearDepth, {0, 0, w, h, 0, 1},
                            s.rects.empty() ? nullptr : s.rects.data(),
                            static_cast<uint32_t>(s.rects.size()), s.argb, s.z);
             continue;
         }
         raster::prepareDraw(s.call, raster::kPrepareAll, prepared);
-        tiles.addDraw(s.call, prepared);
+        frame.addDraw(s.call, prepared);
     }
 }
 
@@ -179,20 +179,20 @@ struct SceneTexture {
     }
 };
 
-TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
-    const TilingRow& row = GetParam();
+TEST_P(DeferredDrawing, LeavesThePixelsOfDrawingAtOnce) {
+    const SplitRow& row = GetParam();
     const SceneTexture texture;
     Target atOnce(kW, kH), deferred(kW, kH);
     drawAtOnce(atOnce, scene(atOnce, texture.tex));
 
     raster::ThreadPool pool(row.threads);
-    raster::Tiles tiles;
-    tiles.setMaxCommands(row.maxCommands);
-    tiles.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), row.bandRows, &pool);
-    record(tiles, scene(deferred, texture.tex), kW, kH);
-    EXPECT_FALSE(tiles.empty());
-    tiles.render();
-    EXPECT_TRUE(tiles.empty());
+    raster::DeferredFrame frame;
+    frame.setMaxCommands(row.maxCommands);
+    frame.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), row.bandRows, &pool);
+    record(frame, scene(deferred, texture.tex), kW, kH);
+    EXPECT_FALSE(frame.empty());
+    frame.render();
+    EXPECT_TRUE(frame.empty());
 
     EXPECT_TRUE(deferred.bordersIntact());
     EXPECT_GT(atOnce.drawnCount(), kW * kH / 2) << "the scene draws too little to compare";
@@ -204,26 +204,26 @@ TEST_P(DeferredFrame, LeavesThePixelsOfDrawingAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tilings, DeferredFrame,
-    ::testing::Values(TilingRow{"OneThreadOneRow", 1, 1}, TilingRow{"OneThreadBands16", 1, 16},
-                      TilingRow{"TwoThreadsBands8", 2, 8}, TilingRow{"TwoThreadsBands64", 2, 64},
-                      TilingRow{"AllThreadsBands3", 0, 3}, TilingRow{"AllThreadsBands32", 0, 32},
-                      TilingRow{"AllThreadsOneBand", 0, 4096},
-                      // Batches of 64 commands, each drawn while the next is binned; some draw
-                      // calls cross from one batch into the next.
-                      TilingRow{"OneThreadBatches64", 1, 8, 64},
-                      TilingRow{"TwoThreadsBatches64", 2, 8, 64},
-                      TilingRow{"AllThreadsBatches64", 0, 8, 64},
-                      TilingRow{"AllThreadsBatches1", 0, 8, 1}),
+    Splits, DeferredDrawing,
+    ::testing::Values(SplitRow{"OneThreadOneRow", 1, 1}, SplitRow{"OneThreadBands16", 1, 16},
+                      SplitRow{"TwoThreadsBands8", 2, 8}, SplitRow{"TwoThreadsBands64", 2, 64},
+                      SplitRow{"AllThreadsBands3", 0, 3}, SplitRow{"AllThreadsBands32", 0, 32},
+                      SplitRow{"AllThreadsOneBand", 0, 4096},
+                      // Command lists of 64 commands, each drawn while the next is binned; some
+                      // draw calls cross from one list into the next.
+                      SplitRow{"OneThreadCommandLists64", 1, 8, 64},
+                      SplitRow{"TwoThreadsCommandLists64", 2, 8, 64},
+                      SplitRow{"AllThreadsCommandLists64", 0, 8, 64},
+                      SplitRow{"AllThreadsCommandLists1", 0, 8, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- presenting -------------------------------------------------------------------------------
 
 // render(present): the frame shown on the surface is drawing at once's, whichever way it gets
-// there. The batch left begins with a clear of the whole colour buffer: drawn onto the surface,
+// there. The command list left begins with a clear of the whole colour buffer: drawn onto the surface,
 // the colour buffer left as it was (here a marker colour, standing for a discarded back
 // buffer's old contents). Otherwise (no clear first, a clear of depth only or of a part, part
-// of the frame drawn already by batches of 64 handed off): drawn into the colour buffer and
+// of the frame drawn already by command lists of 64 handed off): drawn into the colour buffer and
 // copied. The surface starts in another colour, which only a frame that owes nothing to the
 // colour buffer's old contents may ignore.
 enum class FirstStep { WholeClear, NoClear, DepthOnlyClear, PartialClear };
@@ -261,12 +261,12 @@ TEST_P(PresentedFrame, ShowsThePixelsOfDrawingAtOnce) {
     drawAtOnce(atOnce, sceneFor(atOnce, texture.tex, row.first));
 
     raster::ThreadPool pool(0);
-    raster::Tiles tiles;
-    tiles.setMaxCommands(row.maxCommands);
-    tiles.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), 8, &pool);
-    record(tiles, sceneFor(deferred, texture.tex, row.first), kW, kH);
+    raster::DeferredFrame frame;
+    frame.setMaxCommands(row.maxCommands);
+    frame.setTargets(deferred.colorBuffer(), deferred.depthBuffer(), 8, &pool);
+    record(frame, sceneFor(deferred, texture.tex, row.first), kW, kH);
     const raster::ColorBuffer shown = surface.colorBuffer();
-    tiles.render(&shown);
+    frame.render(&shown);
 
     EXPECT_TRUE(surface.bordersIntact());
     EXPECT_TRUE(deferred.bordersIntact());
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PresentRow{"NoClearFirstCopied", FirstStep::NoClear, 0, false},
                       PresentRow{"DepthOnlyClearFirstCopied", FirstStep::DepthOnlyClear, 0, false},
                       PresentRow{"PartialClearFirstCopied", FirstStep::PartialClear, 0, false},
-                      PresentRow{"BatchesHandedOffCopied", FirstStep::WholeClear, 64, false}),
+                      PresentRow{"CommandListsHandedOffCopied", FirstStep::WholeClear, 64, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the pool ---------------------------------------------------------------------------------
@@ -322,5 +322,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PoolRow{"TwoThreadsManyJobs", 2, 33}, PoolRow{"AllThreadsFewJobs", 0, 3},
                       PoolRow{"AllThreadsManyJobs", 0, 100}, PoolRow{"NoJobs", 4, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef NDEBUG
+// A job that runs the pool again would overwrite the run it belongs to: a debug build stops
+// there, with the rule in its message. (One thread: no worker is left behind by the death.)
+TEST(PoolDeathTest, AJobThatRunsThePoolAgainIsCaught) {
+    raster::ThreadPool pool(1);
+    auto inner = [](int) {};
+    auto outer = [&](int) { pool.run(1, inner); };
+    EXPECT_DEATH(pool.run(1, outer), "one thread at a time");
+}
+#endif
 
 }  // namespace

@@ -1,20 +1,21 @@
-// tiles.cpp: draws recorded, set up in stretches on the pool, binned by rows, and the bands
-// drawn on the pool.
-// Needs: the primitive walk (pipeline.h) to set up with, the row walker (raster_triangle.h),
-// whose rows the bins match, and clear and present (raster.h), run per band.
+// deferred_frame.cpp: draws recorded into command lists, set up in stretches on the pool, binned
+// by rows, and the bands drawn on the pool.
+// Needs: the primitive walk (pipeline.h) to set up with, the bins (bins.h) it sets up into, the
+// row walker (raster_triangle.h) that draws a binned triangle's rows, and clear and present
+// (raster.h), run per band.
 // How: addDraw keeps a copy of the prepared state while its version repeats and fetches each
-// run's vertices; render's set-up pass cuts the batch's items by their running work into one
+// run's vertices; render's set-up pass cuts the command list's items by their running work into one
 // stretch per thread and walks each stretch's runs into its own Bins; the band pass then draws,
 // for each band, the commands every stretch binned for it, stretch after stretch (onto the
-// window's surface when the batch left at a present begins with a whole clear). A full batch
-// is set up and drawn by a thread started for it (which runs the pool) while the other batch
-// takes the next calls.
-#include "tiles.h"
+// window's surface when the command list left at a present begins with a whole clear). A full
+// command list is set up and drawn by a thread started for it (which runs the pool) while the
+// other list takes the next calls.
+#include "deferred_frame.h"
 
 #include <algorithm>
+#include <cassert>
 #include <system_error>
 
-#include "numeric.h"
 #include "raster.h"
 #include "raster_triangle.h"
 
@@ -27,92 +28,36 @@ constexpr uint64_t kStretchWork = 128;
 
 }  // namespace
 
-// --- the bins ------------------------------------------------------------------------------
-
-void Bins::setBands(int rows, int bandRows) {
-    rows_ = rows;
-    bandRows_ = bandRows;
-    clear();
-    bands.resize(static_cast<size_t>((rows + bandRows - 1) / bandRows));
-}
-
-void Bins::clear() {
-    for (std::vector<uint32_t>& band : bands) band.clear();
-    triangles.clear();
-    lines.clear();
-    points.clear();
-}
-
-void Bins::bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast) {
-    const int64_t first = std::max<int64_t>(rowFirst, 0),
-                  last = std::min<int64_t>(rowLast, int64_t{rows_} - 1);
-    if (first > last) return;
-    const uint32_t ref = static_cast<uint32_t>(kind) << kKindShift | index;
-    for (int64_t b = first / bandRows_; b <= last / bandRows_; ++b)
-        bands[static_cast<size_t>(b)].push_back(ref);
-}
-
-void Bins::addTriangle(const Scissor& box, uint32_t state, const Triangle& tri, SpanFn fn,
-                       const CombinePlan& plan) {
-    const int64_t yMin = std::min({tri.y[0], tri.y[1], tri.y[2]});
-    const int64_t yMax = std::max({tri.y[0], tri.y[1], tri.y[2]});
-    const int64_t first = std::max<int64_t>(box.y0, ceilDiv(yMin, kSubPixel));
-    const int64_t last = std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(yMax, kSubPixel));
-    if (box.empty() || first > last) return;
-    triangles.emplace_back(tri, fn, plan, state);  // made in place: one copy of the triangle
-    bin(kTriangle, static_cast<uint32_t>(triangles.size() - 1), first, last);
-}
-
-void Bins::addLine(const Scissor& box, uint32_t state, LineFn fn, const ScreenVertex& a,
-                   const ScreenVertex& b, bool lastPixel) {
-    const int64_t first = std::max<int64_t>(box.y0, floorDiv(std::min(a.y, b.y), kSubPixel) - 1);
-    const int64_t last =
-        std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(std::max(a.y, b.y), kSubPixel) + 1);
-    if (box.empty() || first > last) return;
-    lines.push_back({a, b, fn, state, lastPixel});
-    bin(kLine, static_cast<uint32_t>(lines.size() - 1), first, last);
-}
-
-void Bins::addPoint(const Scissor& box, uint32_t state, PointFn fn, const ScreenVertex& p) {
-    const int64_t row = floorDiv(p.y, kSubPixel);
-    const int64_t first = std::max<int64_t>(box.y0, row - 1),
-                  last = std::min<int64_t>(int64_t{box.y1} - 1, row + 1);
-    if (box.empty() || first > last) return;
-    points.push_back({p, fn, state});
-    bin(kPoint, static_cast<uint32_t>(points.size() - 1), first, last);
-}
-
-void Bins::addClear(uint32_t index, int y0, int y1) { bin(kClear, index, y0, int64_t{y1} - 1); }
-
 // --- recording -----------------------------------------------------------------------------
 
-Tiles::Tiles() {
-    for (Batch& b : batches_) b.bins.resize(1);  // no target yet: one stretch, no band
+DeferredFrame::DeferredFrame() {
+    for (CommandList& b : lists_) b.bins.resize(1);  // no target yet: one stretch, no band
 }
 
-Tiles::~Tiles() { wait(); }
+DeferredFrame::~DeferredFrame() { wait(); }
 
-void Tiles::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows,
-                       ThreadPool* pool) {
+void DeferredFrame::setTargets(const ColorBuffer& color, const DepthBuffer& depth, int bandRows,
+                               ThreadPool* pool) {
     if (!empty()) render();
+    assert(!drawer_.joinable() && "the targets change only while no drawer thread reads them");
     color_ = color;
     depth_ = depth;
     pool_ = pool;
     bandRows_ = bandRows > 0 ? bandRows : kDefaultBandRows;
     rows_ = color.empty() ? 0 : color.height;
     const size_t stretches = static_cast<size_t>(pool ? pool->threads() : 1);
-    for (Batch& b : batches_) {
+    for (CommandList& b : lists_) {
         b.bins.resize(stretches);
         for (Bins& bins : b.bins) bins.setBands(rows_, bandRows_);
     }
 }
 
-void Tiles::setMaxCommands(uint32_t count) {
+void DeferredFrame::setMaxCommands(uint32_t count) {
     if (!empty()) render();
     maxCommands_ = count == 0 ? kMaxCommands : std::min(count, kMaxCommands);
 }
 
-uint32_t Tiles::stateFor(const PreparedDraw& prepared) {
+uint32_t DeferredFrame::stateFor(const PreparedDraw& prepared) {
     std::vector<PreparedDraw>& states = open_->states;
     if (states.empty() || prepared.version != lastVersion_) {
         lastVersion_ = prepared.version;
@@ -121,13 +66,13 @@ uint32_t Tiles::stateFor(const PreparedDraw& prepared) {
     return static_cast<uint32_t>(states.size() - 1);
 }
 
-void Tiles::addDraw(const DrawCall& call, const PreparedDraw& prepared) {
+void DeferredFrame::addDraw(const DrawCall& call, const PreparedDraw& prepared) {
     if (!call.vertices || !prepared.drawable) return;
     if (vertexCountFor(call.type, call.primitiveCount) == 0) return;
     const uint64_t runPrimitives = std::min(kRunPrimitives, maxCommands_);
     for (uint64_t first = 0; first < call.primitiveCount; first += runPrimitives) {
         makeRoom();
-        Batch& b = *open_;
+        CommandList& b = *open_;
         RunItem run;
         run.state = stateFor(prepared);
         run.type = call.type;
@@ -148,8 +93,8 @@ void Tiles::addDraw(const DrawCall& call, const PreparedDraw& prepared) {
     }
 }
 
-void Tiles::addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects,
-                     uint32_t rectCount, uint32_t argb, float z) {
+void DeferredFrame::addClear(bool color, bool depth, const Viewport& viewport, const D3DRECT* rects,
+                             uint32_t rectCount, uint32_t argb, float z) {
     const uint32_t count = rectCount == 0 ? 1 : rectCount;
     for (uint32_t i = 0; i < count; ++i) {
         ClearCommand c{viewport.x,
@@ -168,7 +113,7 @@ void Tiles::addClear(bool color, bool depth, const Viewport& viewport, const D3D
         }
         if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
         makeRoom();
-        Batch& b = *open_;
+        CommandList& b = *open_;
         b.order.push_back(static_cast<uint32_t>(kClearItem) << kItemShift |
                           static_cast<uint32_t>(b.clears.size()));
         b.clears.push_back(c);
@@ -179,19 +124,19 @@ void Tiles::addClear(bool color, bool depth, const Viewport& viewport, const D3D
 
 // --- drawing -------------------------------------------------------------------------------
 
-void Tiles::setUpStretch(Batch& batch, int stretch, size_t from, size_t to) const {
-    Bins& bins = batch.bins[static_cast<size_t>(stretch)];
+void DeferredFrame::setUpStretch(CommandList& list, int stretch, size_t from, size_t to) {
+    Bins& bins = list.bins[static_cast<size_t>(stretch)];
     PreparedDraw::LastPlan last;  // this thread's plan cache, for the state it last set up
     uint32_t lastState = UINT32_MAX;
     for (size_t i = from; i < to; ++i) {
-        const uint32_t ref = batch.order[i];
+        const uint32_t ref = list.order[i];
         const uint32_t index = ref & ((1u << kItemShift) - 1);
         if (static_cast<ItemKind>(ref >> kItemShift) == kClearItem) {
-            const ClearCommand& c = batch.clears[index];
+            const ClearCommand& c = list.clears[index];
             bins.addClear(index, c.y0, c.y1);
             continue;
         }
-        const RunItem& item = batch.runs[index];
+        const RunItem& item = list.runs[index];
         if (item.state != lastState) {
             lastState = item.state;
             last.valid = false;
@@ -200,44 +145,45 @@ void Tiles::setUpStretch(Batch& batch, int stretch, size_t from, size_t to) cons
         run.type = item.type;
         run.first = item.first;
         run.count = item.count;
-        run.fetched = batch.vertices.data() + item.offset;
+        run.fetched = list.vertices.data() + item.offset;
         run.base = item.base;
         run.fanHead = item.fanHead;
-        binPrepared(run, batch.states[item.state], last, bins, item.state);
+        binPrepared(run, list.states[item.state], last, bins, item.state);
     }
 }
 
-void Tiles::setUp(Batch& batch) const {
+void DeferredFrame::setUp(CommandList& list) {
     // Stretches of about equal work, at most one per thread; an item is not cut.
-    const uint64_t work = batch.work;
-    const int most = static_cast<int>(batch.bins.size());
+    const uint64_t work = list.work;
+    const int most = static_cast<int>(list.bins.size());
     const int stretches =
         static_cast<int>(std::clamp<uint64_t>(work / kStretchWork, 1, static_cast<uint64_t>(most)));
-    batch.stretches = stretches;
+    list.stretches = stretches;
     // Stretch s takes the items whose work starts in [work * s / n, work * (s + 1) / n).
     auto startOf = [&](int s) -> size_t {
         if (s == 0) return 0;
-        if (s == stretches) return batch.order.size();
+        if (s == stretches) return list.order.size();
         const uint64_t mark = work * static_cast<uint64_t>(s) / static_cast<uint64_t>(stretches);
         return static_cast<size_t>(
-            std::upper_bound(batch.workThrough.begin(), batch.workThrough.end(), mark) -
-            batch.workThrough.begin());
+            std::upper_bound(list.workThrough.begin(), list.workThrough.end(), mark) -
+            list.workThrough.begin());
     };
-    auto job = [&](int s) { setUpStretch(batch, s, startOf(s), startOf(s + 1)); };
+    auto job = [&](int s) { setUpStretch(list, s, startOf(s), startOf(s + 1)); };
     if (pool_ && stretches > 1)
         pool_->run(stretches, job);
     else
         for (int s = 0; s < stretches; ++s) job(s);
 }
 
-void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present, bool onto) const {
+void DeferredFrame::renderBand(const CommandList& list, int band, const ColorBuffer* present,
+                               bool onto) const {
     const int y0 = band * bandRows_, y1 = std::min(rows_, y0 + bandRows_);
     PixelState ctx;
     uint32_t current = UINT32_MAX;
     auto contextFor = [&](uint32_t index) -> const PixelState& {
         if (index != current) {
             current = index;
-            ctx = batch.states[index].ctx;
+            ctx = list.states[index].ctx;
             ctx.box.y0 = std::max(ctx.box.y0, y0);
             ctx.box.y1 = std::min(ctx.box.y1, y1);
             if (onto) {
@@ -249,8 +195,8 @@ void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present,
     };
     ColorBuffer color = onto ? *present : color_;
     DepthBuffer depth = depth_;
-    for (int s = 0; s < batch.stretches; ++s) {
-        const Bins& bins = batch.bins[static_cast<size_t>(s)];
+    for (int s = 0; s < list.stretches; ++s) {
+        const Bins& bins = list.bins[static_cast<size_t>(s)];
         for (const uint32_t ref : bins.bands[static_cast<size_t>(band)]) {
             const uint32_t index = ref & ((1u << Bins::kKindShift) - 1);
             switch (static_cast<Bins::Kind>(ref >> Bins::kKindShift)) {
@@ -276,7 +222,7 @@ void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present,
                     break;
                 }
                 case Bins::kClear: {
-                    const ClearCommand& k = batch.clears[index];
+                    const ClearCommand& k = list.clears[index];
                     const int top = std::max(k.y0, y0), bottom = std::min(k.y1, y1);
                     if (top >= bottom) break;
                     const Viewport rows{k.x0, top, k.x1 - k.x0, bottom - top, 0.0f, 1.0f};
@@ -299,68 +245,69 @@ void Tiles::renderBand(const Batch& batch, int band, const ColorBuffer* present,
     }
 }
 
-void Tiles::drawBatch(Batch& batch, const ColorBuffer* present, bool onto) const {
-    if (batch.order.empty() && (!present || onto)) return;
-    setUp(batch);
+void DeferredFrame::drawList(CommandList& list, const ColorBuffer* present, bool onto) {
+    if (list.order.empty() && (!present || onto)) return;
+    setUp(list);
     // Only bands with work (all of them when the frame is to be copied out).
-    batch.active.clear();
-    const size_t bands = batch.bins.empty() ? 0 : batch.bins[0].bands.size();
+    list.active.clear();
+    const size_t bands = list.bins.empty() ? 0 : list.bins[0].bands.size();
     for (size_t b = 0; b < bands; ++b) {
         bool work = present != nullptr && !onto;
-        for (int s = 0; s < batch.stretches && !work; ++s)
-            work = !batch.bins[static_cast<size_t>(s)].bands[b].empty();
-        if (work) batch.active.push_back(static_cast<int>(b));
+        for (int s = 0; s < list.stretches && !work; ++s)
+            work = !list.bins[static_cast<size_t>(s)].bands[b].empty();
+        if (work) list.active.push_back(static_cast<int>(b));
     }
-    auto job = [&](int i) {
-        renderBand(batch, batch.active[static_cast<size_t>(i)], present, onto);
-    };
+    auto job = [&](int i) { renderBand(list, list.active[static_cast<size_t>(i)], present, onto); };
     if (pool_)
-        pool_->run(static_cast<int>(batch.active.size()), job);
+        pool_->run(static_cast<int>(list.active.size()), job);
     else
-        for (size_t i = 0; i < batch.active.size(); ++i) job(static_cast<int>(i));
+        for (size_t i = 0; i < list.active.size(); ++i) job(static_cast<int>(i));
 
-    for (int s = 0; s < batch.stretches; ++s) batch.bins[static_cast<size_t>(s)].clear();
-    batch.stretches = 0;
-    batch.states.clear();
-    batch.runs.clear();
-    batch.clears.clear();
-    batch.vertices.clear();
-    batch.order.clear();
-    batch.workThrough.clear();
-    batch.work = 0;
+    for (int s = 0; s < list.stretches; ++s) list.bins[static_cast<size_t>(s)].clear();
+    list.stretches = 0;
+    list.states.clear();
+    list.runs.clear();
+    list.clears.clear();
+    list.vertices.clear();
+    list.order.clear();
+    list.workThrough.clear();
+    list.work = 0;
 }
 
-void Tiles::wait() {
+void DeferredFrame::wait() {
     if (drawer_.joinable()) drawer_.join();
 }
 
-void Tiles::makeRoom() {
+void DeferredFrame::makeRoom() {
     if (open_->work < maxCommands_) return;
-    wait();  // the other batch is drawn and empty
-    Batch& full = *open_;
-    open_ = &batches_[open_ == &batches_[0] ? 1 : 0];
-    if (!pool_) return drawBatch(full, nullptr, false);
+    wait();  // the other command list is drawn and empty
+    CommandList& full = *open_;
+    open_ = &lists_[open_ == &lists_[0] ? 1 : 0];
+    assert(open_->order.empty() && open_->work == 0 &&
+           "the command list wait() hands back has been drawn and emptied by the drawer");
+    if (!pool_) return drawList(full, nullptr, false);
     try {
-        drawer_ = std::thread([this, &full] { drawBatch(full, nullptr, false); });
+        drawer_ = std::thread([this, &full] { drawList(full, nullptr, false); });
     } catch (const std::system_error&) {
-        drawBatch(full, nullptr, false);  // no thread to be had: draw it now, the same pixels
+        drawList(full, nullptr, false);  // no thread to be had: draw it now, the same pixels
     }
 }
 
-bool Tiles::drawsOnto(const Batch& batch, const ColorBuffer& present) const {
-    if (batch.order.empty() || color_.format != D3DFMT_X8R8G8B8 ||
+bool DeferredFrame::drawsOnto(const CommandList& list, const ColorBuffer& present) const {
+    if (list.order.empty() || color_.format != D3DFMT_X8R8G8B8 ||
         present.format != D3DFMT_X8R8G8B8 || !present.pixels || present.width != color_.width ||
         present.height != color_.height)
         return false;
-    const uint32_t first = batch.order.front();
+    const uint32_t first = list.order.front();
     if (static_cast<ItemKind>(first >> kItemShift) != kClearItem) return false;
-    const ClearCommand& c = batch.clears[first & ((1u << kItemShift) - 1)];
+    const ClearCommand& c = list.clears[first & ((1u << kItemShift) - 1)];
     return c.color && c.x0 == 0 && c.y0 == 0 && c.x1 == color_.width && c.y1 == color_.height;
 }
 
-void Tiles::render(const ColorBuffer* present) {
+void DeferredFrame::render(const ColorBuffer* present) {
     wait();
-    drawBatch(*open_, present, present && drawsOnto(*open_, *present));
+    drawList(*open_, present, present && drawsOnto(*open_, *present));
+    assert(empty() && "render draws every command list, so the frame is empty afterwards");
 }
 
 }  // namespace raster

@@ -1,4 +1,4 @@
-// The deferred, tiled frame through the device: the same frames at every thread count and band
+// The deferred frame through the device: the same frames at every thread count and band
 // height, the pixels in place at each point that needs them, lazy clears read back, and state
 // changed between draws taking effect.
 //
@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "d3d8/tile_options.h"
 #include "d3dx8.h"
 #include "device_fixture.h"
 
@@ -36,22 +36,15 @@ struct Vertex {
 
 int allThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-// A device on its own MemoryWindow, made with the given tile options (restored afterwards), and
-// the few calls the tests draw with.
-class Rig {
+// The calls the tests draw with, on one device and the window it presents into: a vertex
+// buffer rewritten for every draw, quads over whole pixels, solid textures.
+class Painter {
 public:
-    Rig(int width, int height, d3d8::TileOptions options)
-        : width_(width), height_(height), window_(width, height) {
-        d3d8::setTileOptions(options);
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp = d3d8test::windowedParams();
-        const HRESULT hr =
-            d3d_ ? d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_.handle(),
-                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_)
-                 : E_FAIL;
-        d3d8::setTileOptions({});
-        EXPECT_EQ(hr, D3D_OK);
-        if (!device_) return;
+    Painter(IDirect3DDevice8* device, window::MemoryWindow& window)
+        : width_(window.clientSize().width),
+          height_(window.clientSize().height),
+          window_(window),
+          device_(device) {
         EXPECT_EQ(device_->CreateVertexBuffer(kVertices * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf,
                                               D3DPOOL_DEFAULT, &vb_),
                   D3D_OK);
@@ -61,13 +54,11 @@ public:
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     }
 
-    ~Rig() {
+    ~Painter() {
         if (vb_) vb_->Release();
-        if (device_) {
-            EXPECT_EQ(device_->Release(), 0u);
-        }
-        if (d3d_) d3d_->Release();
     }
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
     IDirect3DDevice8* device() const { return device_; }
     window::MemoryWindow& window() { return window_; }
@@ -105,23 +96,9 @@ public:
         IDirect3DTexture8* t = nullptr;
         EXPECT_EQ(device_->CreateTexture(size, size, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t),
                   D3D_OK);
-        if (t) paint(t, [argb](int, int) { return argb; });
+        if (t) d3d8test::fillTexture(t, [argb](int, int) { return argb; });
         return t;
     }
-    template <class Texel>
-    static void paint(IDirect3DTexture8* t, Texel texel) {
-        D3DSURFACE_DESC desc{};
-        t->GetLevelDesc(0, &desc);
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (UINT j = 0; j < desc.Height; ++j)
-            for (UINT i = 0; i < desc.Width; ++i)
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
-                                            j * locked.Pitch)[i] =
-                    texel(static_cast<int>(i), static_cast<int>(j));
-        ASSERT_EQ(t->UnlockRect(0), D3D_OK);
-    }
-
     void textured(IDirect3DTexture8* t) {
         device_->SetTexture(0, t);
         device_->SetTextureStageState(0, D3DTSS_COLOROP, t ? D3DTOP_SELECTARG1 : D3DTOP_SELECTARG2);
@@ -134,10 +111,30 @@ public:
 private:
     static constexpr UINT kVertices = 4096;
     int width_, height_;
-    window::MemoryWindow window_;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
+    window::MemoryWindow& window_;
+    IDirect3DDevice8* device_;
     IDirect3DVertexBuffer8* vb_ = nullptr;
+};
+
+// A device (DeviceTest's) drawing with the given frame options, a Painter on it, and the leak
+// check of DeviceTest once the painter has let its buffer go.
+class FrameTest : public d3d8test::DeviceTest {
+protected:
+    explicit FrameTest(const d3d8test::DeviceSettings& settings) : DeviceTest(settings) {}
+    // The tests' usual device: 64 x 48, bands of 8 rows drawn on every thread.
+    FrameTest() : FrameTest({.frame = {allThreads(), 8}}) {}
+
+    void SetUp() override {
+        DeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        painter.emplace(device, window);
+    }
+    void TearDown() override {
+        painter.reset();
+        DeviceTest::TearDown();
+    }
+
+    std::optional<Painter> painter;
 };
 
 // --- the same frames whatever the threads and bands -----------------------------------------
@@ -149,10 +146,10 @@ struct Frames {
 };
 
 // Presents, reads the frame back three ways, and lets the scene's texture go.
-void endScene(Rig& rig, IDirect3DTexture8* texture, Frames& out) {
-    IDirect3DDevice8* d = rig.device();
+void endScene(Painter& painter, IDirect3DTexture8* texture, Frames& out) {
+    IDirect3DDevice8* d = painter.device();
     ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    out.shown = rig.window().pixels();
+    out.shown = painter.window().pixels();
     out.back = d3d8test::readBackBuffer(d);
     out.depth = d3d8test::readDepthBuffer(d);
     d->SetTexture(0, nullptr);
@@ -160,31 +157,32 @@ void endScene(Rig& rig, IDirect3DTexture8* texture, Frames& out) {
 }
 
 // The demo scene: the program's camera and projection on a textured square, a white clear.
-void demoScene(Rig& rig, Frames& out) {
-    IDirect3DDevice8* d = rig.device();
+void demoScene(Painter& painter, Frames& out) {
+    IDirect3DDevice8* d = painter.device();
     IDirect3DTexture8* t = nullptr;
     ASSERT_EQ(d->CreateTexture(256, 256, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-    Rig::paint(t, [](int i, int j) { return 0xff000055u | uint32_t(i) << 16 | uint32_t(j) << 8; });
+    d3d8test::fillTexture(
+        t, [](int i, int j) { return 0xff000055u | uint32_t(i) << 16 | uint32_t(j) << 8; });
     D3DXMATRIX view, projection;
     D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, float(rig.width()) / float(rig.height()),
-                               0.1f, 1000.0f);
+    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4,
+                               float(painter.width()) / float(painter.height()), 0.1f, 1000.0f);
     d->SetTransform(D3DTS_VIEW, &view);
     d->SetTransform(D3DTS_PROJECTION, &projection);
-    rig.textured(t);
+    painter.textured(t);
     d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0),
               D3D_OK);
     d->BeginScene();
-    rig.draw(D3DPT_TRIANGLESTRIP,
-             {{-1, -1, 0, 0xffffffff, 0, 0},
-              {-1, 1, 0, 0xffffffff, 0, 1},
-              {1, -1, 0, 0xffffffff, 1, 0},
-              {1, 1, 0, 0xffffffff, 1, 1}},
-             2);
+    painter.draw(D3DPT_TRIANGLESTRIP,
+                 {{-1, -1, 0, 0xffffffff, 0, 0},
+                  {-1, 1, 0, 0xffffffff, 0, 1},
+                  {1, -1, 0, 0xffffffff, 1, 0},
+                  {1, 1, 0, 0xffffffff, 1, 1}},
+                 2);
     d->EndScene();
-    endScene(rig, t, out);
+    endScene(painter, t, out);
 }
 
 // Deterministic numbers for the busy scene.
@@ -197,11 +195,11 @@ struct Lcg {
 
 // Many overlapping triangles in every fill mode, blending, depth functions, lines, points,
 // partial clears, a texture changed mid-frame and the back buffer read and written mid-frame.
-void busyScene(Rig& rig, Frames& out) {
-    IDirect3DDevice8* d = rig.device();
+void busyScene(Painter& painter, Frames& out) {
+    IDirect3DDevice8* d = painter.device();
     IDirect3DTexture8* t = nullptr;
     ASSERT_EQ(d->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-    Rig::paint(t, [](int i, int j) {
+    d3d8test::fillTexture(t, [](int i, int j) {
         return uint32_t((i * 4) << 24 | (j * 4) << 16 | (i ^ j) << 10 | 0x40);
     });
     Lcg r{12345};
@@ -217,7 +215,7 @@ void busyScene(Rig& rig, Frames& out) {
         d->SetRenderState(D3DRS_ZWRITEENABLE, round % 5 != 3);
         d->SetRenderState(D3DRS_FILLMODE, round % 7 == 5 ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
         d->SetRenderState(D3DRS_SHADEMODE, round % 2 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
-        rig.textured(round % 3 == 0 ? t : nullptr);
+        painter.textured(round % 3 == 0 ? t : nullptr);
         d->SetTextureStageState(0, D3DTSS_MAGFILTER,
                                 round % 6 == 0 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
 
@@ -225,10 +223,10 @@ void busyScene(Rig& rig, Frames& out) {
         for (int i = 0; i < 60; ++i)
             v.push_back(
                 {r.ndc(), r.ndc(), r.unit(), r.next() | 0x20000000u, r.unit() * 3, r.unit() * 3});
-        rig.draw(D3DPT_TRIANGLELIST, v, 20);
-        rig.draw(round % 2 ? D3DPT_LINESTRIP : D3DPT_LINELIST, v, round % 2 ? 40 : 20);
-        rig.draw(D3DPT_POINTLIST, v, 60);
-        rig.draw(D3DPT_TRIANGLEFAN, v, 12);
+        painter.draw(D3DPT_TRIANGLELIST, v, 20);
+        painter.draw(round % 2 ? D3DPT_LINESTRIP : D3DPT_LINELIST, v, round % 2 ? 40 : 20);
+        painter.draw(D3DPT_POINTLIST, v, 60);
+        painter.draw(D3DPT_TRIANGLEFAN, v, 12);
 
         if (round % 5 == 4) {  // a partial clear, colour or depth
             const D3DRECT rect{LONG(r.next() % 200), LONG(r.next() % 150), LONG(r.next() % 260),
@@ -238,73 +236,88 @@ void busyScene(Rig& rig, Frames& out) {
                       D3D_OK);
         }
         if (round == 9) {  // the texture repainted while draws that read it are binned
-            Rig::paint(t,
-                       [](int i, int j) { return uint32_t(0x80000000u | (i * 4) << 8 | j * 4); });
+            d3d8test::fillTexture(
+                t, [](int i, int j) { return uint32_t(0x80000000u | (i * 4) << 8 | j * 4); });
         }
         if (round == 15) {  // the back buffer read and written mid-frame
             std::vector<uint32_t> back = d3d8test::readBackBuffer(d);
             for (uint32_t& p : back) p ^= 0x00ff00ffu;
-            d3d8test::writeBackBuffer(d, back, static_cast<UINT>(rig.width()));
+            d3d8test::writeBackBuffer(d, back, static_cast<UINT>(painter.width()));
         }
     }
     d->EndScene();
-    endScene(rig, t, out);
+    endScene(painter, t, out);
 }
 
 struct SceneRow {
     const char* name;
-    void (*scene)(Rig&, Frames&);
+    void (*scene)(Painter&, Frames&);
     int width, height;
 };
 
-struct TilingRow {
+struct SplitRow {
     const char* name;
     int threads;  // 0: all
     int bandRows;
-    int maxCommands = 0;  // 0: the default store; a small one draws the frame in many batches
+    int maxCommands = 0;  // 0: the default store; a small one draws the frame in many lists
 };
 
-class SameFrames : public ::testing::TestWithParam<std::tuple<SceneRow, TilingRow>> {};
+using SameFramesRow = std::tuple<SceneRow, SplitRow>;
+
+// The fixture's device on a window of the scene's size, drawing with the row's split.
+class SameFrames : public FrameTest, public ::testing::WithParamInterface<SameFramesRow> {
+protected:
+    SameFrames() : FrameTest(settingsFor(GetParam())) {}
+
+    static d3d8test::DeviceSettings settingsFor(const SameFramesRow& row) {
+        const auto& [scene, split] = row;
+        return {.windowWidth = scene.width,
+                .windowHeight = scene.height,
+                .frame = {split.threads ? split.threads : allThreads(), split.bandRows,
+                          split.maxCommands}};
+    }
+};
 
 // The reference: one thread and one band as tall as any target, which draws every command over
 // the whole scissor in submission order, as drawing at once does.
 TEST_P(SameFrames, AsOneThreadWithOneBand) {
-    const auto& [scene, tiling] = GetParam();
-    Frames reference, tiled;
+    const auto& [scene, split] = GetParam();
+    Frames reference, deferred;
     {
-        Rig rig(scene.width, scene.height, {1, 16384});
-        ASSERT_NE(rig.device(), nullptr);
-        scene.scene(rig, reference);
+        window::MemoryWindow referenceWindow(scene.width, scene.height);
+        d3d8test::DeviceSettings one = settings();
+        one.frame = {1, 16384};
+        IDirect3DDevice8* referenceDevice = nullptr;
+        ASSERT_EQ(createDevice(one, &referenceWindow, &referenceDevice), D3D_OK);
+        {
+            Painter referencePainter(referenceDevice, referenceWindow);
+            scene.scene(referencePainter, reference);
+        }
+        EXPECT_EQ(referenceDevice->Release(), 0u);
     }
-    {
-        Rig rig(
-            scene.width, scene.height,
-            {tiling.threads ? tiling.threads : allThreads(), tiling.bandRows, tiling.maxCommands});
-        ASSERT_NE(rig.device(), nullptr);
-        scene.scene(rig, tiled);
-    }
+    scene.scene(*painter, deferred);
     ASSERT_EQ(reference.shown.size(), size_t(scene.width) * scene.height);
-    EXPECT_TRUE(reference.shown == tiled.shown) << "the presented frames differ";
-    EXPECT_TRUE(reference.back == tiled.back) << "the back buffers differ";
-    EXPECT_TRUE(reference.depth == tiled.depth) << "the depth buffers differ";
+    EXPECT_TRUE(reference.shown == deferred.shown) << "the presented frames differ";
+    EXPECT_TRUE(reference.back == deferred.back) << "the back buffers differ";
+    EXPECT_TRUE(reference.depth == deferred.depth) << "the depth buffers differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tilings, SameFrames,
+    Splits, SameFrames,
     ::testing::Combine(::testing::Values(SceneRow{"Demo870x640", demoScene, 870, 640},
                                          SceneRow{"Busy257x193", busyScene, 257, 193}),
-                       ::testing::Values(TilingRow{"OneThreadBands8", 1, 8},
-                                         TilingRow{"TwoThreadsBands8", 2, 8},
-                                         TilingRow{"TwoThreadsBands64", 2, 64},
-                                         TilingRow{"AllThreadsBands8", 0, 8},
-                                         TilingRow{"AllThreadsBands64", 0, 64},
-                                         TilingRow{"AllThreadsOneRowBands", 0, 1},
-                                         // The busy scene's ~2,900 commands in batches of 64,
+                       ::testing::Values(SplitRow{"OneThreadBands8", 1, 8},
+                                         SplitRow{"TwoThreadsBands8", 2, 8},
+                                         SplitRow{"TwoThreadsBands64", 2, 64},
+                                         SplitRow{"AllThreadsBands8", 0, 8},
+                                         SplitRow{"AllThreadsBands64", 0, 64},
+                                         SplitRow{"AllThreadsOneRowBands", 0, 1},
+                                         // The busy scene's ~2,900 commands in lists of 64,
                                          // each drawn while the next is binned, across the
                                          // texture and back-buffer locks.
-                                         TilingRow{"OneThreadBatches64", 1, 8, 64},
-                                         TilingRow{"TwoThreadsBatches64", 2, 8, 64},
-                                         TilingRow{"AllThreadsBatches64", 0, 8, 64})),
+                                         SplitRow{"OneThreadCommandLists64", 1, 8, 64},
+                                         SplitRow{"TwoThreadsCommandLists64", 2, 8, 64},
+                                         SplitRow{"AllThreadsCommandLists64", 0, 8, 64})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -322,89 +335,83 @@ struct FlushRow {
     const char* name;
     // What happens once the quad is binned: may draw with a texture it makes, or change what
     // the draw read; writes the texture colour expected inside the quad, if any, to *inside.
-    void (*act)(Rig&, uint32_t* inside);
+    void (*act)(Painter&, uint32_t* inside);
     ReadBy read;
 };
 
-void presentOnly(Rig& rig, uint32_t*) {
-    ASSERT_EQ(rig.device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+void presentOnly(Painter& painter, uint32_t*) {
+    ASSERT_EQ(painter.device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
-void nothing(Rig&, uint32_t*) {}
+void nothing(Painter&, uint32_t*) {}
 
 // The red quad redrawn with a green texture, then the texture repainted blue through a lock:
 // the binned draw still shows green.
-void textureRepainted(Rig& rig, uint32_t* inside) {
-    IDirect3DTexture8* t = rig.solidTexture(8, 0xff00ff00);
-    rig.textured(t);
-    rig.fill(kQx0, kQy0, kQx1, kQy1, 0.25f, 0xffff0000);
-    Rig::paint(t, [](int, int) { return 0xff0000ffu; });
+void textureRepainted(Painter& painter, uint32_t* inside) {
+    IDirect3DTexture8* t = painter.solidTexture(8, 0xff00ff00);
+    painter.textured(t);
+    painter.fill(kQx0, kQy0, kQx1, kQy1, 0.25f, 0xffff0000);
+    d3d8test::fillTexture(t, [](int, int) { return 0xff0000ffu; });
     *inside = 0x00ff00;
-    presentOnly(rig, inside);
-    rig.device()->SetTexture(0, nullptr);
+    presentOnly(painter, inside);
+    painter.device()->SetTexture(0, nullptr);
     t->Release();
 }
 
 // The same, but the texture unbound and released by the application at once: the binned draw
 // keeps it alive (by a binding reference, as a bound stage does) until it is drawn.
-void textureReleased(Rig& rig, uint32_t* inside) {
-    IDirect3DTexture8* t = rig.solidTexture(8, 0xff00ff00);
-    rig.textured(t);
-    rig.fill(kQx0, kQy0, kQx1, kQy1, 0.25f, 0xffff0000);
-    rig.device()->SetTexture(0, nullptr);
+void textureReleased(Painter& painter, uint32_t* inside) {
+    IDirect3DTexture8* t = painter.solidTexture(8, 0xff00ff00);
+    painter.textured(t);
+    painter.fill(kQx0, kQy0, kQx1, kQy1, 0.25f, 0xffff0000);
+    painter.device()->SetTexture(0, nullptr);
     t->Release();
     *inside = 0x00ff00;
-    presentOnly(rig, inside);
+    presentOnly(painter, inside);
 }
 
 // The vertex buffer rewritten with a quad elsewhere, not drawn: the binned draw keeps its place.
-void verticesRewritten(Rig& rig, uint32_t* inside) {
+void verticesRewritten(Painter& painter, uint32_t* inside) {
     IDirect3DVertexBuffer8* vb = nullptr;
     UINT stride = 0;
-    ASSERT_EQ(rig.device()->GetStreamSource(0, &vb, &stride), D3D_OK);
-    const std::vector<Vertex> elsewhere = rig.quad(40, 30, 60, 44, 0.25f, 0xff00ff00);
+    ASSERT_EQ(painter.device()->GetStreamSource(0, &vb, &stride), D3D_OK);
+    const std::vector<Vertex> elsewhere = painter.quad(40, 30, 60, 44, 0.25f, 0xff00ff00);
     BYTE* data = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
     std::memcpy(data, elsewhere.data(), elsewhere.size() * sizeof(Vertex));
     vb->Unlock();
     vb->Release();
-    presentOnly(rig, inside);
+    presentOnly(painter, inside);
 }
 
-class FlushPoints : public ::testing::TestWithParam<FlushRow> {};
+class FlushPoints : public FrameTest, public ::testing::WithParamInterface<FlushRow> {};
 
+// What the row does leaves no object alive: DeviceTest's TearDown checks it.
 TEST_P(FlushPoints, ShowTheBinnedDraws) {
     const FlushRow& row = GetParam();
-    const long liveBefore = d3d8::liveObjects();
-    {
-        Rig rig(64, 48, {allThreads(), 8});
-        IDirect3DDevice8* d = rig.device();
-        ASSERT_NE(d, nullptr);
-        ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
-                  D3D_OK);
-        ASSERT_EQ(d->BeginScene(), D3D_OK);
-        rig.fill(kQx0, kQy0, kQx1, kQy1, 0.25f, 0xffff0000);
-        uint32_t inside = 0xff0000;
-        row.act(rig, &inside);
-        ASSERT_EQ(d->EndScene(), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
+              D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    painter->fill(kQx0, kQy0, kQx1, kQy1, 0.25f, 0xffff0000);
+    uint32_t inside = 0xff0000;
+    row.act(*painter, &inside);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
 
-        std::vector<uint32_t> colour;
-        std::vector<uint16_t> depth;
-        if (row.read == ReadBy::Window) colour = rig.window().pixels();
-        if (row.read == ReadBy::BackBuffer) colour = d3d8test::readBackBuffer(d);
-        if (row.read == ReadBy::Depth) depth = d3d8test::readDepthBuffer(d);
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const bool in = x >= kQx0 && x < kQx1 && y >= kQy0 && y < kQy1;
-                const size_t i = size_t(y) * 64 + x;
-                if (row.read == ReadBy::Depth) {
-                    ASSERT_EQ(depth[i], in ? kQuadDepth : 65535) << "at " << x << ", " << y;
-                } else {
-                    ASSERT_EQ(colour[i] & 0xffffffu, in ? inside : 0u) << "at " << x << ", " << y;
-                }
+    std::vector<uint32_t> colour;
+    std::vector<uint16_t> depth;
+    if (row.read == ReadBy::Window) colour = window.pixels();
+    if (row.read == ReadBy::BackBuffer) colour = d3d8test::readBackBuffer(device);
+    if (row.read == ReadBy::Depth) depth = d3d8test::readDepthBuffer(device);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool in = x >= kQx0 && x < kQx1 && y >= kQy0 && y < kQy1;
+            const size_t i = size_t(y) * 64 + x;
+            if (row.read == ReadBy::Depth) {
+                ASSERT_EQ(depth[i], in ? kQuadDepth : 65535) << "at " << x << ", " << y;
+            } else {
+                ASSERT_EQ(colour[i] & 0xffffffu, in ? inside : 0u) << "at " << x << ", " << y;
             }
-    }
-    EXPECT_EQ(d3d8::liveObjects(), liveBefore) << "objects left alive (a leak) or freed twice";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -421,12 +428,12 @@ INSTANTIATE_TEST_SUITE_P(
 // --- frames drawn onto the window --------------------------------------------------------------
 
 // A frame: the clear in black, a quad in `color` over [x0, x1) x [4, 12), presented.
-void presentFrame(Rig& rig, int x0, int x1, uint32_t color) {
-    IDirect3DDevice8* d = rig.device();
+void presentFrame(Painter& painter, int x0, int x1, uint32_t color) {
+    IDirect3DDevice8* d = painter.device();
     ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
               D3D_OK);
     ASSERT_EQ(d->BeginScene(), D3D_OK);
-    rig.fill(x0, 4, x1, 12, 0.5f, color);
+    painter.fill(x0, 4, x1, 12, 0.5f, color);
     ASSERT_EQ(d->EndScene(), D3D_OK);
     ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
@@ -439,85 +446,78 @@ void expectShown(const window::MemoryWindow& shown, int x0, int x1, uint32_t col
             ASSERT_EQ(shown.pixel(x, y) & 0xffffffu, in ? color : 0u) << "at " << x << ", " << y;
         }
 }
-void expectShown(Rig& rig, int x0, int x1, uint32_t color) {
-    expectShown(rig.window(), x0, x1, color);
-}
 
 // A frame that begins with a Clear of the whole back buffer is drawn straight onto the window
 // at Present: the window shows all of it, its clear included, frame after frame, at any thread
 // count.
-TEST(PresentedFrames, EachIsShownWhole) {
-    for (int threads : {1, 2, allThreads()}) {
-        Rig rig(64, 48, {threads, 8});
-        ASSERT_NE(rig.device(), nullptr);
-        presentFrame(rig, 4, 12, 0xffff0000);
-        expectShown(rig, 4, 12, 0xff0000);
-        presentFrame(rig, 20, 28, 0xff00ff00);
-        expectShown(rig, 20, 28, 0x00ff00);
-        presentFrame(rig, 36, 44, 0xff0000ff);
-        expectShown(rig, 36, 44, 0x0000ff);
-    }
+class PresentedFrames : public FrameTest, public ::testing::WithParamInterface<int> {
+protected:
+    PresentedFrames() : FrameTest({.frame = {GetParam(), 8}}) {}
+};
+
+TEST_P(PresentedFrames, EachIsShownWhole) {
+    presentFrame(*painter, 4, 12, 0xffff0000);
+    expectShown(window, 4, 12, 0xff0000);
+    presentFrame(*painter, 20, 28, 0xff00ff00);
+    expectShown(window, 20, 28, 0x00ff00);
+    presentFrame(*painter, 36, 44, 0xff0000ff);
+    expectShown(window, 36, 44, 0x0000ff);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, PresentedFrames, ::testing::Values(1, 2, allThreads()),
+                         [](const auto& info) {
+                             return info.index == 2 ? std::string("AllThreads")
+                                                    : std::to_string(info.param) + "Threads";
+                         });
+
+using PresentedFrame = FrameTest;
 
 // Pixels written through a lock of the back buffer between two presents are shown by the
 // second, though nothing was drawn: a Present with nothing left to draw copies the back
 // buffer.
-TEST(PresentedFrames, BackBufferWrittenThroughALockIsShown) {
-    Rig rig(64, 48, {allThreads(), 8});
-    IDirect3DDevice8* d = rig.device();
-    ASSERT_NE(d, nullptr);
-    presentFrame(rig, 4, 12, 0xffff0000);
-    presentFrame(rig, 4, 12, 0xffff0000);  // drawn onto the window
-    IDirect3DSurface8* back = nullptr;
-    ASSERT_EQ(d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+TEST_F(PresentedFrame, BackBufferWrittenThroughALockIsShown) {
+    presentFrame(*painter, 4, 12, 0xffff0000);
+    presentFrame(*painter, 4, 12, 0xffff0000);  // drawn onto the window
+    std::vector<uint32_t> pixels(64 * 48);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
+            pixels[size_t(y) * 64 + x] =
                 x >= 20 && x < 28 && y >= 4 && y < 12 ? 0xff00ff00u : 0xff000000u;
-    ASSERT_EQ(back->UnlockRect(), D3D_OK);
-    back->Release();
-    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    expectShown(rig, 20, 28, 0x00ff00);
+    d3d8test::writeBackBuffer(device, pixels, 64);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    expectShown(window, 20, 28, 0x00ff00);
 }
 
 // The frame drawn onto the device's window, then presented again onto another window with
 // nothing drawn in between: the other window shows the same frame, from the back buffer, whose
 // frame a lock had drawn before the first Present.
-TEST(PresentedFrames, PresentedAgainOntoAnotherWindowShowsTheFrame) {
-    Rig rig(64, 48, {allThreads(), 8});
-    IDirect3DDevice8* d = rig.device();
-    ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
+TEST_F(PresentedFrame, PresentedAgainOntoAnotherWindowShowsTheFrame) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
               D3D_OK);
-    ASSERT_EQ(d->BeginScene(), D3D_OK);
-    rig.fill(4, 4, 12, 12, 0.5f, 0xffff0000);
-    ASSERT_EQ(d->EndScene(), D3D_OK);
-    ASSERT_EQ(d3d8test::readBackBuffer(d)[6 * 64 + 6] & 0xffffffu, 0xff0000u);  // drawn now
-    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    expectShown(rig, 4, 12, 0xff0000);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    painter->fill(4, 4, 12, 12, 0.5f, 0xffff0000);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(d3d8test::readBackBuffer(device)[6 * 64 + 6] & 0xffffffu, 0xff0000u);  // drawn now
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    expectShown(window, 4, 12, 0xff0000);
     window::MemoryWindow other(64, 48);
-    ASSERT_EQ(d->Present(nullptr, nullptr, other.handle(), nullptr), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, other.handle(), nullptr), D3D_OK);
     expectShown(other, 4, 12, 0xff0000);
 }
 
 // Freeing the device with draws binned (one reading a texture the application has already
-// released) draws nothing anyone sees, and frees every object.
-TEST(DeviceReleased, WithDrawsBinnedFreesEverything) {
-    const long liveBefore = d3d8::liveObjects();
-    {
-        Rig rig(64, 48, {allThreads(), 8});
-        ASSERT_NE(rig.device(), nullptr);
-        IDirect3DTexture8* t = rig.solidTexture(8, 0xff00ff00);
-        rig.textured(t);
-        rig.device()->BeginScene();
-        rig.fill(0, 0, 64, 48, 0.5f, 0xffff0000);
-        rig.device()->SetTexture(0, nullptr);
-        t->Release();
-        rig.device()->EndScene();
-    }
-    EXPECT_EQ(d3d8::liveObjects(), liveBefore);
+// released) draws nothing anyone sees, and frees every object (DeviceTest's TearDown frees the
+// device and checks that no object is left).
+using DeviceReleased = FrameTest;
+
+TEST_F(DeviceReleased, WithDrawsBinnedFreesEverything) {
+    IDirect3DTexture8* t = painter->solidTexture(8, 0xff00ff00);
+    painter->textured(t);
+    device->BeginScene();
+    painter->fill(0, 0, 64, 48, 0.5f, 0xffff0000);
+    device->SetTexture(0, nullptr);
+    t->Release();
+    device->EndScene();
 }
 
 // --- lazy clears ----------------------------------------------------------------------------
@@ -529,15 +529,13 @@ struct ClearRow {
     DWORD flags;
 };
 
-class LazyClears : public ::testing::TestWithParam<ClearRow> {};
+class LazyClears : public FrameTest, public ::testing::WithParamInterface<ClearRow> {};
 
 // A clear of the whole target to grey at depth 1, then the case's clear to 0xFF123456 at depth
 // 0.25 (D16 16384), read back through locks before anything else needs the pixels.
 TEST_P(LazyClears, ReadBackAsCleared) {
     const ClearRow& row = GetParam();
-    Rig rig(64, 48, {allThreads(), 8});
-    IDirect3DDevice8* d = rig.device();
-    ASSERT_NE(d, nullptr);
+    IDirect3DDevice8* d = device;
     ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff808080, 1.0f, 0),
               D3D_OK);
     ASSERT_EQ(d->Clear(row.count, row.count ? &row.rect : nullptr, row.flags, 0xff123456, 0.25f, 0),
@@ -572,80 +570,84 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- state changed between draws ------------------------------------------------------------
 
+// The textures a row may bind: every texel green, every texel blue.
+struct Textures {
+    IDirect3DTexture8* green;
+    IDirect3DTexture8* blue;
+};
+
 // A red quad over [4, 12) x [4, 12), the case's change, then a blue quad over [20, 28) x [4,
 // 12); probe (x, y) must show the second draw's colour `second`, and (6, 6) the first's red.
 struct ChangeRow {
     const char* name;
-    void (*before)(Rig&);
-    void (*change)(Rig&);
+    void (*before)(Painter&, const Textures&);
+    void (*change)(Painter&, const Textures&);
     int probeX, probeY;
     uint32_t first, second;
 };
 
-IDirect3DTexture8* greenTexture = nullptr;
-IDirect3DTexture8* blueTexture = nullptr;
-
-void diffuseOnly(Rig& rig) { rig.textured(nullptr); }
-void greenTextured(Rig& rig) { rig.textured(greenTexture); }
-void tfactorRed(Rig& rig) {
-    rig.device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    rig.device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
-    rig.device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xffff0000);
+void diffuseOnly(Painter& painter, const Textures&) { painter.textured(nullptr); }
+void greenTextured(Painter& painter, const Textures& t) { painter.textured(t.green); }
+void tfactorRed(Painter& painter, const Textures&) {
+    painter.device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    painter.device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    painter.device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xffff0000);
 }
 
-void moveWorld(Rig& rig) {  // 8 pixels right: 8 / 32 of the NDC half-width
+void moveWorld(Painter& painter, const Textures&) {  // 8 pixels right: 8 / 32 of the NDC half-width
     D3DXMATRIX m;
     D3DXMatrixTranslation(&m, 0.25f, 0.0f, 0.0f);
-    rig.device()->SetTransform(D3DTS_WORLD, &m);
+    painter.device()->SetTransform(D3DTS_WORLD, &m);
 }
-void rightHalfViewport(Rig& rig) {
+void rightHalfViewport(Painter& painter, const Textures&) {
     const D3DVIEWPORT8 vp{32, 0, 32, 48, 0.0f, 1.0f};
-    rig.device()->SetViewport(&vp);
+    painter.device()->SetViewport(&vp);
 }
-void tfactorGreen(Rig& rig) { rig.device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff00ff00); }
-void selectTfactor(Rig& rig) {
-    rig.device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff00ff00);
-    rig.device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    rig.device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+void tfactorGreen(Painter& painter, const Textures&) {
+    painter.device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff00ff00);
+}
+void selectTfactor(Painter& painter, const Textures&) {
+    painter.device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff00ff00);
+    painter.device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    painter.device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
 }
 // MULTIPLYADD(TFACTOR + DIFFUSE * TFACTOR), green TFACTOR: the blue quad comes out green
 // (0 + 255 * 0 in blue); with the third argument left at CURRENT it would stay blue.
-void multiplyAddOnTfactor(Rig& rig) {
-    rig.device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff00ff00);
-    rig.device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
-    rig.device()->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_TFACTOR);
-    rig.device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    rig.device()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+void multiplyAddOnTfactor(Painter& painter, const Textures&) {
+    painter.device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff00ff00);
+    painter.device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
+    painter.device()->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_TFACTOR);
+    painter.device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    painter.device()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
 }
-void blueTextured(Rig& rig) { rig.device()->SetTexture(0, blueTexture); }
-void noDiffuseInTheFormat(Rig& rig) {
-    rig.device()->SetVertexShader(D3DFVF_XYZ);
+void blueTextured(Painter& painter, const Textures& t) { painter.device()->SetTexture(0, t.blue); }
+void noDiffuseInTheFormat(Painter& painter, const Textures&) {
+    painter.device()->SetVertexShader(D3DFVF_XYZ);
 }  // diffuse reads white
-void wireframe(Rig& rig) { rig.device()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME); }
+void wireframe(Painter& painter, const Textures&) {
+    painter.device()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+}
 
-class StateChanges : public ::testing::TestWithParam<ChangeRow> {};
+class StateChanges : public FrameTest, public ::testing::WithParamInterface<ChangeRow> {};
 
 TEST_P(StateChanges, TakeEffectAtTheNextDraw) {
     const ChangeRow& row = GetParam();
-    Rig rig(64, 48, {allThreads(), 8});
-    IDirect3DDevice8* d = rig.device();
-    ASSERT_NE(d, nullptr);
-    greenTexture = rig.solidTexture(8, 0xff00ff00);
-    blueTexture = rig.solidTexture(8, 0xff0000ff);
-    ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
+    const Textures textures{painter->solidTexture(8, 0xff00ff00),
+                            painter->solidTexture(8, 0xff0000ff)};
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0),
               D3D_OK);
-    d->BeginScene();
-    row.before(rig);
-    rig.fill(4, 4, 12, 12, 0.5f, 0xffff0000);
-    row.change(rig);
-    rig.fill(20, 4, 28, 12, 0.5f, 0xff0000ff);
-    d->EndScene();
-    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(rig.shown(6, 6), row.first);
-    EXPECT_EQ(rig.shown(row.probeX, row.probeY), row.second);
-    d->SetTexture(0, nullptr);
-    greenTexture->Release();
-    blueTexture->Release();
+    device->BeginScene();
+    row.before(*painter, textures);
+    painter->fill(4, 4, 12, 12, 0.5f, 0xffff0000);
+    row.change(*painter, textures);
+    painter->fill(20, 4, 28, 12, 0.5f, 0xff0000ff);
+    device->EndScene();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(painter->shown(6, 6), row.first);
+    EXPECT_EQ(painter->shown(row.probeX, row.probeY), row.second);
+    device->SetTexture(0, nullptr);
+    textures.green->Release();
+    textures.blue->Release();
 }
 
 // Where the second quad lands: its edges are at 19.5 and 27.5 (x), 3.5 and 11.5 (y).

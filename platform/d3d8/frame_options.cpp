@@ -1,18 +1,16 @@
-// tile_options.cpp: the tile options from the override, the environment or the machine.
+// frame_options.cpp: the frame options from what was asked, the environment or the machine.
 // Needs: nothing beyond the rasterizer's defaults.
-// How: each field taken from the override, else parsed from the environment (strtol, the whole
-// text), else the default; read again for every device made.
-#include "tile_options.h"
+// How: each field taken from what the Direct3D object was asked, else parsed from the
+// environment (strtol, the whole text), else the default; read again for every device made.
+#include "frame_options.h"
 
 #include <cstdlib>
 
+#include "raster/deferred_frame.h"
 #include "raster/thread_pool.h"
-#include "raster/tiles.h"
 
 namespace d3d8 {
 namespace {
-
-TileOptions overrides;
 
 int fromEnvironment(const char* name) {
     const char* text = std::getenv(name);
@@ -24,10 +22,8 @@ int fromEnvironment(const char* name) {
 
 }  // namespace
 
-void setTileOptions(const TileOptions& options) { overrides = options; }
-
-TileOptions tileOptions() {
-    TileOptions o = overrides;
+FrameOptions resolveFrameOptions(const FrameOptions& asked) {
+    FrameOptions o = asked;
     if (o.threads <= 0) o.threads = fromEnvironment("D3D8_RENDER_THREADS");
     if (o.threads <= 0) o.threads = raster::ThreadPool::machineThreads();
     if (o.bandRows <= 0) o.bandRows = fromEnvironment("D3D8_BAND_ROWS");

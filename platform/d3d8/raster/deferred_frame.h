@@ -1,45 +1,43 @@
-// tiles.h: the deferred frame: draws and clears recorded at call time (the vertices fetched
-// then), set up on a thread pool when pixels are needed, binned into bands of rows (tiles as
-// wide as the target) and drawn band by band on the pool.
+// deferred_frame.h: the deferred frame: draws and clears recorded at call time (the vertices
+// fetched then) into command lists, set up on a thread pool when pixels are needed, binned into
+// bands of rows (each as wide as the target) and drawn band by band on the pool.
 // Needs: the thread pool (thread_pool.h) to set up and draw on, a C++20 thread to draw a full
-// batch beside the recording, the primitive walk (pipeline.h) and the row walker's row range
-// (raster_triangle.h) to bin by.
-// Implemented in tiles.cpp.
+// command list beside the recording, the primitive walk (pipeline.h) to set up with and the
+// bins (bins.h) to set up into.
+// Implemented in deferred_frame.cpp.
 //   [X] a draw is recorded with a copy of its prepared state (one per change of state) and
 //       its vertices fetched: a recorded draw reads nothing of its call but the texture its
 //       state points at (the caller keeps that alive and unchanged until render) and the
 //       colour and depth buffers; the vertex buffer may change at once
 //   [X] a draw of many primitives is recorded as runs of at most kRunPrimitives, so that one
-//       large draw is set up on several threads and a batch stays bounded
-//   [X] render: first the set-up pass: the batch's draws and clears, in order, cut into
+//       large draw is set up on several threads and a command list stays bounded
+//   [X] render: first the set-up pass: the command list's draws and clears, in order, cut into
 //       stretches of about equal work, one thread each, each into its own Bins; then the band
 //       pass: each band draws what every stretch binned for its rows, stretch after stretch,
 //       in submission order, each command with a copy of its pixel state whose scissor is cut
 //       to the band: a pixel is written by one thread only, by the same functions and in the
 //       same order as drawing at once, so the frame is bit-identical whatever the thread count,
-//       the band height and the batch size
+//       the band height and the command list's size
 //   [X] bands span the whole width: the span functions start their fixed-point steppers at a
-//       span's first pixel, so a span cut at a tile's left edge could differ in the last bit
+//       span's first pixel, so a span cut at a band's left edge would differ in the last bit
 //   [X] a clear is noted per band and done by the band's thread (each pixel written once by
 //       it), ordered with the draws; a partial clear is a rectangle command like any other
 //   [X] render(present): each band then copies its rows onto the window surface while they
 //       are in cache; render() without it leaves the buffers complete
-//   [X] render(present) when the batch left begins with a clear of the whole colour buffer,
+//   [X] render(present) when the command list left begins with a clear of the whole colour buffer,
 //       the surface has the colour buffer's size and both are X8R8G8B8: the frame is drawn
 //       straight onto the surface (nothing before that clear shows, so the pixels are the
 //       copy's, whatever the surface held), and the colour buffer is left as it was (a
 //       discarded back buffer's contents are undefined after a present)
-//   [X] a batch holding kMaxCommands primitives and clears (or the count setMaxCommands gives)
-//       is handed to a thread that sets it up and draws it on the pool while recording goes on
-//       into a second batch; the next hand-off and every render and setTargets wait for it
-//       first, so batches draw in submission order and memory stays bounded (two batches)
+//   [X] a command list holding kMaxCommands primitives and clears (or the count
+//       setMaxCommands gives) is handed to a thread that sets it up and draws it on the pool
+//       while recording goes on into the second list; the next hand-off and every render and
+//       setTargets wait for it first, so the lists draw in submission order and memory stays
+//       bounded (two command lists)
 //   [X] the caller must not touch the colour or depth buffers, nor free or change a texture a
 //       recorded draw reads, until render (or setTargets, or the destructor) has returned
-//   [X] a triangle goes to the bands of the rows its edges can cover, [ceil(min y), floor(max
-//       y)] inside its scissor, which are the rows the row walker visits; nothing when none is
-//   [X] lines and points to the bands of their end points' rows, one row more on each side (the
-//       line and point functions test every pixel against the scissor, so a wider bin is safe)
-//   [X] a clear to the bands its rectangle (inside the viewport) reaches
+//   [X] each command binned to the bands its rows reach (bins.h); a clear by its rectangle
+//       inside the viewport
 //   [X] the row walker's and the line walker's steppers are exact integers, so they give the
 //       same spans and pixels from the band's first row as from the scissor's
 //   [X] the lists keep their capacity from frame to frame: a steady scene allocates nothing
@@ -49,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "bins.h"
 #include "pipeline.h"
 #include "pixel_state.h"
 #include "raster_wire.h"
@@ -58,76 +57,21 @@
 
 namespace raster {
 
-// Bands of 16 rows: at 870 x 640 on 15 threads of a machine shared with builds, 8 and 16 rows
-// drew the demo frame in 0.21 to 0.25 ms, 32 rows in 0.30 to 0.47 and 64 rows in 0.49 to 0.71
-// (more bands than threads: a thread the system holds back delays less of the frame), and one
-// thread draws bands of 16 no slower than one band.
-inline constexpr int kDefaultBandRows = 16;
 inline constexpr uint32_t kMaxCommands = 1u << 16;
 // The primitives of one recorded run: a large draw is set up on many threads.
 inline constexpr uint32_t kRunPrimitives = 256;
 
-// The set-up commands of one stretch of a batch, binned by band: what one thread of the set-up
-// pass writes, and what every band's thread then reads. Commands name their prepared state by
-// its number in the batch; clears by theirs.
-class Bins {
+// Its public members are called from one thread at a time (the device's: the recording
+// thread); the frame starts the drawer thread itself and runs the pool from one of the two.
+class DeferredFrame {
 public:
-    struct TriangleCommand {
-        // A constructor, so that emplace_back makes it in place on every compiler (clang 14
-        // has no parenthesised aggregate initialisation).
-        TriangleCommand(const Triangle& t, SpanFn f, const CombinePlan& p, uint32_t s)
-            : tri(t), fn(f), plan(p), state(s) {}
-        Triangle tri;
-        SpanFn fn;
-        CombinePlan plan;
-        uint32_t state;
-    };
-    struct LineCommand {
-        ScreenVertex a, b;
-        LineFn fn;
-        uint32_t state;
-        bool lastPixel;
-    };
-    struct PointCommand {
-        ScreenVertex p;
-        PointFn fn;
-        uint32_t state;
-    };
-    enum Kind : uint32_t { kTriangle = 0, kLine = 1, kPoint = 2, kClear = 3 };
-    static constexpr int kKindShift = 30;
+    DeferredFrame();
+    ~DeferredFrame();  // waits for a command list still drawing
+    DeferredFrame(const DeferredFrame&) = delete;
+    DeferredFrame& operator=(const DeferredFrame&) = delete;
 
-    // rows of the target, in bands of bandRows; drops every command.
-    void setBands(int rows, int bandRows);
-    void clear();  // drops the commands, keeps the capacity
-
-    // box: the command's scissor, which bounds the rows it is binned to.
-    void addTriangle(const Scissor& box, uint32_t state, const Triangle& tri, SpanFn fn,
-                     const CombinePlan& plan);
-    void addLine(const Scissor& box, uint32_t state, LineFn fn, const ScreenVertex& a,
-                 const ScreenVertex& b, bool lastPixel);
-    void addPoint(const Scissor& box, uint32_t state, PointFn fn, const ScreenVertex& p);
-    // The batch's clear number `index`, over rows y0 .. y1 - 1.
-    void addClear(uint32_t index, int y0, int y1);
-
-    std::vector<TriangleCommand> triangles;
-    std::vector<LineCommand> lines;
-    std::vector<PointCommand> points;
-    std::vector<std::vector<uint32_t>> bands;  // per band: kind << kKindShift | index
-
-private:
-    void bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast);
-    int rows_ = 0, bandRows_ = kDefaultBandRows;
-};
-
-class Tiles {
-public:
-    Tiles();
-    ~Tiles();  // waits for a batch still drawing
-    Tiles(const Tiles&) = delete;
-    Tiles& operator=(const Tiles&) = delete;
-
-    // The primitives and clears a batch holds before it is handed to the pool (0:
-    // kMaxCommands); tests use a small batch to cross many hand-offs, a draw's runs then as
+    // The primitives and clears a command list holds before it is handed to the pool (0:
+    // kMaxCommands); tests use a small one to cross many hand-offs, a draw's runs then as
     // small. Waits for and draws what is pending first.
     void setMaxCommands(uint32_t count);
 
@@ -172,8 +116,8 @@ private:
     enum ItemKind : uint32_t { kRunItem = 0, kClearItem = 1 };
     static constexpr int kItemShift = 31;
 
-    // One batch: the one being recorded, or the one the pool draws.
-    struct Batch {
+    // One command list: the one being recorded, or the one the pool draws.
+    struct CommandList {
         std::vector<PreparedDraw> states;
         std::vector<RunItem> runs;
         std::vector<ClearCommand> clears;
@@ -186,29 +130,40 @@ private:
         std::vector<int> active;            // the bands a render draws
     };
 
-    void setUp(Batch& batch) const;  // the set-up pass
-    void setUpStretch(Batch& batch, int stretch, size_t from, size_t to) const;
-    // onto: the batch is drawn onto present instead of the colour buffer.
-    void renderBand(const Batch& batch, int band, const ColorBuffer* present, bool onto) const;
-    // Sets up, draws and empties the batch.
-    void drawBatch(Batch& batch, const ColorBuffer* present, bool onto) const;
-    void makeRoom();  // hands the open batch off when it is full
-    void wait();      // until the batch handed off has been drawn
+    // The drawing of one command list, on whichever thread owns it (see lists_): each writes
+    // that list (its bins, then its emptying) and the pixels, and reads the targets.
+    void setUp(CommandList& list);  // the set-up pass
+    void setUpStretch(CommandList& list, int stretch, size_t from, size_t to);
+    // onto: the command list is drawn onto present instead of the colour buffer.
+    void renderBand(const CommandList& list, int band, const ColorBuffer* present, bool onto) const;
+    // Sets up, draws and empties the command list.
+    void drawList(CommandList& list, const ColorBuffer* present, bool onto);
+    void makeRoom();  // hands the open command list off when it is full
+    void wait();      // until the command list handed off has been drawn; hands it back
     uint32_t stateFor(const PreparedDraw& prepared);
-    // The batch can be drawn onto present instead of being copied there (see above).
-    bool drawsOnto(const Batch& batch, const ColorBuffer& present) const;
+    // The command list can be drawn onto present instead of being copied there (see above).
+    bool drawsOnto(const CommandList& list, const ColorBuffer& present) const;
 
+    // The targets, read by whichever thread draws a command list: written only by
+    // setTargets, which waits for the drawer first.
     ColorBuffer color_;
     DepthBuffer depth_;
     ThreadPool* pool_ = nullptr;
     int bandRows_ = kDefaultBandRows;
     int rows_ = 0;  // rows of the colour buffer
+    // Read and written by the recording thread only.
     uint32_t maxCommands_ = kMaxCommands;
+    uint64_t lastVersion_ = 0;  // the version of open_->states.back()
 
-    Batch batches_[2];
-    Batch* open_ = &batches_[0];  // the batch being recorded
-    uint64_t lastVersion_ = 0;    // the version of open_->states.back()
-    std::thread drawer_;          // joinable while the other batch draws
+    // The two command lists. *open_ belongs to the recording thread, which records into it and
+    // draws it at render. While drawer_ is joinable the other list belongs to the drawer
+    // thread, which sets it up, draws it on the pool and empties it, and the recording thread
+    // touches neither it nor the pool; wait() joins the drawer and so hands that list back,
+    // empty. makeRoom() waits before it hands the open list off, so at most one drawer runs,
+    // the pool has one caller at a time and the lists draw in submission order.
+    CommandList lists_[2];
+    CommandList* open_ = &lists_[0];
+    std::thread drawer_;  // joinable while it owns the list that is not *open_
 };
 
 }  // namespace raster
