@@ -183,34 +183,26 @@ struct Refusal {
 };
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
+// The create and variableIsNull of a row for class T and its variable (a macro: __classid wants
+// the class's name as written).
+#define CREATE_FORM_OF(T, variable)                       \
+    [] {                                                  \
+        variable = reinterpret_cast<T*>(0x1);             \
+        Application->CreateForm(__classid(T), &variable); \
+    },                                                    \
+        [] { return variable == nullptr; }
+
 const Refusal kRefusals[] = {
-    {"ABadDescription", false,
-     [] {
-         BrokenForm = reinterpret_cast<TBrokenForm*>(0x1);
-         Application->CreateForm(__classid(TBrokenForm), &BrokenForm);
-     },
-     [] { return BrokenForm == nullptr; }, "Broken.dfm line 2: unknown property 'Colour'", true},
-    {"AClassWithoutADescription", false,
-     [] {
-         NoDescriptionForm = reinterpret_cast<TNoDescriptionForm*>(0x1);
-         Application->CreateForm(__classid(TNoDescriptionForm), &NoDescriptionForm);
-     },
-     [] { return NoDescriptionForm == nullptr; },
+    {"ABadDescription", false, CREATE_FORM_OF(TBrokenForm, BrokenForm),
+     "Broken.dfm line 2: unknown property 'Colour'", true},
+    {"AClassWithoutADescription", false, CREATE_FORM_OF(TNoDescriptionForm, NoDescriptionForm),
      "no stored description of class 'TNoDescriptionForm'", false},
-    {"AnExceptionFromOnCreate", false,
-     [] {
-         ThrowingCreateForm = reinterpret_cast<TThrowingCreateForm*>(0x1);
-         Application->CreateForm(__classid(TThrowingCreateForm), &ThrowingCreateForm);
-     },
-     [] { return ThrowingCreateForm == nullptr; }, "create failed", true},
-    {"HandleReadInOnCreateWithoutADisplay", true,
-     [] {
-         HandleForm = reinterpret_cast<THandleForm*>(0x1);
-         Application->CreateForm(__classid(THandleForm), &HandleForm);
-     },
-     [] { return HandleForm == nullptr; }, "cannot open a window: no display (none in this test)",
-     true},
+    {"AnExceptionFromOnCreate", false, CREATE_FORM_OF(TThrowingCreateForm, ThrowingCreateForm),
+     "create failed", true},
+    {"HandleReadInOnCreateWithoutADisplay", true, CREATE_FORM_OF(THandleForm, HandleForm),
+     "cannot open a window: no display (none in this test)", true},
 };
+#undef CREATE_FORM_OF
 
 class CreateFormRefused : public CreateForm, public ::testing::WithParamInterface<Refusal> {};
 
