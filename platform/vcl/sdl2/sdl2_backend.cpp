@@ -106,7 +106,7 @@ private:
     std::string noDisplayReason_;
     // Xlib's input method is given an empty compose table (XCOMPOSEFILE=/dev/null) unless the
     // user names one: the framework reads no text, so compose sequences are never used, and
-    // parsing the locale's table (twice, as SDL opens the input method) was most of the time
+    // parsing the locale's table (twice, as SDL opens the input method) would be most of the time
     // from start to the first frame on X11. Wayland's keyboard library (xkbcommon) cannot read
     // /dev/null and says so, so for Wayland the variable is taken back (the locale's table is
     // then read, once).
