@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -225,7 +226,12 @@ bool copyFrame(const window::Surface& frame, SDL_Surface* target) {
     return result == 0;
 }
 
-SdlFormWindow::SdlFormWindow(SDL_Window* w) : window_(w), surface_(w) { learnFrameBeforeMap(); }
+SdlFormWindow::SdlFormWindow(SDL_Window* w) : window_(w), surface_(w) {
+    assert(w && !(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) &&
+           "a form window is made of an SDL window not shown yet: the frame a window manager "
+           "announces is asked for before the window is mapped");
+    learnFrameBeforeMap();
+}
 
 // The window manager decorates a window when it maps it, and SDL learns the borders from the
 // _NET_FRAME_EXTENTS it then sets: too late for whoever sizes something from the client area
