@@ -10,7 +10,7 @@
 #      are not run again).
 # Installs what it needs on Debian 12. Prints one line per step, a line per skipped test with
 # its reason, whatever failed with its output, and the totals; exits non-zero when anything
-# failed. About 6 minutes on 15 CPUs; the builds take most of it.
+# failed. About 10 minutes on 15 CPUs, 21 on 2; building the five configurations takes most of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 began=$SECONDS
