@@ -1,6 +1,6 @@
 // Unit1.cpp: the main unit: the form's two handlers, the unit's globals and their lifetime.
 // Needs: the framework's backend seam (its message box, to tell the user why nothing is
-// drawn) and start-up timeline (the steps of FormCreate, shown with VCL_STARTUP_TIMELINE=1).
+// drawn).
 //
 //  [X] Form1, Device, Buffer, Square and the initialisation counter are zero at load.
 //  [X] Main lives in static storage of its own size and alignment: the first initialisation
@@ -24,7 +24,6 @@
 #include <new>
 
 #include "vcl/backend.h"
-#include "vcl/startup_timeline.h"
 
 TForm1* Form1;
 dxDevice8* Device;
@@ -78,9 +77,7 @@ __fastcall TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
 
 void __fastcall TForm1::FormCreate(TObject*) {
     Main.Init();
-    vcl::startupStep("Direct3D object made");
     Main.CreateDevice(Form1->Handle, true, &Device);
-    vcl::startupStep("device made");
     if (Main.GetDirect3D() == nullptr) {
         tellUser(kNoDirect3D);
         return;
@@ -93,7 +90,6 @@ void __fastcall TForm1::FormCreate(TObject*) {
     Buffer = new dxBufferTextura();
     Square = new dxCuadradoTex(0);
     IDirect3DTexture8* texture = Device->LoadTexture("j.bmp");  // null when missing: untextured
-    vcl::startupStep("texture j.bmp loaded");
     Square->SetTexture(texture, 0, 0, 256, 256);
     Square->SetVertex(-1.0f, -1.0f, 0.0f);  // lower left, as seen from the eye
     Square->SetVertex(-1.0f, 1.0f, 0.0f);   // upper left

@@ -326,11 +326,25 @@ double slope(const char* name, int size, int from, int to) {
     return a > 0 && b > 0 ? (b - a) / (to - from) : 0.0;
 }
 
+// A median as "%9.3f ms" (or "%9.1f ns" a quad), or "-" in its place when it was not measured in
+// this run (a filter left its benchmark out, or there is no llvmpipe).
+std::string figure(double value, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value > 0 ? value : 1.0);
+    std::string out = text;
+    if (value > 0) return out;
+    const size_t last = out.find_last_of("0123456789");
+    for (char& c : out) c = ' ';
+    out[last] = '-';
+    return out;
+}
+
 void printSummary(int pinned, const std::string& cpus) {
     using bench::key;
     using bench::median;
     using bench::ratio;
-    auto ms = [](double s) { return s * 1e3; };
+    auto ms = [](double s) { return figure(s * 1e3, "%9.3f ms"); };
+    auto ns = [](double s, int n) { return figure(s / n * 1e9, "%9.1f ns"); };
     const std::string peer = peer::peerLabel().empty() ? "llvmpipe did not run" : peer::peerLabel();
     std::printf(
         "\n--- frame_bench summary (medians of %d repetitions, wall clock; each ratio's halves "
@@ -339,33 +353,39 @@ void printSummary(int pinned, const std::string& cpus) {
     if (pinned > 0) std::printf("pinned to %d CPUs (%s)\n", pinned, cpus.c_str());
     std::printf("peer: %s\n", peer.c_str());
     floorbench::printFloorParts();
+    // A row for each benchmark of the run; none for those a filter left out.
+    auto quotient = [](double a, double b) { return figure(ratio(a, b), "%6.3f"); };
     const double frameF = median("VsFloor/DemoFrame"), floorF = median("VsFloor/Floor");
-    std::printf(
-        "demo frame  870x640   ours %9.3f ms  floor    %9.3f ms  ours/floor    %6.3f  (%s)\n",
-        ms(frameF), ms(floorF), ratio(frameF, floorF), floorbench::floorDescription().c_str());
+    if (frameF > 0)
+        std::printf("demo frame  870x640   ours %s  floor    %s  ours/floor    %s  (%s)\n",
+                    ms(frameF).c_str(), ms(floorF).c_str(), quotient(frameF, floorF).c_str(),
+                    floorbench::floorDescription().c_str());
     for (const auto& s : kFrameSizes) {
         const double ours = median(key("DemoFrame", s[0], s[1]));
         const double lp = median(key("LlvmpipeDemoFrame", s[0], s[1]));
-        std::printf("demo frame %4dx%-4d  ours %9.3f ms  llvmpipe %9.3f ms  ours/llvmpipe %6.3f\n",
-                    s[0], s[1], ms(ours), ms(lp), ratio(ours, lp));
+        if (ours > 0)
+            std::printf("demo frame %4dx%-4d  ours %s  llvmpipe %s  ours/llvmpipe %s\n", s[0], s[1],
+                        ms(ours).c_str(), ms(lp).c_str(), quotient(ours, lp).c_str());
     }
     for (int size : kSizes) {
         for (int n : kCounts) {
             const double ours = median(key("Quads", n, size)),
                          lp = median(key("LlvmpipeQuads", n, size));
-            std::printf(
-                "quads %5d x %2dpx  ours %9.3f ms (%9.1f ns/quad)  llvmpipe %9.3f ms (%9.1f "
-                "ns/quad)  "
-                "ours/llvmpipe %6.3f\n",
-                n, size, ms(ours), ours / n * 1e9, ms(lp), lp / n * 1e9, ratio(ours, lp));
+            if (ours > 0)
+                std::printf(
+                    "quads %5d x %2dpx  ours %s (%s/quad)  llvmpipe %s (%s/quad)  ours/llvmpipe "
+                    "%s\n",
+                    n, size, ms(ours).c_str(), ns(ours, n).c_str(), ms(lp).c_str(),
+                    ns(lp, n).c_str(), quotient(ours, lp).c_str());
         }
         const double so = slope("Scaling/Quads", size, 4096, 65536);
         const double sl = slope("Scaling/LlvmpipeQuads", size, 4096, 65536);
-        std::printf(
-            "one more %2dpx quad (4096 -> 65536, BM_QuadScaling): ours %7.1f ns  llvmpipe %7.1f ns "
-            " "
-            "ours/llvmpipe %6.3f; ours 256 -> 4096 %7.1f ns\n",
-            size, so * 1e9, sl * 1e9, ratio(so, sl), slope("Scaling/Quads", size, 256, 4096) * 1e9);
+        if (so > 0)
+            std::printf(
+                "one more %2dpx quad (4096 -> 65536, BM_QuadScaling): ours %s  llvmpipe %s  "
+                "ours/llvmpipe %s; ours 256 -> 4096 %s\n",
+                size, ns(so, 1).c_str(), ns(sl, 1).c_str(), quotient(so, sl).c_str(),
+                ns(slope("Scaling/Quads", size, 256, 4096), 1).c_str());
     }
 
     std::printf("\ntargets (ratios of medians of this run):\n");

@@ -6,11 +6,12 @@
 // Starts PROGRAM N times (default 20, after 3 not counted), each with VCL_STARTUP_TIMELINE=1 and
 // VCL_STARTUP_T0 set to this process's CLOCK_MONOTONIC nanoseconds just before posix_spawn, so
 // the steps the program writes on standard error ("vcl startup: <ms> ms <step>",
-// platform/vcl/startup_timeline.h) count from the moment it was started. Adds "process ended" (the
-// wait returned) and prints, per step in the order the program takes them, the median time
-// since the start, the median time since the step before, and the range over the runs: as text,
-// or with --markdown as a Markdown table for bench/README.md. The caller sets up the display
-// (bench/startup.sh runs it on its Xvfb) and the current folder (the program reads j.bmp there).
+// platform/startup/startup_timeline.h) count from the moment it was started. Adds "process
+// ended" (the wait returned) and prints, per step in the order the program takes them, the
+// median time since the start, the median time since the step before, and the range over the
+// runs: as text, or with --markdown as a Markdown table for bench/README.md. The caller sets up
+// the display (bench/startup.sh runs it on its Xvfb) and the current folder (the program reads
+// j.bmp there).
 // With --vs, PROGRAM and OTHER (another build of it, same arguments) start in turn, run after
 // run, so a change in the machine's load reaches both alike; each one's table is printed, then
 // the medians of both at each step they share: how to measure one start-up cut.

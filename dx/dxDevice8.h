@@ -79,7 +79,7 @@ private:
     INT red_;
     INT green_;
     INT blue_;
-    DWORD spareWord_;
+    [[maybe_unused]] DWORD spareWord_;  // kept for the layout, never read
     D3DXMATRIX projection_;
     D3DXMATRIX view_;
     D3DXVECTOR3 lookAt_;

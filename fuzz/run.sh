@@ -22,14 +22,19 @@ if [ "$#" -gt 0 ]; then targets=("$@"); fi
 seconds=${FUZZ_SECONDS:-20}
 
 # As scripts/run.sh: every core, at most 8, so a shared machine keeps some for others.
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}"
-
+# JOBS=N sets another count.
+jobs=${JOBS:-$(nproc)}
+[ -z "${JOBS:-}" ] && [ "$jobs" -gt 8 ] && jobs=8
 build=build-fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Built quietly: the build's own output is shown only when it fails.
+if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}"; } \
+    >"$scratch/build.log" 2>&1; then
+  grep -v -E '^\[ *[0-9]+%\] (Building|Linking|Built target)' "$scratch/build.log" || true
+  echo "fuzz: the fuzz targets did not build" >&2
+  exit 2
+fi
 failed=()
 # The seed folder of a target.
 corpus_of() {
@@ -45,7 +50,7 @@ for target in "${targets[@]}"; do
   rm -rf "$findings"
   mkdir -p "$scratch/$target" "$findings"
   log=$build/fuzz-findings/$target.log
-  echo "== $target: ${seconds}s over $corpus"
+  printf '== %s: %s s over %s: ' "$target" "$seconds" "$corpus"
   set +e
   # A scratch corpus first: new inputs go there; the seeds are read from the second folder.
   "$build/fuzz/$target" "$scratch/$target" "$corpus" \
@@ -53,11 +58,13 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$findings/" >"$log" 2>&1
   status=$?
   set -e
-  grep -E '^stat::number_of_executed_units' "$log" || true
+  inputs=$(sed -n -E 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log" | tail -n 1)
   if [ "$status" -ne 0 ] || ls "$findings" | grep -qE '^(crash|leak|timeout|oom)-'; then
     failed+=("$target")
-    echo "$target found a fault; its report:"
+    echo "a fault found; libFuzzer's report:"
     grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse|INITED|DONE)' "$log" | tail -n 60
+  else
+    echo "${inputs:-?} inputs run, no fault"
   fi
 done
 
@@ -65,4 +72,8 @@ if [ "${#failed[@]}" -gt 0 ]; then
   echo "fuzz: faults found by: ${failed[*]}"
   exit 1
 fi
-echo "fuzz: ${#targets[@]} targets ran clean"
+if [ "${#targets[@]}" -eq 1 ]; then
+  echo "fuzz: the target ran clean"
+else
+  echo "fuzz: all ${#targets[@]} targets ran clean"
+fi

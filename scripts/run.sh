@@ -8,7 +8,7 @@
 # would, and the virtual display is stopped.
 #
 # Environment: BUILD_DIR (default build), the CMake build folder, relative to the repository or
-# absolute.
+# absolute; JOBS, the build's jobs (default: one per CPU, at most 8).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -21,8 +21,9 @@ scripts/deps.sh $(cat scripts/build-packages.txt) xvfb xauth x11-utils xdotool i
 build=${BUILD_DIR:-build}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
+# Every core, at most 8, so a shared machine keeps some for others; JOBS=N sets another count.
+jobs=${JOBS:-$(nproc)}
+[ -z "${JOBS:-}" ] && [ "$jobs" -gt 8 ] && jobs=8
 # CMake's own output goes to a log, shown whole only when a step fails.
 mkdir -p "$build"
 log="$build/run-build.log"

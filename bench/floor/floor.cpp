@@ -327,6 +327,13 @@ std::string floorDescription() {
 }
 
 void printFloorParts() {
+    bool measured = false;  // nothing printed, not even the heading, for a run without the floor
+    for (int p = 0; p < kParts; ++p)
+        for (size_t i = 0; i < formCount(static_cast<Part>(p)); ++i)
+            measured = measured || bench::median(partKey(static_cast<Part>(p), i)) > 0;
+    for (const Mix& mix : kMixes)
+        measured = measured || bench::median(std::string("Floor/") + mix.name) > 0;
+    if (!measured) return;
     std::printf(
         "floor, single-threaded, %s build of its loops (forms measured in turn, fastest first):\n",
         instructionSet());

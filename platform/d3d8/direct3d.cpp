@@ -28,6 +28,7 @@
 #include "caps.h"
 #include "device.h"
 #include "frame_options.h"
+#include "startup/startup_timeline.h"
 #include "window/window.h"
 
 namespace d3d8 {
@@ -152,6 +153,7 @@ public:
                                           resolveFrameOptions(frameOptions_), out);
         if (FAILED(hr)) return hr;
         *pp = params;
+        startup::step("device made");
         return D3D_OK;
     }
 
@@ -179,5 +181,7 @@ IDirect3D8* WINAPI Direct3DCreate8(UINT SDKVersion) {
         d3d8::failGlobal(d3d8::Err::BadSdkVersion);
         return nullptr;
     }
-    return new (std::nothrow) d3d8::Direct3D();
+    IDirect3D8* made = new (std::nothrow) d3d8::Direct3D();
+    if (made) startup::step("Direct3D object made");
+    return made;
 }

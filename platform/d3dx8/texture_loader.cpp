@@ -58,6 +58,7 @@
 #include "d3dx8/image_decode.h"
 #include "d3dx8/pixel_format.h"
 #include "d3dx8/resample.h"
+#include "startup/startup_timeline.h"
 
 namespace d3dx8 {
 namespace {
@@ -342,6 +343,7 @@ HRESULT createTexture(IDirect3DDevice8* device, LPCSTR file, UINT width, UINT he
         srcInfo->ImageFileFormat = described.fileFormat;
     }
     *out = texture.handOut();
+    startup::step({"texture ", file, " loaded"});
     return D3D_OK;
 }
 

@@ -17,7 +17,7 @@
 
 #include "backend.h"
 #include "form_access.h"
-#include "startup_timeline.h"
+#include "startup/startup_timeline.h"
 
 TApplication* Application = new TApplication(nullptr);
 
@@ -95,15 +95,14 @@ void TApplication::paintWaiting() {
             vcl::FormAccess::cancelPaint(*form);  // showing or restoring the window asks again
             continue;
         }
-        static bool firstPaint = false, firstFrame = false;
-        if (form == mainForm_) vcl::startupStepOnce(firstPaint, "first paint: begin");
+        static startup::Once firstPaint, firstFrame;  // the process's first paint only
+        if (form == mainForm_) firstPaint.step("first paint: begin");
         try {
             vcl::FormAccess::paint(*form);
         } catch (...) {
             HandleException(form);
         }
-        if (form == mainForm_)
-            vcl::startupStepOnce(firstFrame, "first paint: end (frame presented)");
+        if (form == mainForm_) firstFrame.step("first paint: end (frame presented)");
         if (form == mainForm_ && exitAfterFirstPaint_) terminated_ = true;
     }
 }

@@ -22,7 +22,7 @@
 #include "form_access.h"
 #include "form_reader.h"
 #include "registry.h"
-#include "startup_timeline.h"
+#include "startup/startup_timeline.h"
 
 namespace vcl {
 namespace {
@@ -60,10 +60,10 @@ __fastcall TForm::TForm(TComponent* AOwner) : TForm(AOwner, 0) {
             "a form with a stored description is made with Application->CreateForm "
             "(TForm(Owner, 0) makes one without)");
     if (!vcl::sameName(meta->ClassName().str(), "TForm")) {
-        vcl::startupStep("form: reading its description");
+        startup::step("form: reading its description");
         const vcl::FormDescription description = vcl::findFormDescription(meta->ClassName().str());
         vcl::readFormDescription(*this, *meta, *description.text, description.fileName);
-        vcl::startupStep("form: description read");
+        startup::step("form: description read");
     }
     if (OldCreateOrder) {
         created_ = true;
@@ -88,9 +88,9 @@ TForm::~TForm() {
 void TForm::AfterConstruction() {
     if (created_) return;
     created_ = true;
-    vcl::startupStep("OnCreate: begin");
+    startup::step("OnCreate: begin");
     DoCreate();
-    vcl::startupStep("OnCreate: end");
+    startup::step("OnCreate: end");
 }
 
 void TForm::BeforeDestruction() { DoDestroy(); }
@@ -110,9 +110,9 @@ void TForm::createWindow() const {
     request.clientY = vcl::clientPosition(top_, borders_.top);
     request.clientWidth = std::max(1, width_ - borders_.left - borders_.right);
     request.clientHeight = std::max(1, height_ - borders_.top - borders_.bottom);
-    vcl::startupStep("window: asked for");
+    startup::step("window: asked for");
     std::unique_ptr<vcl::FormWindow> made = vcl::backend().createWindow(request);
-    vcl::startupStep("window: made");
+    startup::step("window: made");
     window_ = made.release();
     const_cast<TForm*>(this)->updateBorders();
 }
@@ -193,7 +193,7 @@ void TForm::Show() {
     if (!window_) createWindow();
     visible_ = true;
     window_->show();
-    vcl::startupStep("window: shown");
+    startup::step("window: shown");
 }
 
 void TForm::Hide() {

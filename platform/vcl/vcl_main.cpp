@@ -5,7 +5,7 @@
 //  [X] Unit initialisations before WinMain, finalisations after it (reverse order).
 //  [X] The forms and windows destroyed after the finalisations; WinMain's result returned.
 //  [X] An exception escaping a unit or WinMain is shown with ShowException; the result is 1.
-//  [X] VCL_STARTUP_TIMELINE=1: the start-up timeline on standard error (startup_timeline.h).
+//  [X] VCL_STARTUP_TIMELINE=1: the start-up timeline on standard error (startup/startup_timeline.h).
 //  [X] SIGTERM and SIGINT end the program with exit code 0 from its first static initialiser
 //      on (sdl2/termination.cpp): the handler is installed by a constructor that runs before
 //      the program's other ones.
@@ -14,7 +14,7 @@
 
 #include "backend.h"
 #include "sdl2/sdl2_backend.h"
-#include "startup_timeline.h"
+#include "startup/startup_timeline.h"
 #include "vcl.h"
 
 // Before every other static initialiser of the program (101 is the first priority a program may
@@ -24,7 +24,7 @@ __attribute__((constructor(101))) static void endOnTerminatingSignals() {
 }
 
 int main(int argc, char** argv) {
-    vcl::startupStep("main");
+    startup::step("main");
     vcl::sdl2::install();
     if (argc > 0 && argv[0]) {
         const std::string path = argv[0];
@@ -52,6 +52,6 @@ int main(int argc, char** argv) {
         result = 1;
     }
     vcl::finalizeApplication();
-    vcl::startupStep("exit");
+    startup::step("exit");
     return result;
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "pixels.h"
 #include "tests/support/demo_frame.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::string hex(uint32_t p) {
     return s.str();
 }
 
-bool isWhite(uint32_t p) { return (p & 0xFFFFFF) == 0xFFFFFF; }
+using app_support::isWhite;
 
 using Frame = ShownProgram;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "pixels.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(WithoutPicture, DrawsTheSquareWithNoTextureBoundWhiteOnWhite) {
     ASSERT_EQ(window().framesShown(), 1);
     int notWhite = 0;
     for (uint32_t p : window().pixels())
-        if ((p & 0xFFFFFF) != 0xFFFFFF) ++notWhite;
+        if (!app_support::isWhite(p)) ++notWhite;
     EXPECT_EQ(notWhite, 0);
 }
 

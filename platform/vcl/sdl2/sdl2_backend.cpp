@@ -6,20 +6,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sdl2_window.h"
+#include "startup/startup_timeline.h"
 #include "vcl/form_access.h"
-#include "vcl/startup_timeline.h"
 
 namespace vcl::sdl2 {
 namespace {
 
-const char* kWindowData = "vcl.form";  // SDL window data key -> SdlFormWindow*
+constexpr const char* kWindowData = "vcl.form";  // SDL window data key -> SdlFormWindow*
 
 bool headlessDriver() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -28,12 +29,6 @@ bool headlessDriver() {
 }
 
 int startSdlVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO); }
-VideoStarter videoStarter = startSdlVideo;
-
-// The display decision: made once, kept until shutdown.
-enum class Video { Undecided, Running, NoDisplay };
-Video video = Video::Undecided;
-std::string noDisplayReason;
 
 bool named(const char* variable) {
     const char* v = std::getenv(variable);
@@ -77,34 +72,65 @@ std::vector<std::string> driversToTry() {
     return drivers;
 }
 
-// Xlib's input method is given an empty compose table (XCOMPOSEFILE=/dev/null) unless the user
-// names one: the framework reads no text, so compose sequences are never used, and parsing the
-// locale's table (twice, as SDL opens the input method) was most of the time from start to the
-// first frame on X11. Wayland's keyboard library (xkbcommon) cannot read /dev/null and says
-// so, so for Wayland the variable is taken back (the locale's table is then read, once).
-bool composeFileSet = false;
-std::string driverSetHere;  // the last driver startVideo asked SDL for itself
+// The display decision and SDL's video, one per backend. SDL's video is the process's, and SDL
+// wants it used from the thread that started it: every member runs on that one thread, the
+// program's (the framework's message loop, its forms and the device's calls into the display
+// and the window all run there), which start() checks in debug builds. So nothing here is
+// shared between threads, and none of it needs a lock.
+class Video {
+public:
+    // Starts SDL's video once; raises Exception when there is no display. Unless a driver was
+    // asked for (SDL_VIDEODRIVER), the drivers of driversToTry are tried in turn; none of them
+    // is no display, said without asking SDL (whose Wayland probe would complain on standard
+    // error). A display that is named, or a driver asked for, is tried again a few times first.
+    void start();
+    // SDL's video stopped (SDL_Quit): a later start decides again.
+    void stop();
+    void setStarter(VideoStarter starter) { starter_ = starter ? starter : startSdlVideo; }
 
-void composeTableFor(const std::string& drivers) {
-    const bool wayland = drivers.find("wayland") != std::string::npos;
+private:
+    enum class State { Undecided, Running, NoDisplay };
+
+    [[noreturn]] void noDisplay() const {
+        throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason_ + ")");
+    }
+    void composeTableFor(const std::string& driver);
+    void checkThread() {
+        if (thread_ == std::thread::id()) thread_ = std::this_thread::get_id();
+        assert(thread_ == std::this_thread::get_id() &&
+               "SDL's video is started, used and stopped on one thread: the one that started it");
+    }
+
+    VideoStarter starter_ = startSdlVideo;
+    State state_ = State::Undecided;
+    std::string noDisplayReason_;
+    // Xlib's input method is given an empty compose table (XCOMPOSEFILE=/dev/null) unless the
+    // user names one: the framework reads no text, so compose sequences are never used, and
+    // parsing the locale's table (twice, as SDL opens the input method) would be most of the time
+    // from start to the first frame on X11. Wayland's keyboard library (xkbcommon) cannot read
+    // /dev/null and says so, so for Wayland the variable is taken back (the locale's table is
+    // then read, once).
+    bool composeFileSet_ = false;
+    std::string driverSetHere_;  // the last driver start() asked SDL for itself
+    std::thread::id thread_;     // the thread SDL's video was first started on
+};
+
+void Video::composeTableFor(const std::string& driver) {
+    const bool wayland = driver.find("wayland") != std::string::npos;
     const char* now = std::getenv("XCOMPOSEFILE");
     if (!wayland && !now) {
         setenv("XCOMPOSEFILE", "/dev/null", 0);
-        composeFileSet = true;
-    } else if (wayland && composeFileSet && now && std::strcmp(now, "/dev/null") == 0) {
+        composeFileSet_ = true;
+    } else if (wayland && composeFileSet_ && now && std::strcmp(now, "/dev/null") == 0) {
         unsetenv("XCOMPOSEFILE");  // ours, not the user's
-        composeFileSet = false;
+        composeFileSet_ = false;
     }
 }
 
-// Starts SDL's video once; raises Exception when there is no display. Unless a driver was asked
-// for (SDL_VIDEODRIVER), the drivers of driversToTry are tried in turn; none of them is no
-// display, said without asking SDL (whose Wayland probe would complain on standard error). A
-// display that is named, or a driver asked for, is tried again a few times first.
-void startVideo() {
-    if (video == Video::Running && SDL_WasInit(SDL_INIT_VIDEO)) return;
-    if (video == Video::NoDisplay)
-        throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
+void Video::start() {
+    checkThread();
+    if (state_ == State::Running && SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (state_ == State::NoDisplay) noDisplay();
     // Window surfaces in plain memory (XShm on X11). With acceleration SDL would put a GL
     // renderer behind the first SDL_GetWindowSurface and, to get one, destroy and remake the
     // shown window under the user's eyes. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
@@ -113,37 +139,46 @@ void startVideo() {
     noSessionBusAutolaunch();
     // Asked for: in the environment, or as a hint by the program itself (not one set here).
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    const bool driverAsked = asked && *asked && driverSetHere != asked;
+    const bool driverAsked = asked && *asked && driverSetHere_ != asked;
     const std::vector<std::string> drivers =
         driverAsked ? std::vector<std::string>{asked} : driversToTry();
     if (drivers.empty()) {
-        video = Video::NoDisplay;
-        noDisplayReason = "neither DISPLAY nor WAYLAND_DISPLAY names one";
-        throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
+        state_ = State::NoDisplay;
+        noDisplayReason_ = "neither DISPLAY nor WAYLAND_DISPLAY names one";
+        noDisplay();
     }
     const bool worthRetrying = driverAsked || named("DISPLAY") || named("WAYLAND_DISPLAY");
     for (int attempt = 1;; ++attempt) {
-        noDisplayReason.clear();
+        noDisplayReason_.clear();
         for (const std::string& driver : drivers) {
             // X11 only: Xlib's settings, before SDL's X11 driver connects.
             if (driver.find("x11") != std::string::npos) installXErrorFilter();
             composeTableFor(driver);
             if (!driverAsked) {
                 SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
-                driverSetHere = driver;
+                driverSetHere_ = driver;
             }
-            if (videoStarter() == 0) {
-                video = Video::Running;
+            if (starter_() == 0) {
+                state_ = State::Running;
+                startup::step("video started (display connected)");
                 return;
             }
-            if (!noDisplayReason.empty()) noDisplayReason += "; ";
-            noDisplayReason += SDL_GetError();
+            if (!noDisplayReason_.empty()) noDisplayReason_ += "; ";
+            noDisplayReason_ += SDL_GetError();
         }
         if (!worthRetrying || attempt >= kVideoAttempts) break;
         SDL_Delay(static_cast<Uint32>(kVideoRetryWaitMs * attempt));
     }
-    video = Video::NoDisplay;
-    throw Exception(AnsiString("cannot open a window: no display (") + noDisplayReason + ")");
+    state_ = State::NoDisplay;
+    noDisplay();
+}
+
+void Video::stop() {
+    checkThread();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    state_ = State::Undecided;
+    thread_ = {};  // stopped: it may be started again, on any thread
 }
 
 SdlFormWindow* formWindowOf(Uint32 windowId) {
@@ -187,13 +222,12 @@ bool translate(const SDL_Event& in, Event& out) {
 class SdlBackend final : public Backend {
 public:
     std::unique_ptr<FormWindow> createWindow(const WindowRequest& request) override {
-        startVideo();
-        startupStep("video started (display connected)");
+        video_.start();
         SDL_Window* w = SDL_CreateWindow(request.caption.c_str(), request.clientX, request.clientY,
                                          request.clientWidth, request.clientHeight,
                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!w) throw Exception(AnsiString("cannot open a window: ") + SDL_GetError());
-        startupStep("window: SDL window created");
+        startup::step("window: SDL window created");
         auto made = std::make_unique<SdlFormWindow>(w);
         SDL_SetWindowData(w, kWindowData, made.get());
         return made;
@@ -218,7 +252,7 @@ public:
 
     bool showMessageBox(const AnsiString& title, const AnsiString& text) override {
         try {
-            startVideo();
+            video_.start();
         } catch (const Exception&) {
             return false;
         }
@@ -226,19 +260,25 @@ public:
         return showErrorBox(title.c_str(), text.c_str());
     }
 
-    void shutdown() override {
-        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
-        video = Video::Undecided;  // a later start decides again
-    }
+    void shutdown() override { video_.stop(); }
+
+    Video& video() { return video_; }
+
+private:
+    Video video_;
 };
+
+SdlBackend& sdlBackend() {
+    static SdlBackend sdl;
+    return sdl;
+}
 
 class SdlDisplay final : public window::Display {
 public:
     // Zeros when there is no display.
     window::DisplayMode mode() const override {
         try {
-            startVideo();
+            sdlBackend().video().start();
         } catch (const Exception&) {
             return {};
         }
@@ -259,12 +299,9 @@ public:
 
 }  // namespace
 
-Backend& backend() {
-    static SdlBackend sdl;
-    return sdl;
-}
+Backend& backend() { return sdlBackend(); }
 
-void setVideoStarter(VideoStarter starter) { videoStarter = starter ? starter : startSdlVideo; }
+void setVideoStarter(VideoStarter starter) { sdlBackend().video().setStarter(starter); }
 
 void install() {
     static SdlDisplay display;

@@ -30,6 +30,9 @@
 //      unavailable"). Then either the video runs, and the display mode and every window are on
 //      that display, or there is no display: "cannot open a window: no display (<reason>)" for
 //      every window and a mode of zeros, never a window made after a mode was read as zeros.
+//      The decision is the backend's own (its Video, in sdl2_backend.cpp), and taken, used and
+//      dropped on one thread, the one that started SDL's video (SDL's rule; checked in debug
+//      builds).
 //  [X] X11 only, before SDL's X11 driver connects: the Xlib error filter below, and an empty
 //      compose table for Xlib's input method (XCOMPOSEFILE=/dev/null, unless the user names
 //      one); neither on Wayland, where xkbcommon cannot read /dev/null.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "sdl2_backend.h"
-#include "vcl/startup_timeline.h"
+#include "startup/startup_timeline.h"
 #include "wayland_frames.h"
 
 // Last: Xlib's macros (Bool, None, Status...) would otherwise reach the framework's headers.
@@ -137,8 +138,8 @@ bool SdlSurfaceWindow::beginFrame(window::Surface& out) {
     // Fetched again every frame: a resize frees the old surface, and its pixels may move
     // after SDL_UpdateWindowSurface.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    static bool surfaceStep = false;
-    startupStepOnce(surfaceStep, "first frame: window surface fetched");
+    static startup::Once surfaceFetched;  // the process's first frame, whichever window
+    surfaceFetched.step("first frame: window surface fetched");
     if (!surface || surface->w <= 0 || surface->h <= 0 || !surface->format) return false;
     target_ = surface;
     if (surface->pixels && surface->pixels != populated_) {
@@ -167,11 +168,19 @@ void SdlSurfaceWindow::endFrame() {
         return;
     }
     if (!target_) return;
-    static bool copiedStep = false, updatedStep = false;
-    startupStepOnce(copiedStep, "first frame: copied into the surface");
-    if (!inPlace_) copyFrame(frame_, target_);
+    // The process's first frame, whichever window. The device has written its frame since
+    // beginFrame: drawn it there (a frame that begins with a clear of the whole back buffer,
+    // as the demo's do) or copied its back buffer there.
+    static startup::Once written, converted, updated;
+    if (inPlace_) {
+        written.step("first frame: written into the surface");
+    } else {
+        written.step("first frame: written into a scratch frame");
+        copyFrame(frame_, target_);
+        converted.step("first frame: converted into the surface");
+    }
     SDL_UpdateWindowSurface(window_);
-    startupStepOnce(updatedStep, "first frame: window surface updated");
+    updated.step("first frame: window surface updated");
     target_ = nullptr;
     backgroundOwed_ = false;  // the frame covered the whole client area
 }
@@ -217,7 +226,12 @@ bool copyFrame(const window::Surface& frame, SDL_Surface* target) {
     return result == 0;
 }
 
-SdlFormWindow::SdlFormWindow(SDL_Window* w) : window_(w), surface_(w) { learnFrameBeforeMap(); }
+SdlFormWindow::SdlFormWindow(SDL_Window* w) : window_(w), surface_(w) {
+    assert(w && !(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) &&
+           "a form window is made of an SDL window not shown yet: the frame a window manager "
+           "announces is asked for before the window is mapped");
+    learnFrameBeforeMap();
+}
 
 // The window manager decorates a window when it maps it, and SDL learns the borders from the
 // _NET_FRAME_EXTENTS it then sets: too late for whoever sizes something from the client area

@@ -40,6 +40,9 @@ namespace vcl::sdl2 {
 
 class WaylandFrames;
 
+// Every member runs on the thread that runs SDL's video (the program's). Only the frame's pixels
+// are written by other threads, the device's, between beginFrame and endFrame: the device has
+// them all done before it calls endFrame.
 class SdlSurfaceWindow final : public window::Window {
 public:
     explicit SdlSurfaceWindow(SDL_Window* w);

@@ -16,27 +16,39 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <cassert>
+
 #include "sdl2_backend.h"
 
 namespace vcl::sdl2 {
 namespace {
 
+// Reads and writes nothing: _exit is async-signal-safe, and the process ends on the spot.
 extern "C" void onTerminatingSignal(int) { _exit(0); }
 
-// Read in the child of a fork, written by the program's one thread before and after the box.
-volatile sig_atomic_t childrenEndWithUs = 0;
-volatile pid_t parent = 0;
+// Whether a process forked now is to end with this one, and this one's pid for the child to
+// compare with its parent. Written by the thread that shows the box (the program's), before
+// and after it; read by inForkedChild, which runs in the child of a fork made by any thread
+// (SDL's box forks on the thread that shows it): lock-free atomics, which a child may read
+// after a fork in a process of several threads (the device's) as a signal handler may.
+std::atomic<bool> childrenEndWithUs{false};
+std::atomic<pid_t> parent{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+              "read in a forked child, where only async-signal-safe work may be done");
 
 extern "C" void inForkedChild() {
-    if (!childrenEndWithUs) return;
-    childrenEndWithUs = 0;  // its own children are its own affair
+    if (!childrenEndWithUs.load()) return;
+    childrenEndWithUs.store(false);  // its own children are its own affair
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(0);  // the program ended before the request was in place
+    if (getppid() != parent.load()) _exit(0);  // the program ended before the request was in place
 }
 
 }  // namespace
 
 void installTerminationHandler() {
+    // A function-local static: installed once, whichever thread calls first (the program's
+    // first constructor does, vcl_main.cpp, before any other thread exists).
     static const bool installed = [] {
         struct sigaction action {};
         action.sa_handler = onTerminatingSignal;
@@ -50,10 +62,13 @@ void installTerminationHandler() {
 }
 
 EndChildrenWithProgram::EndChildrenWithProgram() {
-    parent = getpid();
-    childrenEndWithUs = 1;
+    assert(!childrenEndWithUs.load() &&
+           "one EndChildrenWithProgram at a time: the first to end would let the other's "
+           "children outlive the program");
+    parent.store(getpid());
+    childrenEndWithUs.store(true);
 }
 
-EndChildrenWithProgram::~EndChildrenWithProgram() { childrenEndWithUs = 0; }
+EndChildrenWithProgram::~EndChildrenWithProgram() { childrenEndWithUs.store(false); }
 
 }  // namespace vcl::sdl2

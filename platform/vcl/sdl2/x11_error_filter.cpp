@@ -21,6 +21,10 @@ namespace {
 // cannot be included next to windows.h (both define BOOL).
 constexpr int kSendEvent = 25;
 
+// Written once, by installXErrorFilter's one-time initialisation, which runs before SDL's X11
+// driver connects, so before any X error can come; read only after that, by the filter, on
+// whichever thread Xlib reports an error on. Xlib's handler is the process's, so this is too:
+// one filter, not one per connection.
 XErrorHandler previousHandler = nullptr;
 
 int filter(Display* display, XErrorEvent* error) {

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,10 +21,10 @@
 
 namespace {
 
+using app_support::isWhite;
 using demo_frame::kClientHeight;
 using demo_frame::kClientWidth;
 using demo_frame::kSquare;
-using e2e::isWhite;
 
 struct Channels {
     int r, g, b;
@@ -124,42 +123,6 @@ TEST_F(ProgramOnXvfb, WithoutThePictureStartsSilentlyAndDrawsTheSquareWhite) {
     EXPECT_EQ(e2e::readFile(errors), "");
 }
 
-// Without any display the program says so, in one line that is the only one on standard error,
-// and ends, whether or not SDL was told to use X11: left to itself, SDL would fall back to a
-// display-less driver where nobody sees the window, and its Wayland probe would complain that
-// there is no runtime folder (XDG_RUNTIME_DIR) to find a compositor in.
-struct NoDisplayCase {
-    const char* name;
-    std::vector<std::string> environment;
-};
-void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
-
-class ProgramWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
-
-TEST_P(ProgramWithoutDisplay, SaysSoInItsOwnLineAloneAndEnds) {
-    const std::string errors =
-        std::string(DEMO_SCREENSHOT_DIR "/no_display_stderr_") + GetParam().name + ".txt";
-    std::vector<std::string> environment = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
-    environment.insert(environment.end(), GetParam().environment.begin(),
-                       GetParam().environment.end());
-    e2e::ChildProcess program(DEMO_PROGRAM, DEMO_ASSETS_DIR, environment, errors);
-    ASSERT_TRUE(program.started());
-    const auto code = program.waitForExit(e2e::kAnswerMs);
-    ASSERT_TRUE(code.has_value()) << "the program hung or crashed without a display";
-    EXPECT_EQ(*code, 0);
-    const std::string said = e2e::readFile(errors);
-    EXPECT_EQ(said.rfind("demo: cannot open a window: no display (", 0), 0u) << said;
-    EXPECT_EQ(said.find('\n'), said.size() - 1) << "more than the program's one line: " << said;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Drivers, ProgramWithoutDisplay,
-    ::testing::Values(NoDisplayCase{"X11Asked", {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"}},
-                      NoDisplayCase{"NoDriverAsked", {"SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}},
-                      NoDisplayCase{"NoDriverAskedWithARuntimeFolder",
-                                    {"SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" DEMO_SCREENSHOT_DIR}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // On a 16-bit desktop the device draws into an R5G6B5 back buffer (it was refused there once,
 // and the program showed an error box and an empty window): the window shows the same frame
 // as on a 24-bit desktop, cut to the top 5, 6 and 5 bits of each channel, and nothing is said.
@@ -181,11 +144,10 @@ TEST(ProgramOnSixteenBitXvfb, DrawsTheTopBitsOfTheTrueColourFrame) {
         ASSERT_EQ(g.width, kClientWidth);
         ASSERT_EQ(g.height, kClientHeight);
         // The first frame has come when the corner is white (an unpainted window is black).
-        const uint32_t white = 0xFFFFFFu;
         for (int i = 0; i < 200; ++i) {
             pixels = client.capture(*window, g);
             if (pixels.size() == static_cast<size_t>(g.width) * g.height &&
-                pixels[5 * g.width + 5] == white)
+                isWhite(pixels[5 * g.width + 5]))
                 break;
             usleep(20000);
         }

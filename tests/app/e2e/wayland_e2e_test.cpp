@@ -84,8 +84,8 @@ protected:
             [&] { return (at = e2e::find(screen = weston_.screen(), frame)).has_value(); },
             e2e::kStartMs);
         if (!at) {
-            e2e::writePpm(DEMO_SCREENSHOT_DIR "/" + name + ".ppm", screen.pixels,
-                          screen.geometry.width, screen.geometry.height);
+            app_support::writePpm(DEMO_SCREENSHOT_DIR "/" + name + ".ppm", screen.pixels,
+                                  screen.geometry.width, screen.geometry.height);
             ADD_FAILURE() << "the X11 frame of " << frame.geometry.width << " x "
                           << frame.geometry.height << " is nowhere on the screen (" << name
                           << ".ppm); the program said: " << e2e::readFile(errors_);
@@ -127,13 +127,13 @@ TEST_F(ProgramOnWeston, MaximisedByTheCompositorShowsTheX11FrameOfItsNewSize) {
     ASSERT_TRUE(e2e::waitUntil(
         [&] {
             screen = weston_.screen();
-            return screen.complete() && e2e::isWhite(screen.at(2, kOutputHeight - 3)) &&
-                   e2e::isWhite(screen.at(kOutputWidth - 3, kOutputHeight - 3));
+            return screen.complete() && app_support::isWhite(screen.at(2, kOutputHeight - 3)) &&
+                   app_support::isWhite(screen.at(kOutputWidth - 3, kOutputHeight - 3));
         },
         e2e::kStartMs))
         << "the window was not maximised";
     int top = kOutputHeight - 3;
-    while (top > 0 && e2e::isWhite(screen.at(2, top - 1))) --top;
+    while (top > 0 && app_support::isWhite(screen.at(2, top - 1))) --top;
     const int width = kOutputWidth, height = kOutputHeight - top;
     ASSERT_GT(height, kClientHeight);
     const e2e::Frame stretched = x11Frame(width, height);

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "pixels.h"
 #include "scripted_backend.h"
 #include "tests/support/demo_frame.h"
 
 namespace {
 
-bool isWhite(uint32_t p) { return (p & 0xffffff) == 0xffffff; }
+using app_support::isWhite;
 
 // References on a live COM object, read without changing them.
 ULONG referencesOf(IUnknown* object) {

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-using e2e::isWhite;
+using app_support::isWhite;
 
 void put16(Bytes& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));

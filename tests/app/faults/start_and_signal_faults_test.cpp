@@ -71,8 +71,8 @@ TEST_P(FirstConnectionFails, TheProgramStillShowsItsWindowAndDrawsTheSquare) {
     ASSERT_EQ(frame.geometry.height, demo_frame::kClientHeight);
     // White just outside the square, its picture inside: the corner patches (the picture's
     // top-left, red, at the square's lower left; bottom-right, yellow, at its upper right).
-    EXPECT_TRUE(e2e::isWhite(frame.at(demo_frame::kSquare.left - 2, 320)));
-    EXPECT_TRUE(e2e::isWhite(frame.at(demo_frame::kSquare.right + 2, 320)));
+    EXPECT_TRUE(app_support::isWhite(frame.at(demo_frame::kSquare.left - 2, 320)));
+    EXPECT_TRUE(app_support::isWhite(frame.at(demo_frame::kSquare.right + 2, 320)));
     const uint32_t lowerLeft =
         frame.at(demo_frame::kSquare.left + 20, demo_frame::kSquare.bottom - 20);
     const uint32_t upperRight =

@@ -24,8 +24,8 @@
 
 namespace {
 
+using app_support::isWhite;
 using e2e::Frame;
-using e2e::isWhite;
 
 // The first and last covered (not white) pixel along a row or a column of a frame.
 struct Extent {

@@ -8,6 +8,29 @@
 
 namespace e2e {
 
+using app_support::isWhite;
+
+namespace {
+
+// Captures the window until a whole frame with its pixel (corner, corner) white has come, or
+// timeoutMs have passed; then the frame, or one with no pixels. A frame smaller than 2 * corner
+// a side does not count.
+Frame frameWithWhiteCorner(X11Client& client, XWindow w, int corner, int timeoutMs) {
+    Frame f;
+    const bool white = waitUntil(
+        [&] {
+            f.geometry = client.geometry(w);
+            f.pixels = client.capture(w, f.geometry);
+            return f.complete() && f.geometry.width > 2 * corner &&
+                   f.geometry.height > 2 * corner && isWhite(f.at(corner, corner));
+        },
+        timeoutMs);
+    if (!white) f.pixels.clear();
+    return f;
+}
+
+}  // namespace
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -64,16 +87,7 @@ Frame ProgramSession::firstFrame(XWindow w) {
 }
 
 Frame ProgramSession::clearedFrame(XWindow w) {
-    Frame f;
-    const bool cleared = waitUntil(
-        [&] {
-            f = capture(w);
-            return f.complete() && f.geometry.width > 10 && f.geometry.height > 10 &&
-                   isWhite(f.at(5, 5));
-        },
-        kStartMs);
-    if (!cleared) f.pixels.clear();
-    return f;
+    return frameWithWhiteCorner(*client_, w, 5, kStartMs);
 }
 
 Frame ProgramSession::freshFrame(XWindow w) {
@@ -84,14 +98,8 @@ Frame ProgramSession::freshFrame(XWindow w) {
     }
     client_->fill(w, kBlack);
     client_->exposeBurst(w, 1);
-    const bool drawn = waitUntil(
-        [&] {
-            f = capture(w);
-            return f.complete() && f.geometry.width > 2 && f.geometry.height > 2 &&
-                   isWhite(f.at(1, 1));
-        },
-        kAnswerMs);
-    if (!drawn) ADD_FAILURE() << "no frame was drawn after an expose";
+    f = frameWithWhiteCorner(*client_, w, 1, kAnswerMs);
+    if (!f.complete()) ADD_FAILURE() << "no frame was drawn after an expose";
     return f;
 }
 
@@ -101,7 +109,8 @@ std::optional<int> ProgramSession::closeAndWait(XWindow w, ChildProcess& program
 }
 
 void ProgramSession::save(const Frame& f, const std::string& name) {
-    writePpm(outputDir_ + "/" + name + ".ppm", f.pixels, f.geometry.width, f.geometry.height);
+    app_support::writePpm(outputDir_ + "/" + name + ".ppm", f.pixels, f.geometry.width,
+                          f.geometry.height);
 }
 
 }  // namespace e2e

@@ -17,18 +17,16 @@
 #include <thread>
 #include <vector>
 
+#include "pixels.h"
 #include "x11_session.h"
 
 namespace e2e {
 
-constexpr uint32_t kWhite = 0xffffff;
 constexpr uint32_t kBlack = 0x000000;
 
 // Generous for a loaded two-core machine: every wait polls and ends as soon as it can.
 constexpr int kStartMs = 20000;
 constexpr int kAnswerMs = 10000;
-
-inline bool isWhite(uint32_t p) { return (p & 0xffffff) == kWhite; }
 
 // The whole file, or "" when it cannot be read.
 std::string readFile(const std::string& path);

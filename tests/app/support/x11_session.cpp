@@ -544,17 +544,4 @@ std::optional<long> residentKilobytes(pid_t pid) {
     return result;
 }
 
-bool writePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
-    for (uint32_t p : pixels) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                      static_cast<unsigned char>(p >> 8),
-                                      static_cast<unsigned char>(p)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    return std::fclose(f) == 0;
-}
-
 }  // namespace e2e

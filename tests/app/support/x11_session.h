@@ -137,7 +137,4 @@ std::optional<std::string> onPath(const std::string& program);
 // The resident set size of a live process in kB (VmRSS of /proc/<pid>/status), or nullopt.
 std::optional<long> residentKilobytes(pid_t pid);
 
-// Writes pixels (0xRRGGBB) as a binary PPM.
-bool writePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
-
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <vcl.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -154,33 +155,6 @@ TEST_F(CreateForm, FirstFormBecomesTheMainFormAndTheApplicationOwnsIt) {
     EXPECT_EQ(Application->Component(1), SecondForm);
 }
 
-TEST_F(CreateForm, ABadDescriptionRaisesAndLeavesTheVariableNull) {
-    BrokenForm = reinterpret_cast<TBrokenForm*>(0x1);  // must be overwritten
-    try {
-        Application->CreateForm(__classid(TBrokenForm), &BrokenForm);
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, "Broken.dfm line 2: unknown property 'Colour'");
-    }
-    EXPECT_EQ(BrokenForm, nullptr);
-    EXPECT_EQ(Application->ComponentCount, 0);
-    EXPECT_EQ(Application->MainForm, nullptr);
-    EXPECT_TRUE(vcl::liveForms().empty());
-}
-
-TEST_F(CreateForm, AFormClassWithoutADescriptionIsRefused) {
-    try {
-        Application->CreateForm(__classid(TNoDescriptionForm), &NoDescriptionForm);
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message.str().rfind("no stored description of class 'TNoDescriptionForm'", 0),
-                  0u)
-            << e.Message;
-    }
-    EXPECT_EQ(NoDescriptionForm, nullptr);
-    EXPECT_TRUE(vcl::liveForms().empty());
-}
-
 TEST_F(CreateForm, TFormItselfNeedsNoDescription) {
     TForm* plain = nullptr;
     Application->CreateForm(__classid(TForm), &plain);
@@ -196,26 +170,65 @@ TEST_F(CreateForm, AFormMadeOutsideCreateFormIsRefusedRatherThanLeftUnread) {
     EXPECT_EQ(bare->Owner, Application);
 }
 
-TEST_F(CreateForm, AnExceptionFromOnCreateDestroysTheFormAndGoesToTheCaller) {
-    EXPECT_THROW(Application->CreateForm(__classid(TThrowingCreateForm), &ThrowingCreateForm),
-                 Exception);
-    EXPECT_EQ(ThrowingCreateForm, nullptr);
-    EXPECT_EQ(Application->MainForm, nullptr);
-    EXPECT_TRUE(vcl::liveForms().empty());
-}
+// CreateForm refused: it raises, says why, leaves the variable null (whatever it held before)
+// and nothing of the form behind: no main form, no component of the application, no live form;
+// Run then returns at once, for want of a main form.
+struct Refusal {
+    const char* name;
+    bool noDisplay;            // the backend cannot make windows
+    void (*create)();          // CreateForm of the class, its variable set to non-null first
+    bool (*variableIsNull)();  // the variable after it
+    const char* message;       // what the exception says
+    bool wholeMessage;         // false: the message begins with it
+};
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
-TEST_F(CreateForm, WithoutADisplayReadingHandleInOnCreateRaisesAndTheFormIsGone) {
-    memory_.failWindowCreation("no display (none in this test)");
+// The create and variableIsNull of a row for class T and its variable (a macro: __classid wants
+// the class's name as written).
+#define CREATE_FORM_OF(T, variable)                       \
+    [] {                                                  \
+        variable = reinterpret_cast<T*>(0x1);             \
+        Application->CreateForm(__classid(T), &variable); \
+    },                                                    \
+        [] { return variable == nullptr; }
+
+const Refusal kRefusals[] = {
+    {"ABadDescription", false, CREATE_FORM_OF(TBrokenForm, BrokenForm),
+     "Broken.dfm line 2: unknown property 'Colour'", true},
+    {"AClassWithoutADescription", false, CREATE_FORM_OF(TNoDescriptionForm, NoDescriptionForm),
+     "no stored description of class 'TNoDescriptionForm'", false},
+    {"AnExceptionFromOnCreate", false, CREATE_FORM_OF(TThrowingCreateForm, ThrowingCreateForm),
+     "create failed", true},
+    {"HandleReadInOnCreateWithoutADisplay", true, CREATE_FORM_OF(THandleForm, HandleForm),
+     "cannot open a window: no display (none in this test)", true},
+};
+#undef CREATE_FORM_OF
+
+class CreateFormRefused : public CreateForm, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CreateFormRefused, RaisesAndLeavesTheVariableNullAndNoFormBehind) {
+    const Refusal& r = GetParam();
+    if (r.noDisplay) memory_.failWindowCreation("no display (none in this test)");
+    std::string said = "no exception";
     try {
-        Application->CreateForm(__classid(THandleForm), &HandleForm);
-        FAIL() << "no exception";
+        r.create();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, "cannot open a window: no display (none in this test)");
+        said = e.Message.str();
     }
-    EXPECT_EQ(HandleForm, nullptr);
+    if (r.wholeMessage) {
+        EXPECT_EQ(said, r.message);
+    } else {
+        EXPECT_EQ(said.rfind(r.message, 0), 0u) << said;
+    }
+    EXPECT_TRUE(r.variableIsNull());
+    EXPECT_EQ(Application->ComponentCount, 0);
+    EXPECT_EQ(Application->MainForm, nullptr);
     EXPECT_TRUE(vcl::liveForms().empty());
     Application->Run();  // no main form: returns at once
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, CreateFormRefused, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CreateForm, WithoutADisplayRunRaisesWhenItShowsTheMainForm) {
     Application->CreateForm(__classid(TSecondForm), &SecondForm);

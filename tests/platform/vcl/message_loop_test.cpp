@@ -220,28 +220,43 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PaintException,
                                            ThrowCase{"AnythingElse", Throw::Other, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MessageLoop, ExitAfterFirstPaintHookEndsRunAfterTheFirstPaint) {
-    setenv("VCL_EXIT_AFTER_FIRST_PAINT", "1", 1);
-    memory_.postPaint(handle_);
-    memory_.postPaint(handle_);
-    memory_.postResize(handle_, 410, 310);
-    Application->Run();
-    unsetenv("VCL_EXIT_AFTER_FIRST_PAINT");
-    EXPECT_EQ(paints(), 1);
-    EXPECT_TRUE(Application->Terminated);
-    EXPECT_FALSE(memory_.ranDry());
-}
+// VCL_EXIT_AFTER_FIRST_PAINT=1 (what bench/startup.sh times a start with) ends Run right after
+// the main form's first paint, with events still waiting; any other value, or none, changes
+// nothing: a later resize paints again, and Run ends on the close.
+struct HookCase {
+    const char* name;
+    const char* value;  // null: unset
+    int paints;
+};
+void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_F(MessageLoop, WithoutTheHookRunKeepsGoingUntilClosed) {
-    setenv("VCL_EXIT_AFTER_FIRST_PAINT", "0", 1);
+class ExitAfterFirstPaint : public MessageLoop, public ::testing::WithParamInterface<HookCase> {
+protected:
+    void TearDown() override {
+        unsetenv("VCL_EXIT_AFTER_FIRST_PAINT");
+        MessageLoop::TearDown();
+    }
+};
+
+TEST_P(ExitAfterFirstPaint, EndsRunAfterTheFirstPaintOnlyWhenSetToOne) {
+    if (GetParam().value)
+        setenv("VCL_EXIT_AFTER_FIRST_PAINT", GetParam().value, 1);
+    else
+        unsetenv("VCL_EXIT_AFTER_FIRST_PAINT");
     memory_.postPaint(handle_);
     memory_.postMove(handle_, 10, 10);
     memory_.postResize(handle_, 410, 310);
     memory_.postClose(handle_);
     Application->Run();
-    unsetenv("VCL_EXIT_AFTER_FIRST_PAINT");
-    EXPECT_EQ(paints(), 2);
+    EXPECT_EQ(paints(), GetParam().paints);
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_FALSE(memory_.ranDry());
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, ExitAfterFirstPaint,
+                         ::testing::Values(HookCase{"One", "1", 1}, HookCase{"Zero", "0", 2},
+                                           HookCase{"Unset", nullptr, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageLoop, ARequestedRepaintIsAnsweredOnTheNextPass) {
     showAndSettle();

@@ -4,7 +4,9 @@
 
 #include <vcl.h>
 
+#include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "memory_fixture.h"
 
@@ -12,22 +14,34 @@ namespace {
 
 using ShowException = OnMemoryBackend;
 
-TEST_F(ShowException, WithoutABoxWritesTitleAndMessageToStandardError) {
-    Application->Title = "demo";
-    Exception e("cannot open a window: no display (X11 not available)");
+// Without a box: "<title>: <message>" on standard error, the title "Error" when there is none.
+struct StderrCase {
+    const char* name;
+    const char* title;
+    const char* message;
+    const char* written;
+};
+void PrintTo(const StderrCase& c, std::ostream* os) { *os << c.name; }
+
+class ShowExceptionWithoutABox : public ShowException,
+                                 public ::testing::WithParamInterface<StderrCase> {};
+
+TEST_P(ShowExceptionWithoutABox, WritesTitleAndMessageToStandardError) {
+    Application->Title = GetParam().title;
+    Exception e(GetParam().message);
     ::testing::internal::CaptureStderr();
     Application->ShowException(&e);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "demo: cannot open a window: no display (X11 not available)\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), GetParam().written);
     EXPECT_TRUE(memory_.messageBoxes().empty());
 }
 
-TEST_F(ShowException, WithoutATitleTheTitleIsError) {
-    Exception e("");
-    ::testing::internal::CaptureStderr();
-    Application->ShowException(&e);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: \n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ShowExceptionWithoutABox,
+    ::testing::Values(StderrCase{"TheApplications", "demo",
+                                 "cannot open a window: no display (X11 not available)",
+                                 "demo: cannot open a window: no display (X11 not available)\n"},
+                      StderrCase{"NoneIsError", "", "", "Error: \n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShowException, WithABoxShowsItAndWritesNothing) {
     memory_.setCanShowMessageBox(true);

@@ -8,10 +8,10 @@
 #include <SDL.h>
 #include <vcl.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <vector>
 
+#include "sdl_suite.h"
 #include "vcl/backend.h"
 #include "vcl/registry.h"
 #include "vcl/sdl2/sdl2_backend.h"
@@ -53,21 +53,13 @@ namespace {
 class HeadlessSdl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // Before SDL starts: no X server is needed, and no message box could appear anywhere.
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        vcl::sdl2::install();
+        sdl_suite::install("dummy");
         vcl::registerFormDescription(
             "Sdl.dfm",
             "object SdlForm: TSdlForm\n  Left = 192\n  Top = 110\n  Width = 870\n"
             "  Height = 640\n  Caption = 'Form1'\n  OnPaint = FormPaint\nend\n");
     }
-    static void TearDownTestSuite() {
-        vcl::resetApplication();
-        vcl::installBackend(nullptr);
-        window::setDisplay(nullptr);
-    }
+    static void TearDownTestSuite() { sdl_suite::uninstall(); }
     void SetUp() override {
         vcl::resetApplication();
         Application->CreateForm(__classid(TSdlForm), &SdlForm);

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "sdl_suite.h"
 #include "vcl/backend.h"
 #include "vcl/registry.h"
 #include "vcl/sdl2/sdl2_backend.h"
@@ -43,16 +44,11 @@ template <class Param>
 class OnDummyVideo : public ::testing::TestWithParam<Param> {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);  // a driver asked for: worth trying again
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        vcl::sdl2::install();
+        sdl_suite::install("dummy");  // a driver asked for: worth trying again
     }
     static void TearDownTestSuite() {
-        vcl::resetApplication();
+        sdl_suite::uninstall();
         vcl::sdl2::setVideoStarter(nullptr);
-        vcl::installBackend(nullptr);
-        window::setDisplay(nullptr);
     }
     // SDL shut down: the next need decides again, starting the video through `starter`.
     static void restartThrough(vcl::sdl2::VideoStarter starter) {
@@ -232,10 +228,8 @@ protected:
         tries.clear();
     }
     void TearDown() override {
-        vcl::resetApplication();
+        sdl_suite::uninstall();
         vcl::sdl2::setVideoStarter(nullptr);
-        vcl::installBackend(nullptr);
-        window::setDisplay(nullptr);
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         for (const char* name : kDisplayVariables) unsetenv(name);
         for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);

@@ -4,11 +4,9 @@
 
 #include <vcl.h>
 
-#include <cstdlib>
-
+#include "sdl_suite.h"
 #include "vcl/backend.h"
 #include "vcl/registry.h"
-#include "vcl/sdl2/sdl2_backend.h"
 
 class TNoDisplayForm : public TForm {
 public:
@@ -21,19 +19,11 @@ namespace {
 class NoDisplay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The X11 driver with nowhere to connect to.
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        vcl::sdl2::install();
+        sdl_suite::install("x11");  // the X11 driver with nowhere to connect to
         vcl::registerFormDescription("NoDisplay.dfm",
                                      "object NoDisplayForm: TNoDisplayForm\nend\n");
     }
-    static void TearDownTestSuite() {
-        vcl::resetApplication();
-        vcl::installBackend(nullptr);
-        window::setDisplay(nullptr);
-    }
+    static void TearDownTestSuite() { sdl_suite::uninstall(); }
     void SetUp() override { vcl::resetApplication(); }
 };
 
