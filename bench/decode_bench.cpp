@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "d3dx8/dds_decode.h"
+#include "d3dx8/file_format.h"
 #include "d3dx8/image_decode.h"
 #include "tests/platform/d3dx8/dds_images.h"
 #include "tests/platform/d3dx8/test_images.h"
@@ -58,7 +59,7 @@ d3dx8::DecodeResult decodeDdsLevels(const Bytes& file, uint64_t& texels) {
 
 void decodeFile(benchmark::State& state, const std::function<Bytes()>& make) {
     const Bytes file = make();
-    const bool dds = d3dx8::isDdsFile(file);
+    const bool dds = d3dx8::identifyFileType(file) == d3dx8::FileType::Dds;
     d3dx8::DecodeResult result = d3dx8::DecodeResult::Ok;
     uint64_t texels = 0;
     for (auto _ : state) {

@@ -1,12 +1,8 @@
-// image_decode.cpp: image files to RGBA texels: reading the file, the limits, the decoders.
-// Needs: nothing beyond the decoders of this folder.
-//   [X] the whole file is read into memory first: opened by its name unchanged, regular files
-//       only (a FIFO or device does not block or stream forever), at most kMaxFileBytes
-//   [X] one decoder per file type, picked by file_format's identifyFileType: BMP by
-//       bmp_decode, PNG by png_decode (libpng), JPEG by jpeg_decode (libjpeg-turbo), TGA by
-//       tga_decode, PNM by pnm_decode; anything else is UnknownFormat
-//   [X] each decoder checks the header's size against the limits before allocating texels;
-//       the JPEG and PNG decoders check their work limits too, and report their work
+// image_decode.cpp: reading an image file into memory, and the size limits.
+// Needs: POSIX open, fstat and read.
+// How: the file is opened by its name unchanged, non-blocking (a FIFO without a writer does not
+// wait), found by fstat to be a regular file of at most kMaxFileBytes, and only then read whole
+// into a buffer of its size. decodeImage, the dispatch to the decoders, is in file_format.cpp.
 #include "d3dx8/image_decode.h"
 
 #include <fcntl.h>
@@ -15,13 +11,6 @@
 
 #include <cerrno>
 #include <new>
-
-#include "d3dx8/bmp_decode.h"
-#include "d3dx8/file_format.h"
-#include "d3dx8/jpeg_decode.h"
-#include "d3dx8/png_decode.h"
-#include "d3dx8/pnm_decode.h"
-#include "d3dx8/tga_decode.h"
 
 namespace d3dx8 {
 namespace {
@@ -64,25 +53,6 @@ DecodeResult readImageFile(const char* path, std::vector<uint8_t>& bytes) {
         return DecodeResult::OutOfMemory;
     }
     return DecodeResult::Ok;
-}
-
-DecodeResult decodeImage(std::span<const uint8_t> file, DecodedImage& out, DecodeWork* work) {
-    if (work) *work = {};
-    if (file.empty()) return DecodeResult::UnknownFormat;
-    if (file.size() > kMaxFileBytes) return DecodeResult::FileTooLarge;
-    try {
-        switch (identifyFileType(file)) {
-            case FileType::Unknown: return DecodeResult::UnknownFormat;
-            case FileType::Bmp: return decodeBmp(file, out);
-            case FileType::Png: return decodePng(file, out, work);
-            case FileType::Jpeg: return decodeJpeg(file, out, work);
-            case FileType::Pnm: return decodePnm(file, out);
-            case FileType::Tga: return decodeTga(file, out);
-        }
-        return DecodeResult::UnknownFormat;
-    } catch (const std::bad_alloc&) {
-        return DecodeResult::OutOfMemory;
-    }
 }
 
 }  // namespace d3dx8
