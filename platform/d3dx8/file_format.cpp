@@ -44,8 +44,8 @@ constexpr FileTypeRow kFileTypes[] = {
     {FileType::Pnm, "P5", nullptr, withoutWork<decodePnm>, nullptr, D3DXIFF_PPM},
     {FileType::Pnm, "P6", nullptr, withoutWork<decodePnm>, nullptr, D3DXIFF_PPM},
     {FileType::Dds, "DDS ", nullptr, nullptr, decodeDds, D3DXIFF_DDS},
-    // TGA has no signature: last, so that no file with one of the signatures above is taken
-    // for a TGA whose header it happens to satisfy.
+    // TGA has no signature: its header test is the fallback, tried after every signature (none
+    // of which could pass it: a TGA header's second byte, its colour-map type, is 0 or 1).
     {FileType::Tga, {}, isTgaHeader, withoutWork<decodeTga>, nullptr, D3DXIFF_TGA},
 };
 
