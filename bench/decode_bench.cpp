@@ -179,7 +179,7 @@ Bytes tallBmp(testimg::Bmp bmp, int32_t height, uint8_t fill) {
     const size_t stride = (static_cast<size_t>(bmp.width) * bmp.bits + 31) / 32 * 4;
     b.resize(b.size() - stride);
     b.resize(b.size() + stride * static_cast<size_t>(height), fill);
-    for (int i = 0; i < 4; ++i) b[22 + i] = static_cast<uint8_t>(height >> (8 * i));
+    testimg::set32(b, 22, static_cast<uint32_t>(height));
     return b;
 }
 
