@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "d3dx8/dds_decode.h"
+#include "d3dx8/file_format.h"
 #include "d3dx8/image_decode.h"
 #include "tests/platform/d3dx8/dds_images.h"
 #include "tests/platform/d3dx8/test_images.h"
@@ -58,7 +59,7 @@ d3dx8::DecodeResult decodeDdsLevels(const Bytes& file, uint64_t& texels) {
 
 void decodeFile(benchmark::State& state, const std::function<Bytes()>& make) {
     const Bytes file = make();
-    const bool dds = d3dx8::isDdsFile(file);
+    const bool dds = d3dx8::identifyFileType(file) == d3dx8::FileType::Dds;
     d3dx8::DecodeResult result = d3dx8::DecodeResult::Ok;
     uint64_t texels = 0;
     for (auto _ : state) {
@@ -178,7 +179,7 @@ Bytes tallBmp(testimg::Bmp bmp, int32_t height, uint8_t fill) {
     const size_t stride = (static_cast<size_t>(bmp.width) * bmp.bits + 31) / 32 * 4;
     b.resize(b.size() - stride);
     b.resize(b.size() + stride * static_cast<size_t>(height), fill);
-    for (int i = 0; i < 4; ++i) b[22 + i] = static_cast<uint8_t>(height >> (8 * i));
+    testimg::set32(b, 22, static_cast<uint32_t>(height));
     return b;
 }
 

@@ -11,8 +11,8 @@
 //   [X] whatever the result, the work a decode did is within its format's work limit (JPEG
 //       block visits, PNG rows and bytes) and no more than its headers declared; the other
 //       formats report none
-//   [X] DDS files, which the loader reads with its own decoder (dds_decode.h) before
-//       decodeImage: checkDds, at the end of this file
+//   [X] DDS files, whose row of the table of file types decodes levels with decodeDds
+//       (dds_decode.h), not one picture: checkDds, at the end of this file
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -81,7 +81,7 @@ void checkWork(d3dx8::FileType type, const d3dx8::DecodeWork& work) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using d3dx8::DecodeResult;
     const std::span<const uint8_t> file(data, size);
-    if (d3dx8::isDdsFile(file)) checkDds(file);
+    if (d3dx8::identifyFileType(file) == d3dx8::FileType::Dds) checkDds(file);
     d3dx8::DecodedImage out = sentinel();
     d3dx8::DecodeWork work;
     const DecodeResult r = d3dx8::decodeImage(file, out, &work);
@@ -91,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case DecodeResult::Unreadable:
         case DecodeResult::FileTooLarge: fault("a file-reading result from decoding memory");
         case DecodeResult::UnknownFormat:
-            require(d3dx8::identifyFileType(file) == d3dx8::FileType::Unknown,
-                    "UnknownFormat for a known signature");
+            // decodeImage reads every type of the table but DDS (levels, not one picture).
+            require(d3dx8::identifyFileType(file) == d3dx8::FileType::Unknown ||
+                        d3dx8::identifyFileType(file) == d3dx8::FileType::Dds,
+                    "UnknownFormat for a type decodeImage reads");
             [[fallthrough]];
         case DecodeResult::Unsupported:
         case DecodeResult::Corrupt:

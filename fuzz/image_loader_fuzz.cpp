@@ -1,6 +1,6 @@
 // image_loader_fuzz.cpp: any bytes as an image file through D3DXCreateTextureFromFileExA.
-// Needs: d3dx8.h, d3d8.h, d3dx8/image_decode.h, window/memory_window.h. Links d3dx8, d3d8 and
-// platform_window.
+// Needs: d3dx8.h, d3d8.h, d3dx8/image_decode.h, d3dx8/file_format.h, window/memory_window.h.
+// Links d3dx8, d3d8 and platform_window.
 //
 // Each input is written to a file in a folder of this process's own (under $TMPDIR, else
 // /dev/shm, else /tmp; removed at exit) and loaded on one software device with three argument
@@ -40,6 +40,7 @@
 #include "d3d8.h"
 #include "d3dx8.h"
 #include "d3dx8/dds_decode.h"
+#include "d3dx8/file_format.h"
 #include "d3dx8/image_decode.h"
 #include "window/memory_window.h"
 
@@ -308,7 +309,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d3dx8::DecodedImage image;
     d3dx8::DecodeResult decoded;
     UINT fileLevels = 1;
-    if (d3dx8::isDdsFile(file)) {  // the loader reads these with dds_decode, not decodeImage
+    // The loader reads the levels of a DDS file (dds_decode.h), every other file as one picture.
+    if (d3dx8::identifyFileType(file) == d3dx8::FileType::Dds) {
         d3dx8::DdsImage dds;
         decoded = d3dx8::decodeDds(file, dds);
         if (decoded == d3dx8::DecodeResult::Ok &&

@@ -112,7 +112,7 @@
 
 #include "com_object.h"
 #include "frame_options.h"
-#include "huge_page_allocator.h"
+#include "memory/huge_page_allocator.h"
 #include "raster/deferred_frame.h"
 #include "raster/pipeline.h"
 #include "raster/raster.h"
@@ -207,9 +207,10 @@ private:
     HWND window_;
     D3DPRESENT_PARAMETERS params_;
 
-    std::vector<uint32_t, HugePageAllocator<uint32_t>> colorBits_;    // X8R8G8B8 back buffer
-    std::vector<uint16_t, HugePageAllocator<uint16_t>> colorBits16_;  // R5G6B5, X1R5G5B5 ones
-    std::vector<uint16_t, HugePageAllocator<uint16_t>>
+    std::vector<uint32_t, memory::HugePageAllocator<uint32_t>> colorBits_;  // X8R8G8B8 back buffer
+    std::vector<uint16_t, memory::HugePageAllocator<uint16_t>>
+        colorBits16_;  // R5G6B5, X1R5G5B5 ones
+    std::vector<uint16_t, memory::HugePageAllocator<uint16_t>>
         depthBits_;  // empty without an automatic depth buffer
     Image color_;
     Image depth_;

@@ -129,12 +129,9 @@ uint8_t divided(uint32_t c, uint32_t a) {
 
 }  // namespace
 
-bool isDdsFile(std::span<const uint8_t> file) {
-    return file.size() >= kMagicSize && std::memcmp(file.data(), "DDS ", kMagicSize) == 0;
-}
-
 DecodeResult decodeDds(std::span<const uint8_t> file, DdsImage& out) {
-    if (!isDdsFile(file) || file.size() < kDataOffset) return DecodeResult::Corrupt;
+    if (file.size() < kDataOffset || std::memcmp(file.data(), "DDS ", kMagicSize) != 0)
+        return DecodeResult::Corrupt;
     const uint8_t* h = file.data() + kMagicSize;
     const uint8_t* pf = h + kPixelFormat;
     if (read32(h + kSize) != kHeaderSize || read32(pf + kPfSize) != 32)

@@ -1,8 +1,9 @@
 // dds_decode.h: DirectDraw Surface files (.dds): the header read and checked, each level of the
 // file's mip chain found, and any level read as RGBA texels. Read by our own code, from the
 // format's published description.
-// Needs: nothing beyond the decoder interface (image_decode.h). Used by
-// texture_loader, which takes DDS files aside before decodeImage sees them.
+// Needs: nothing beyond the decoder interface (image_decode.h). The DDS row of the table of file
+// types (file_format.h): decodeFile reads a DDS file's header with decodeDds, and the texture
+// loader each level it needs with ddsLevelPixels or ddsLevelBytes.
 //
 // WHAT IT DOES
 //   decodeDds reads the 128-byte head ("DDS ", then DDS_HEADER of 124 bytes with its
@@ -81,10 +82,8 @@ struct DdsImage {
     std::vector<DdsLevel> levels;  // the file's mip chain, level 0 first
 };
 
-// Whether the bytes start with the "DDS " magic.
-bool isDdsFile(std::span<const uint8_t> file);
-
-// Reads the header of a DDS file and finds its levels; no texel is decoded.
+// Reads the header of a DDS file ("DDS " first, or it is Corrupt) and finds its levels; no
+// texel is decoded.
 DecodeResult decodeDds(std::span<const uint8_t> file, DdsImage& out);
 
 // Level `level` of an image decodeDds made from `file`, as RGBA texels.

@@ -1,30 +1,27 @@
-// image_decode.cpp: image files to RGBA texels: reading the file, the limits, the decoders.
-// Needs: nothing beyond the decoders of this folder.
-//   [X] the whole file is read into memory first: opened by its name unchanged, regular files
-//       only (a FIFO or device does not block or stream forever), at most kMaxFileBytes
-//   [X] one decoder per file type, picked by file_format's identifyFileType: BMP by
-//       bmp_decode, PNG by png_decode (libpng), JPEG by jpeg_decode (libjpeg-turbo), TGA by
-//       tga_decode, PNM by pnm_decode; anything else is UnknownFormat
-//   [X] each decoder checks the header's size against the limits before allocating texels;
-//       the JPEG and PNG decoders check their work limits too, and report their work
+// image_decode.cpp: reading an image file into memory, and the size limits.
+// Needs: POSIX open, fstat and read.
+// How: the file is opened by its name unchanged, non-blocking (a FIFO without a writer does not
+// wait), found by fstat to be a regular file of at most kMaxFileBytes, and only then read whole
+// into a buffer of its size, kReadPiece bytes a call. decodeImage, the dispatch to the decoders,
+// is in file_format.cpp.
 #include "d3dx8/image_decode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
-#include "d3dx8/bmp_decode.h"
-#include "d3dx8/file_format.h"
-#include "d3dx8/jpeg_decode.h"
-#include "d3dx8/png_decode.h"
-#include "d3dx8/pnm_decode.h"
-#include "d3dx8/tga_decode.h"
-
 namespace d3dx8 {
 namespace {
+
+// What one read() asks for. A read from a regular file is not interrupted by a signal that has
+// a handler (SIGTERM's, which ends the program): it runs when the call returns, so a whole
+// 256 MiB file in one call would keep it waiting tens of milliseconds; 4 MiB takes well under
+// one.
+constexpr size_t kReadPiece = size_t{4} << 20;
 
 struct FileCloser {
     int fd;
@@ -54,7 +51,8 @@ DecodeResult readImageFile(const char* path, std::vector<uint8_t>& bytes) {
         std::vector<uint8_t> data(static_cast<size_t>(info.st_size));
         size_t done = 0;
         while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+            const ssize_t n =
+                ::read(fd, data.data() + done, std::min(data.size() - done, kReadPiece));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return DecodeResult::Unreadable;  // an error, or the file shrank
             done += static_cast<size_t>(n);
@@ -64,25 +62,6 @@ DecodeResult readImageFile(const char* path, std::vector<uint8_t>& bytes) {
         return DecodeResult::OutOfMemory;
     }
     return DecodeResult::Ok;
-}
-
-DecodeResult decodeImage(std::span<const uint8_t> file, DecodedImage& out, DecodeWork* work) {
-    if (work) *work = {};
-    if (file.empty()) return DecodeResult::UnknownFormat;
-    if (file.size() > kMaxFileBytes) return DecodeResult::FileTooLarge;
-    try {
-        switch (identifyFileType(file)) {
-            case FileType::Unknown: return DecodeResult::UnknownFormat;
-            case FileType::Bmp: return decodeBmp(file, out);
-            case FileType::Png: return decodePng(file, out, work);
-            case FileType::Jpeg: return decodeJpeg(file, out, work);
-            case FileType::Pnm: return decodePnm(file, out);
-            case FileType::Tga: return decodeTga(file, out);
-        }
-        return DecodeResult::UnknownFormat;
-    } catch (const std::bad_alloc&) {
-        return DecodeResult::OutOfMemory;
-    }
 }
 
 }  // namespace d3dx8

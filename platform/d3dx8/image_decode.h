@@ -1,7 +1,8 @@
 // image_decode.h: image files to RGBA texels and their description, within size and work limits.
 // Needs: libpng 1.6 and libjpeg-turbo (libjpeg 6.2 interface), through their decoders. Implemented
-// in image_decode.cpp (reading, limits, dispatch), bmp_decode.cpp, png_decode.cpp (libpng),
-// jpeg_decode.cpp (libjpeg-turbo), tga_decode.cpp, pnm_decode.cpp and file_format.cpp.
+// in image_decode.cpp (reading, limits), file_format.cpp (decodeImage: the table of file types
+// and the dispatch through it), bmp_decode.cpp, png_decode.cpp (libpng), jpeg_decode.cpp
+// (libjpeg-turbo), tga_decode.cpp and pnm_decode.cpp.
 //
 // WHAT IT DOES
 //   readImageFile reads a whole file into memory, the name passed to open() unchanged.
@@ -13,7 +14,7 @@
 //   scale, key or convert the picture (texture_loader and resample do that), print anything,
 //   or read more than the limits below allow.
 //
-// FILE TYPES (the ones D3DX 8 reads, DDS aside)
+// FILE TYPES (which bytes are which type: the table in file_format.h)
 //   BMP    YES  1, 4, 8 (palette), 16, 24, 32 bits; bottom-up and top-down; BI_RGB,
 //               BI_BITFIELDS and BI_ALPHABITFIELDS; BI_RLE8 and BI_RLE4 (bottom-up only);
 //               core, info and V2 to V5 headers
@@ -27,8 +28,8 @@
 //               orientations (descriptor bits 4 and 5)
 //   PPM    YES  binary P5 (grey) and P6 (colour), 8 and 16 bits, any maximum value
 //   PPM    ---  ASCII P1-P3, P4 bitmaps, P7
-//   DDS    ---  here (UnknownFormat): the texture loader reads DDS files itself (dds_decode.h),
-//               with their own formats and mip chains, before it would call decodeImage
+//   DDS    ---  here (UnknownFormat): a DDS file holds levels, not one picture; decodeFile
+//               (file_format.h) reads them for the texture loader (dds_decode.h)
 //   GIF, HDR, PSD, PIC and any other type: --- (UnknownFormat)
 //
 // ERRORS
@@ -114,7 +115,7 @@ struct DecodeWork {
     uint64_t done = 0;      // what the decoder went on to do: never more than its limit
 };
 
-// Reads the whole file named `path` (passed to fopen unchanged) into `bytes`.
+// Reads the whole file named `path` (passed to open() unchanged) into `bytes`.
 DecodeResult readImageFile(const char* path, std::vector<uint8_t>& bytes);
 
 // Decodes the bytes of an image file of any of the types above; `work`, when given, receives

@@ -5,8 +5,10 @@
 //       every failure, and a texture made before a later step failed is released
 //   [X] a file that is missing, unreadable, empty, cut short, corrupt, of an unknown type or
 //       beyond the size or work limits: D3DXERR_INVALIDDATA; no memory: E_OUTOFMEMORY
-//   [X] DDS files (dds_decode.h) are read here, before decodeImage sees the bytes; a cube map or
-//       volume texture in one is refused with D3DXERR_INVALIDDATA
+//   [X] the file is read whole, and decoded by the row of the table of file types its bytes
+//       match (decodeFile, file_format.h): one picture, or a DDS file's levels (dds_decode.h),
+//       whose bytes are kept to read the levels from; a cube map or volume texture in a DDS file
+//       is refused with D3DXERR_INVALIDDATA
 //   [X] Width, Height 0 or D3DX_DEFAULT: the image's own size, rounded up to a power of two,
 //       each on its own, and no larger than the device's MaxTextureWidth / MaxTextureHeight
 //       (GetDeviceCaps; the largest power of two within them), so a 1 x 65535 picture makes a
@@ -55,6 +57,7 @@
 
 #include "d3dx8.h"
 #include "d3dx8/dds_decode.h"
+#include "d3dx8/file_format.h"
 #include "d3dx8/image_decode.h"
 #include "d3dx8/pixel_format.h"
 #include "d3dx8/resample.h"
@@ -118,26 +121,24 @@ private:
     IDirect3DTexture8* texture_ = nullptr;
 };
 
-// The picture a texture is made from: a file decodeImage read (one level), or a DDS file and the
-// levels of its mip chain.
+// The picture a texture is made from: a file of one picture (one level), or a DDS file and the
+// levels of its mip chain, read from its bytes when they are wanted.
 class Source {
 public:
     DecodeResult read(std::vector<uint8_t>&& bytes, D3DCOLOR colorKey) {
         colorKey_ = colorKey;
-        if (isDdsFile(bytes)) {
+        DecodedFile file;
+        if (DecodeResult r = decodeFile(bytes, file); r != DecodeResult::Ok) return r;
+        if (file.dds) {
             bytes_ = std::move(bytes);
-            DdsImage dds;
-            if (DecodeResult r = decodeDds(bytes_, dds); r != DecodeResult::Ok) return r;
-            dds_ = std::move(dds);
+            dds_ = std::move(*file.dds);
             description_ = dds_.description;
             levels_ = static_cast<uint32_t>(dds_.levels.size());
             return DecodeResult::Ok;
         }
-        DecodedImage image;
-        if (DecodeResult r = decodeImage(bytes, image); r != DecodeResult::Ok) return r;
         std::vector<uint8_t>().swap(bytes);
-        description_ = image.description;
-        top_ = std::move(image.pixels);
+        description_ = file.picture.description;
+        top_ = std::move(file.picture.pixels);
         if (colorKey_ != 0) applyColorKey(top_, colorKey_);
         levels_ = 1;
         return DecodeResult::Ok;

@@ -8,8 +8,9 @@
 
 namespace d3dx8 {
 
-// An 18-byte TGA header of a known image type with consistent sizes (TGA files have no
-// signature; identifyFileType tells them by this).
+// An 18-byte TGA header of a known image type with consistent sizes. TGA files have no
+// signature: this is the test of the fallback row of the table of file types (file_format.h),
+// tried after every signature.
 bool isTgaHeader(std::span<const uint8_t> file);
 
 // The bytes pass isTgaHeader. Ok fills `out`; any other result leaves it untouched.

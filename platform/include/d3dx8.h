@@ -6,12 +6,20 @@
 //   D3DXMATRIX and D3DXVECTOR3 with the usual constructors and operators; the identity, the
 //   left-handed look-at and perspective matrices, products, translations and scalings, all in
 //   Direct3D's row-vector convention (v' = v * M); D3DXCreateTextureFromFileExA, which reads
-//   an image file (BMP, PNG, JPEG, TGA, PPM, GIF, HDR, PSD, PIC, DDS) and makes a texture of it
-//   through the device's own CreateTexture.
+//   an image file of a type below and makes a texture of it through the device's own
+//   CreateTexture.
 //
 // IT DOES NOT
 //   provide meshes, effects, fonts, sprites, quaternions, or any right-handed builder; load
 //   cube or volume textures (a DDS cube map or volume is refused), palettised textures.
+//
+// FILE TYPES (told by their bytes, not the name; each type's variants in
+// platform/d3dx8/image_decode.h and dds_decode.h)
+//   BMP (DIB), PNG, JPEG, TGA, binary PPM and PGM (P6, P5)       YES
+//   DDS: DXT1 to DXT5, RGB, luminance and alpha layouts, with or without a mip chain
+//                                                                YES
+//   DDS cube maps, volume textures, the "DX10" header            --- (D3DXERR_INVALIDDATA)
+//   GIF, HDR, PSD, PIC, ASCII PNM and any other type             --- (D3DXERR_INVALIDDATA)
 //
 // TEXTURE FORMATS (Format of D3DXCreateTextureFromFileExA)
 //   A8R8G8B8 X8R8G8B8 R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 X4R4G4B4 R3G3B2 A8 A8R3G3B2

@@ -115,13 +115,10 @@ inline Dds alphaFile(uint32_t w, uint32_t h, uint32_t bits, uint32_t a, Bytes te
     return d;
 }
 inline Dds blockFile(uint32_t code, uint32_t w, uint32_t h, Bytes texels, uint32_t mipCount = 0) {
-    Dds d;
-    d.width = w;
-    d.height = h;
-    d.mipCount = mipCount;
+    Dds d = rgbFile(w, h, 0, 0, 0, 0, 0, std::move(texels));  // no bit count or masks
     d.pfFlags = DDPF_FOURCC;
     d.fourCC = code;
-    d.texels = std::move(texels);
+    d.mipCount = mipCount;
     return d;
 }
 

@@ -400,16 +400,9 @@ class DdsInfo : public DdsLoad, public testing::WithParamInterface<InfoCase> {};
 
 TEST_P(DdsInfo, DescribesTheFile) {
     const InfoCase& c = GetParam();
-    D3DXIMAGE_INFO info;
-    std::memset(&info, 0xAB, sizeof info);
+    D3DXIMAGE_INFO info = loadargs::unwrittenInfo();
     ASSERT_EQ(load(writeDds(c.file), {}, &info), D3D_OK);
-    EXPECT_EQ(info.Width, c.expected.Width);
-    EXPECT_EQ(info.Height, c.expected.Height);
-    EXPECT_EQ(info.Depth, 1u);
-    EXPECT_EQ(info.MipLevels, c.expected.MipLevels);
-    EXPECT_EQ(info.Format, c.expected.Format);
-    EXPECT_EQ(info.ResourceType, D3DRTYPE_TEXTURE);
-    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_DDS);
+    loadargs::expectInfo(info, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DdsInfo, testing::ValuesIn(kInfoCases),
@@ -497,12 +490,10 @@ const RefusalCase kRefusals[] = {
 class DdsRefusals : public DdsLoad, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(DdsRefusals, AreInvalidData) {
-    D3DXIMAGE_INFO info;
-    std::memset(&info, 0xAB, sizeof info);
+    D3DXIMAGE_INFO info = loadargs::unwrittenInfo();
     EXPECT_EQ(load(GetParam().file, {}, &info), D3DXERR_INVALIDDATA);
     EXPECT_EQ(texture, nullptr);
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&info);
-    EXPECT_TRUE(std::all_of(raw, raw + sizeof info, [](uint8_t b) { return b == 0xAB; }));
+    EXPECT_TRUE(loadargs::isUnwritten(info));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DdsRefusals, testing::ValuesIn(kRefusals),

@@ -16,7 +16,10 @@ namespace {
 using d3dx8::DecodedImage;
 using d3dx8::DecodeResult;
 using testimg::Argb;
+using testimg::bmp24;
+using testimg::bmp32Alpha;
 using testimg::Bytes;
+using testimg::Rows;
 
 std::vector<Argb> texelsOf(const d3dx8::RgbaImage& image) {
     std::vector<Argb> out;
@@ -62,14 +65,7 @@ std::vector<uint32_t> rgbValues(const std::vector<Argb>& picture) {
     return v;
 }
 
-enum class Rows { BottomUp, TopDown };
-
 int32_t storedHeight(int32_t h, Rows rows) { return rows == Rows::TopDown ? -h : h; }
-
-Bytes bmp24(Rows rows) {
-    return testimg::writeBmp(
-        {.width = 3, .height = storedHeight(2, rows), .bits = 24, .values = rgbValues(kPicture)});
-}
 
 // 32-bit BI_RGB: the fourth byte is unused; it holds 0x7F here and must not become alpha.
 Bytes bmp32(Rows rows) {
@@ -138,18 +134,9 @@ Bytes bmp4444() {
 }
 const std::vector<Argb> k4444Picture = {0xFF880000, 0x8800FF00};
 
-// 32-bit with alpha, V5 header, BI_BITFIELDS with an alpha mask.
+// The 3 x 2 picture with alpha the 32-bit files store.
 const std::vector<Argb> kAlphaPicture = {0x80FF0000, 0xFF00FF00, 0x000000FF,
                                          0xFFFFFFFF, 0x40000000, 0xC0804020};
-Bytes bmp32Alpha(Rows rows) {
-    return testimg::writeBmp({.width = 3,
-                              .height = storedHeight(2, rows),
-                              .bits = 32,
-                              .headerSize = 124,
-                              .compression = 3,
-                              .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-                              .values = kAlphaPicture});
-}
 
 // Alpha mask present, every alpha 0: the writer did not fill it; the picture is opaque.
 Bytes bmp32ZeroAlpha() {
@@ -595,18 +582,18 @@ const FormatCase kFormatCases[] = {
      k555Picture, 0, 2},
     {"Bmp16Bitfields565", bmp565, 3, 2, D3DFMT_R5G6B5, D3DXIFF_BMP, false, k565Picture, 0, 2},
     {"Bmp16AlphaBitfields4444", bmp4444, 2, 1, D3DFMT_A4R4G4B4, D3DXIFF_BMP, true, k4444Picture},
-    {"Bmp24BottomUp", [] { return bmp24(Rows::BottomUp); }, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false,
+    {"Bmp24BottomUp", [] { return bmp24(3, 2, kPicture); }, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false,
      kPicture, 0, 3},
-    {"Bmp24TopDown", [] { return bmp24(Rows::TopDown); }, 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP, false,
-     kPicture, 0, 3},
+    {"Bmp24TopDown", [] { return bmp24(3, 2, kPicture, Rows::TopDown); }, 3, 2, D3DFMT_R8G8B8,
+     D3DXIFF_BMP, false, kPicture, 0, 3},
     {"Bmp32BottomUp", [] { return bmp32(Rows::BottomUp); }, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP,
      false, kPicture},
     {"Bmp32TopDown", [] { return bmp32(Rows::TopDown); }, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP, false,
      kPicture},
-    {"Bmp32AlphaBottomUp", [] { return bmp32Alpha(Rows::BottomUp); }, 3, 2, D3DFMT_A8R8G8B8,
+    {"Bmp32AlphaBottomUp", [] { return bmp32Alpha(3, 2, kAlphaPicture); }, 3, 2, D3DFMT_A8R8G8B8,
      D3DXIFF_BMP, true, kAlphaPicture},
-    {"Bmp32AlphaTopDown", [] { return bmp32Alpha(Rows::TopDown); }, 3, 2, D3DFMT_A8R8G8B8,
-     D3DXIFF_BMP, true, kAlphaPicture},
+    {"Bmp32AlphaTopDown", [] { return bmp32Alpha(3, 2, kAlphaPicture, Rows::TopDown); }, 3, 2,
+     D3DFMT_A8R8G8B8, D3DXIFF_BMP, true, kAlphaPicture},
     {"Bmp32AllAlphaZeroIsOpaque", bmp32ZeroAlpha, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP, false,
      kPicture},
     {"Bmp32MasksInOwnOrder", bmp32Bgr, 3, 2, D3DFMT_X8R8G8B8, D3DXIFF_BMP, false, kPicture},
@@ -763,14 +750,8 @@ Bytes patched(Bytes b, size_t at, std::initializer_list<uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<ptrdiff_t>(at));
     return b;
 }
-Bytes le32(uint32_t v) {
-    Bytes b;
-    testimg::put32(b, v);
-    return b;
-}
 Bytes patched32(Bytes b, size_t at, uint32_t v) {
-    const Bytes p = le32(v);
-    std::copy(p.begin(), p.end(), b.begin() + static_cast<ptrdiff_t>(at));
+    testimg::set32(b, at, v);
     return b;
 }
 
@@ -1051,27 +1032,27 @@ const RefusedCase kRefusedCases[] = {
     {"BmpSignatureOnly", [] { return text("BM"); }, DecodeResult::Corrupt},
     {"BmpPlanesZero",
      [] {
-         return patched(bmp24(Rows::BottomUp), 26, {0, 0});
+         return patched(bmp24(3, 2, kPicture), 26, {0, 0});
      },
      DecodeResult::Corrupt},
-    {"BmpWidthZero", [] { return patched32(bmp24(Rows::BottomUp), 18, 0); }, DecodeResult::Corrupt},
-    {"BmpWidthNegative", [] { return patched32(bmp24(Rows::BottomUp), 18, uint32_t(-3)); },
+    {"BmpWidthZero", [] { return patched32(bmp24(3, 2, kPicture), 18, 0); }, DecodeResult::Corrupt},
+    {"BmpWidthNegative", [] { return patched32(bmp24(3, 2, kPicture), 18, uint32_t(-3)); },
      DecodeResult::Corrupt},
-    {"BmpHeightZero", [] { return patched32(bmp24(Rows::BottomUp), 22, 0); },
+    {"BmpHeightZero", [] { return patched32(bmp24(3, 2, kPicture), 22, 0); },
      DecodeResult::Corrupt},
     {"BmpSevenBits",
      [] {
-         return patched(bmp24(Rows::BottomUp), 28, {7, 0});
+         return patched(bmp24(3, 2, kPicture), 28, {7, 0});
      },
      DecodeResult::Corrupt},
     {"BmpTwoBits",
      [] {
-         return patched(bmp24(Rows::BottomUp), 28, {2, 0});
+         return patched(bmp24(3, 2, kPicture), 28, {2, 0});
      },
      DecodeResult::Unsupported},
-    {"BmpHeaderSize13", [] { return patched32(bmp24(Rows::BottomUp), 14, 13); },
+    {"BmpHeaderSize13", [] { return patched32(bmp24(3, 2, kPicture), 14, 13); },
      DecodeResult::Corrupt},
-    {"BmpOs2Header64", [] { return patched32(bmp24(Rows::BottomUp), 14, 64); },
+    {"BmpOs2Header64", [] { return patched32(bmp24(3, 2, kPicture), 14, 64); },
      DecodeResult::Unsupported},
     {"BmpRleDeltaPastTheRight",
      [] {
@@ -1121,16 +1102,16 @@ const RefusedCase kRefusedCases[] = {
          return patched32(b, 30, 1);
      },
      DecodeResult::Corrupt},
-    {"BmpEmbeddedJpeg", [] { return patched32(bmp24(Rows::BottomUp), 30, 4); },
+    {"BmpEmbeddedJpeg", [] { return patched32(bmp24(3, 2, kPicture), 30, 4); },
      DecodeResult::Unsupported},
-    {"BmpCompression9", [] { return patched32(bmp24(Rows::BottomUp), 30, 9); },
+    {"BmpCompression9", [] { return patched32(bmp24(3, 2, kPicture), 30, 9); },
      DecodeResult::Corrupt},
     {"BmpTopDownRle",
      [] {
          return rleBmp(1, -1, 8, {1, 1, 0, 1});
      },
      DecodeResult::Corrupt},
-    {"BmpBitfieldsOn24Bits", [] { return patched32(bmp24(Rows::BottomUp), 30, 3); },
+    {"BmpBitfieldsOn24Bits", [] { return patched32(bmp24(3, 2, kPicture), 30, 3); },
      DecodeResult::Corrupt},
     {"BmpMaskNotContiguous", [] { return patched32(bmp565(), 54, 0xF00F); }, DecodeResult::Corrupt},
     {"BmpMaskOutsidePixel", [] { return patched32(bmp565(), 54, 0x1F0000); },
@@ -1142,9 +1123,9 @@ const RefusedCase kRefusedCases[] = {
          return patched32(b, 62, 0);
      },
      DecodeResult::Corrupt},
-    {"BmpPixelsInsideHeader", [] { return patched32(bmp24(Rows::BottomUp), 10, 40); },
+    {"BmpPixelsInsideHeader", [] { return patched32(bmp24(3, 2, kPicture), 10, 40); },
      DecodeResult::Corrupt},
-    {"BmpPixelsPastTheEnd", [] { return patched32(bmp24(Rows::BottomUp), 10, 1000); },
+    {"BmpPixelsPastTheEnd", [] { return patched32(bmp24(3, 2, kPicture), 10, 1000); },
      DecodeResult::Corrupt},
     {"BmpIndexBeyondPalette", [] { return patched32(bmpIndexed(8, Rows::BottomUp), 46, 2); },
      DecodeResult::Corrupt},
@@ -1388,7 +1369,7 @@ const WorkCase kWorkCases[] = {
     {"PngTallWithinTheLimitButCut", [] { return pngHeaderOnly(1, 1 << 23); }, DecodeResult::Corrupt,
      uint64_t{20} << 23, 0},
     // No work limit of its own.
-    {"Bmp", [] { return bmp24(Rows::BottomUp); }, DecodeResult::Ok, 0, 0},
+    {"Bmp", [] { return bmp24(3, 2, kPicture); }, DecodeResult::Ok, 0, 0},
 };
 
 class DecodeWork : public testing::TestWithParam<WorkCase> {};
@@ -1445,54 +1426,69 @@ TEST(CheckImageSize, AllowsUpToTheLimitsOnly) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reading files.
+// Reading files: every byte of a regular file, or a refusal that leaves the bytes as they were.
 // ---------------------------------------------------------------------------------------------
-class ReadImageFile : public testing::Test {
-protected:
-    testimg::TempDir dir_;
-    Bytes bytes_ = {1, 2, 3};  // a failure must leave it so
+const Bytes kBytesBefore = {1, 2, 3};
+
+struct ReadCase {
+    const char* name;
+    // Makes what the name names in the folder and returns the name.
+    std::function<std::string(const testimg::TempDir&)> make;
+    DecodeResult result;
+    Bytes bytes;  // after the call: the file's, or after a refusal kBytesBefore
 };
 
-TEST_F(ReadImageFile, ReadsTheWholeFile) {
-    const Bytes content = bmp24(Rows::BottomUp);
-    EXPECT_EQ(d3dx8::readImageFile(dir_.write("a.bmp", content).c_str(), bytes_), DecodeResult::Ok);
-    EXPECT_EQ(bytes_, content);
+std::ostream& operator<<(std::ostream& os, const ReadCase& c) { return os << c.name; }
+
+const ReadCase kReadCases[] = {
+    {"TheWholeFile", [](const auto& d) { return d.write("a.bmp", bmp24(3, 2, kPicture)); },
+     DecodeResult::Ok, bmp24(3, 2, kPicture)},
+    {"ANameTakenUnchanged",
+     [](const auto& d) {
+         return d.write("with space;$(x) `y`*.bmp", {9, 8, 7});
+     },
+     DecodeResult::Ok,
+     {9, 8, 7}},
+    {"AnEmptyFileAsNoBytes",
+     [](const auto& d) { return d.write("empty.bmp", {}); },
+     DecodeResult::Ok,
+     {}},
+    {"AMissingFile", [](const auto& d) { return (d.path() / "missing.bmp").string(); },
+     DecodeResult::Unreadable, kBytesBefore},
+    {"AFolder", [](const auto& d) { return d.path().string(); }, DecodeResult::Unreadable,
+     kBytesBefore},
+    // Refused without waiting for a writer.
+    {"AFifo",
+     [](const auto& d) {
+         const std::string name = (d.path() / "fifo").string();
+         EXPECT_EQ(::mkfifo(name.c_str(), 0600), 0);
+         return name;
+     },
+     DecodeResult::Unreadable, kBytesBefore},
+    // Refused without reading it: the file is sparse and takes no disk.
+    {"AFileBeyondTheLimit",
+     [](const auto& d) {
+         const std::string name = d.write("huge.bmp", bmp24(3, 2, kPicture));
+         std::filesystem::resize_file(name, d3dx8::kMaxFileBytes + 1);
+         return name;
+     },
+     DecodeResult::FileTooLarge, kBytesBefore},
+};
+
+class ReadImageFile : public testing::TestWithParam<ReadCase> {
+protected:
+    testimg::TempDir dir_;
+};
+
+TEST_P(ReadImageFile, ReadsEveryByteOrLeavesThemAlone) {
+    const ReadCase& c = GetParam();
+    const std::string name = c.make(dir_);
+    Bytes bytes = kBytesBefore;
+    EXPECT_EQ(d3dx8::readImageFile(name.c_str(), bytes), c.result);
+    EXPECT_EQ(bytes, c.bytes);
 }
 
-TEST_F(ReadImageFile, TakesTheNameUnchanged) {
-    const Bytes content = {9, 8, 7};
-    const std::string name = dir_.write("with space;$(x) `y`*.bmp", content);
-    EXPECT_EQ(d3dx8::readImageFile(name.c_str(), bytes_), DecodeResult::Ok);
-    EXPECT_EQ(bytes_, content);
-}
-
-TEST_F(ReadImageFile, ReadsAnEmptyFileAsNoBytes) {
-    EXPECT_EQ(d3dx8::readImageFile(dir_.write("empty.bmp", {}).c_str(), bytes_), DecodeResult::Ok);
-    EXPECT_TRUE(bytes_.empty());
-}
-
-TEST_F(ReadImageFile, RefusesAMissingFile) {
-    const std::string name = (dir_.path() / "missing.bmp").string();
-    EXPECT_EQ(d3dx8::readImageFile(name.c_str(), bytes_), DecodeResult::Unreadable);
-    EXPECT_EQ(bytes_, (Bytes{1, 2, 3}));
-}
-
-TEST_F(ReadImageFile, RefusesAFolder) {
-    EXPECT_EQ(d3dx8::readImageFile(dir_.path().string().c_str(), bytes_), DecodeResult::Unreadable);
-    EXPECT_EQ(bytes_, (Bytes{1, 2, 3}));
-}
-
-TEST_F(ReadImageFile, RefusesAFifoWithoutWaitingForAWriter) {
-    const std::string name = (dir_.path() / "fifo").string();
-    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
-    EXPECT_EQ(d3dx8::readImageFile(name.c_str(), bytes_), DecodeResult::Unreadable);
-}
-
-TEST_F(ReadImageFile, RefusesAFileBeyondTheLimitWithoutReadingIt) {
-    const std::string name = dir_.write("huge.bmp", bmp24(Rows::BottomUp));
-    std::filesystem::resize_file(name, d3dx8::kMaxFileBytes + 1);  // sparse: takes no disk
-    EXPECT_EQ(d3dx8::readImageFile(name.c_str(), bytes_), DecodeResult::FileTooLarge);
-    EXPECT_EQ(bytes_, (Bytes{1, 2, 3}));
-}
+INSTANTIATE_TEST_SUITE_P(Files, ReadImageFile, testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,6 +16,8 @@ namespace {
 using loadtest::Args;
 using testdds::texelBytes;
 using testimg::Argb;
+using testimg::bmp24;
+using testimg::bmp32Alpha;
 using testimg::Bytes;
 
 using LoadOnDevice = loadtest::OnDeviceLoad;
@@ -29,24 +31,6 @@ Bytes bmp16(uint32_t w, uint32_t h, std::vector<uint32_t> values, std::vector<ui
                               .compression = 3,
                               .masks = std::move(masks),
                               .values = std::move(values)});
-}
-
-// A 32-bit BMP with an alpha channel (V5 header, BI_BITFIELDS), row 0 at the top.
-Bytes bmp32Alpha(uint32_t w, uint32_t h, const std::vector<Argb>& picture) {
-    return testimg::writeBmp({.width = int32_t(w),
-                              .height = int32_t(h),
-                              .bits = 32,
-                              .headerSize = 124,
-                              .compression = 3,
-                              .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-                              .values = std::vector<uint32_t>(picture.begin(), picture.end())});
-}
-
-Bytes bmp24(uint32_t w, uint32_t h, const std::vector<Argb>& picture) {
-    std::vector<uint32_t> values;
-    for (Argb c : picture) values.push_back(c & 0xFFFFFF);
-    return testimg::writeBmp(
-        {.width = int32_t(w), .height = int32_t(h), .bits = 24, .values = values});
 }
 
 // ---------------------------------------------------------------------------------------------

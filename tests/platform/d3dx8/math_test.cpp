@@ -85,39 +85,53 @@ TEST(MatrixMultiply, TranslateThenScaleScalesTheTranslation) {
 // ---------------------------------------------------------------------------------------------
 // LookAtLH: z = norm(At - Eye), x = norm(cross(Up, z)), y = cross(z, x); rows
 // [x.x y.x z.x 0] [x.y y.y z.y 0] [x.z y.z z.z 0] [-x.Eye -y.Eye -z.Eye 1].
-TEST(MatrixLookAtLH, DemoCameraIsATranslationOfFourAlongZ) {
+struct LookAtCase {
+    const char* name;
+    D3DXVECTOR3 eye, at, up;
+    float expected[4][4];
+};
+
+std::ostream& operator<<(std::ostream& os, const LookAtCase& c) { return os << c.name; }
+
+const LookAtCase kLookAtCases[] = {
     // Eye (0, 0, -4), At the origin, Up +y: z = norm(0, 0, 4) = (0, 0, 1);
     // x = cross((0, 1, 0), (0, 0, 1)) = (1*1 - 0*0, 0*0 - 0*1, 0*0 - 1*0) = (1, 0, 0);
     // y = cross((0, 0, 1), (1, 0, 0)) = (0, 1, 0). Fourth row: -x.Eye = 0, -y.Eye = 0,
     // -z.Eye = -(-4) = 4. The origin lands 4 units in front of the camera.
-    const D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
-    D3DXMATRIX view = garbage();
-    EXPECT_EQ(D3DXMatrixLookAtLH(&view, &eye, &at, &up), &view);
-    const float expected[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 4, 1}};
-    expectMatrixNear(view, expected);
-}
-
-TEST(MatrixLookAtLH, CameraOnThePositiveXAxisTurnsTheAxes) {
+    {"DemoCameraIsATranslationOfFourAlongZ",
+     {0, 0, -4},
+     {0, 0, 0},
+     {0, 1, 0},
+     {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 4, 1}}},
     // Eye (3, 0, 0), At the origin, Up +y: z = (-1, 0, 0);
     // x = cross((0, 1, 0), (-1, 0, 0)) = (1*0 - 0*0, 0*(-1) - 0*0, 0*0 - 1*(-1)) = (0, 0, 1);
     // y = cross((-1, 0, 0), (0, 0, 1)) = (0*1 - 0*0, 0*0 - (-1)*1, (-1)*0 - 0*0) = (0, 1, 0).
     // Rows: [0 0 -1 0] [0 1 0 0] [1 0 0 0] [-(0) -(0) -(-3) 1] = [0 0 3 1].
-    const D3DXVECTOR3 eye(3, 0, 0), at(0, 0, 0), up(0, 1, 0);
-    D3DXMATRIX view;
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    const float expected[4][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 3, 1}};
-    expectMatrixNear(view, expected);
-}
-
-TEST(MatrixLookAtLH, UnnormalisedInputsGiveTheSameMatrix) {
+    {"CameraOnThePositiveXAxisTurnsTheAxes",
+     {3, 0, 0},
+     {0, 0, 0},
+     {0, 1, 0},
+     {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 3, 1}}},
     // Distance 8 instead of 4 and an up vector of length 5: only directions count, so the
     // result is the demo camera moved back by 4 more: fourth row (0, 0, 8, 1).
-    const D3DXVECTOR3 eye(0, 0, -8), at(0, 0, 0), up(0, 5, 0);
-    D3DXMATRIX view;
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    const float expected[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 8, 1}};
-    expectMatrixNear(view, expected);
+    {"UnnormalisedInputsGiveTheSameMatrix",
+     {0, 0, -8},
+     {0, 0, 0},
+     {0, 5, 0},
+     {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 8, 1}}},
+};
+
+class LookAtLHMatrix : public testing::TestWithParam<LookAtCase> {};
+
+TEST_P(LookAtLHMatrix, OverwritesItsOutputWithTheWorkedOutMatrix) {
+    const LookAtCase& c = GetParam();
+    D3DXMATRIX view = garbage();
+    EXPECT_EQ(D3DXMatrixLookAtLH(&view, &c.eye, &c.at, &c.up), &view);
+    expectMatrixNear(view, c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cameras, LookAtLHMatrix, testing::ValuesIn(kLookAtCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // PerspectiveFovLH: yScale = cot(fovy / 2), xScale = yScale / aspect; rows
@@ -130,27 +144,45 @@ TEST(MatrixLookAtLH, UnnormalisedInputsGiveTheSameMatrix) {
 //   xScale = 2.41421356 / 1.359375 = 1.77597320
 //   zf/(zf-zn) = 1000 / 999.9 = 1.00010001
 //   -zn*zf/(zf-zn) = -100 / 999.9 = -0.100010001
-const float kDemoProjection[4][4] = {{1.77597320f, 0, 0, 0},
-                                     {0, 2.41421356f, 0, 0},
-                                     {0, 0, 1.00010001f, 1},
-                                     {0, 0, -0.100010001f, 0}};
+struct PerspectiveCase {
+    const char* name;
+    float fovy, aspect, zn, zf;
+    float expected[4][4];
+};
 
-TEST(MatrixPerspectiveFovLH, DemoProjection) {
-    D3DXMATRIX proj = garbage();
-    EXPECT_EQ(D3DXMatrixPerspectiveFovLH(&proj, 0.785398185f, 870.0f / 640.0f, 0.1f, 1000.0f),
-              &proj);
-    expectMatrixNear(proj, kDemoProjection);
-}
+std::ostream& operator<<(std::ostream& os, const PerspectiveCase& c) { return os << c.name; }
 
-TEST(MatrixPerspectiveFovLH, RightAngleFieldOfView) {
+const PerspectiveCase kPerspectiveCases[] = {
+    {"DemoProjection",
+     0.785398185f,
+     870.0f / 640.0f,
+     0.1f,
+     1000.0f,
+     {{1.77597320f, 0, 0, 0},
+      {0, 2.41421356f, 0, 0},
+      {0, 0, 1.00010001f, 1},
+      {0, 0, -0.100010001f, 0}}},
     // fovy = pi/2: yScale = cot(pi/4) = 1; aspect 2: xScale = 0.5; zn 0.5, zf 10:
     // 10 / 9.5 = 1.05263158, -0.5 * 10 / 9.5 = -0.526315789.
-    D3DXMATRIX proj;
-    D3DXMatrixPerspectiveFovLH(&proj, 1.57079633f, 2.0f, 0.5f, 10.0f);
-    const float expected[4][4] = {
-        {0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1.05263158f, 1}, {0, 0, -0.526315789f, 0}};
-    expectMatrixNear(proj, expected);
+    {"RightAngleFieldOfView",
+     1.57079633f,
+     2.0f,
+     0.5f,
+     10.0f,
+     {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1.05263158f, 1}, {0, 0, -0.526315789f, 0}}},
+};
+
+class PerspectiveFovLHMatrix : public testing::TestWithParam<PerspectiveCase> {};
+
+TEST_P(PerspectiveFovLHMatrix, OverwritesItsOutputWithTheWorkedOutMatrix) {
+    const PerspectiveCase& c = GetParam();
+    D3DXMATRIX proj = garbage();
+    EXPECT_EQ(D3DXMatrixPerspectiveFovLH(&proj, c.fovy, c.aspect, c.zn, c.zf), &proj);
+    expectMatrixNear(proj, c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Projections, PerspectiveFovLHMatrix, testing::ValuesIn(kPerspectiveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatrixPerspectiveFovLH, NearAndFarPlanesMapToDepthZeroAndOne) {
     // A point at view depth zn projects to z/w = 0, one at zf to z/w = 1.

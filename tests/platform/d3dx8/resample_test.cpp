@@ -39,12 +39,7 @@ std::vector<Argb> texelsOf(const RgbaImage& image) {
     return out;
 }
 
-// A row of texels whose red channel takes the given values (alpha FF, green and blue 0).
-RgbaImage redRow(const std::vector<uint8_t>& reds) {
-    std::vector<Argb> texels;
-    for (uint8_t r : reds) texels.push_back(0xFF000000u | uint32_t{r} << 16);
-    return imageOf(static_cast<uint32_t>(reds.size()), 1, texels);
-}
+// The red channel of every texel, row by row.
 std::vector<int> redsOf(const RgbaImage& image) {
     std::vector<int> out;
     for (size_t i = 0; i < image.texels.size(); i += 4) out.push_back(image.texels[i]);
@@ -84,28 +79,6 @@ TEST(ResampleArea, ShrinkingThreeToTwoWeighsEachSourceByTheAreaItCovers) {
     const RgbaImage out =
         resample(imageOf(3, 1, {0xFF000000, 0x005A0000, 0xFFFF0000}), 2, 1, ResampleFilter::Area);
     EXPECT_THAT(texelsOf(out), ElementsAre(0xAA1E0000u, 0xAAC80000u));
-}
-
-// 2 -> 3: the middle texel covers [2/3, 4/3): a third of each source texel, (0 + 255) / 2 =
-// 127.5, rounded up to 128; the outer texels lie wholly in one source texel each.
-TEST(ResampleArea, EnlargingTwoToThreeMixesTheTexelOnTheBoundaryByArea) {
-    EXPECT_THAT(redsOf(resample(redRow({0, 255}), 3, 1, ResampleFilter::Area)),
-                ElementsAre(0, 128, 255));
-}
-
-// Long thin images, each way round: the scaling works down the columns first in one case and
-// across the rows first in the other; the values are the same hand-worked means.
-// 6 x 1 reds 0 30 60 90 120 150 to 2 wide: (0 + 30 + 60) / 3 = 30 and (90 + 120 + 150) / 3 =
-// 120; to 3 high: the one row repeated.
-TEST(ResampleArea, AWideRowShrinksAcrossAndRepeatsDown) {
-    const RgbaImage out = resample(redRow({0, 30, 60, 90, 120, 150}), 2, 3, ResampleFilter::Area);
-    EXPECT_THAT(redsOf(out), ElementsAre(30, 120, 30, 120, 30, 120));
-}
-TEST(ResampleArea, ATallColumnShrinksDownAndRepeatsAcross) {
-    std::vector<Argb> column;
-    for (uint32_t r : {0u, 30u, 60u, 90u, 120u, 150u}) column.push_back(0xFF000000u | r << 16);
-    const RgbaImage out = resample(imageOf(1, 6, column), 3, 2, ResampleFilter::Area);
-    EXPECT_THAT(redsOf(out), ElementsAre(30, 30, 30, 120, 120, 120));
 }
 
 // 1 x 2^20 (1 Mi texels: 4096 source rows to each of 256): the top half red, the bottom half
@@ -158,50 +131,9 @@ TEST(ResampleArea, HalvingIsTheTwoByTwoAverageRoundedHalfUp) {
     EXPECT_THAT(texelsOf(out), ElementsAre(0x80190201u));
 }
 
-// A 4 x 1 level halves along x only: (0 + 100) / 2 = 50, (201 + 255) / 2 = 228.
-TEST(ResampleArea, HalvingARowAveragesPairs) {
-    EXPECT_THAT(redsOf(resample(redRow({0, 100, 201, 255}), 2, 1, ResampleFilter::Area)),
-                ElementsAre(50, 228));
-}
-
 // ---------------------------------------------------------------------------------------------
-// Point, Linear, None
+// None
 // ---------------------------------------------------------------------------------------------
-
-// Source texel floor((2j + 1) * 3 / 10) for 3 -> 5: 0, 0, 1, 2, 2; for 4 -> 2: 1, 3.
-TEST(ResamplePoint, TakesTheSourceTexelUnderEachCentre) {
-    EXPECT_THAT(redsOf(resample(redRow({10, 20, 30}), 5, 1, ResampleFilter::Point)),
-                ElementsAre(10, 10, 20, 30, 30));
-    EXPECT_THAT(redsOf(resample(redRow({10, 20, 30, 40}), 2, 1, ResampleFilter::Point)),
-                ElementsAre(20, 40));
-}
-
-// 2 -> 4: destination centres at source positions -0.25, 0.25, 0.75, 1.25 (texel centres at
-// 0 and 1). With red 0 and 200:
-//   wrap:  -0.25 mixes texel 1 (a quarter) and texel 0: 50; 0.25: 50; 0.75: 150; 1.25 mixes
-//          texel 1 and texel 0 (a quarter): 150
-//   clamp: 0, 50, 150, 200
-TEST(ResampleLinear, WrapsAroundTheEdgesUnlessClamped) {
-    const RgbaImage row = redRow({0, 200});
-    EXPECT_THAT(redsOf(resample(row, 4, 1, ResampleFilter::Linear)), ElementsAre(50, 50, 150, 150));
-    EXPECT_THAT(redsOf(resample(row, 4, 1, ResampleFilter::Linear, Edge::Clamp)),
-                ElementsAre(0, 50, 150, 200));
-}
-
-TEST(ResampleLinear, TheVerticalEdgeModeIsSeparate) {
-    const RgbaImage column = imageOf(1, 2, {0xFF000000, 0xFFC80000});
-    EXPECT_THAT(redsOf(resample(column, 1, 4, ResampleFilter::Linear, Edge::Clamp, Edge::Wrap)),
-                ElementsAre(50, 50, 150, 150));
-    EXPECT_THAT(redsOf(resample(column, 1, 4, ResampleFilter::Linear, Edge::Wrap, Edge::Clamp)),
-                ElementsAre(0, 50, 150, 200));
-}
-
-// 4 -> 2: centres at 0.5 and 2.5, halfway between two texels: (0 + 100) / 2, (201 + 255) / 2.
-TEST(ResampleLinear, ShrinkingByTwoAveragesNeighbours) {
-    EXPECT_THAT(redsOf(resample(redRow({0, 100, 201, 255}), 2, 1, ResampleFilter::Linear)),
-                ElementsAre(50, 228));
-}
-
 TEST(ResampleNone, CopiesToTheTopLeftAndLeavesTheRestTransparentBlack) {
     const RgbaImage out =
         resample(imageOf(2, 2, {kRed, kGreen, kBlue, kWhite}), 3, 3, ResampleFilter::None);
@@ -213,6 +145,151 @@ TEST(ResampleNone, CutsOffWhatDoesNotFit) {
                                    2, 1, ResampleFilter::None);
     EXPECT_THAT(texelsOf(out), ElementsAre(kRed, kGreen));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Rows and columns of reds (alpha FF, green and blue 0), every filter, worked out by hand
+// ---------------------------------------------------------------------------------------------
+struct RedCase {
+    const char* name;
+    ResampleFilter filter;
+    Edge edgeU, edgeV;
+    uint32_t fromWidth, fromHeight;
+    std::vector<uint8_t> from;  // the source's reds, row by row
+    uint32_t toWidth, toHeight;
+    std::vector<int> to;
+};
+
+std::ostream& operator<<(std::ostream& os, const RedCase& c) { return os << c.name; }
+
+constexpr Edge W = Edge::Wrap, C = Edge::Clamp;
+
+const RedCase kRedCases[] = {
+    // Area. 2 -> 3: the middle texel covers [2/3, 4/3): a third of each source texel,
+    // (0 + 255) / 2 = 127.5, rounded up to 128; the outer texels lie wholly in one source
+    // texel each.
+    {"AreaEnlargingTwoToThreeMixesTheTexelOnTheBoundaryByArea",
+     ResampleFilter::Area,
+     W,
+     W,
+     2,
+     1,
+     {0, 255},
+     3,
+     1,
+     {0, 128, 255}},
+    // Long thin images, each way round: the scaling works down the columns first in one case
+    // and across the rows first in the other; the values are the same hand-worked means.
+    // 6 x 1 reds 0 30 60 90 120 150 to 2 wide: (0 + 30 + 60) / 3 = 30 and (90 + 120 + 150) / 3
+    // = 120; to 3 high: the one row repeated.
+    {"AreaAWideRowShrinksAcrossAndRepeatsDown",
+     ResampleFilter::Area,
+     W,
+     W,
+     6,
+     1,
+     {0, 30, 60, 90, 120, 150},
+     2,
+     3,
+     {30, 120, 30, 120, 30, 120}},
+    {"AreaATallColumnShrinksDownAndRepeatsAcross",
+     ResampleFilter::Area,
+     W,
+     W,
+     1,
+     6,
+     {0, 30, 60, 90, 120, 150},
+     3,
+     2,
+     {30, 30, 30, 120, 120, 120}},
+    // A 4 x 1 level halves along x only: (0 + 100) / 2 = 50, (201 + 255) / 2 = 228.
+    {"AreaHalvingARowAveragesPairs",
+     ResampleFilter::Area,
+     W,
+     W,
+     4,
+     1,
+     {0, 100, 201, 255},
+     2,
+     1,
+     {50, 228}},
+    // Point: source texel floor((2j + 1) * 3 / 10) for 3 -> 5: 0, 0, 1, 2, 2; for 4 -> 2: 1, 3.
+    {"PointThreeToFive",
+     ResampleFilter::Point,
+     W,
+     W,
+     3,
+     1,
+     {10, 20, 30},
+     5,
+     1,
+     {10, 10, 20, 30, 30}},
+    {"PointFourToTwo", ResampleFilter::Point, W, W, 4, 1, {10, 20, 30, 40}, 2, 1, {20, 40}},
+    // Linear, 2 -> 4: destination centres at source positions -0.25, 0.25, 0.75, 1.25 (texel
+    // centres at 0 and 1). With red 0 and 200:
+    //   wrap:  -0.25 mixes texel 1 (a quarter) and texel 0: 50; 0.25: 50; 0.75: 150; 1.25
+    //          mixes texel 1 and texel 0 (a quarter): 150
+    //   clamp: 0, 50, 150, 200
+    {"LinearWrapsAroundTheEdges",
+     ResampleFilter::Linear,
+     W,
+     W,
+     2,
+     1,
+     {0, 200},
+     4,
+     1,
+     {50, 50, 150, 150}},
+    {"LinearClampedRepeatsTheEdges",
+     ResampleFilter::Linear,
+     C,
+     W,
+     2,
+     1,
+     {0, 200},
+     4,
+     1,
+     {0, 50, 150, 200}},
+    // The vertical edge mode is separate from the horizontal one.
+    {"LinearColumnWrapsWhateverTheHorizontalMode",
+     ResampleFilter::Linear,
+     C,
+     W,
+     1,
+     2,
+     {0, 200},
+     1,
+     4,
+     {50, 50, 150, 150}},
+    {"LinearColumnClamped", ResampleFilter::Linear, W, C, 1, 2, {0, 200}, 1, 4, {0, 50, 150, 200}},
+    // 4 -> 2: centres at 0.5 and 2.5, halfway between two texels: (0 + 100) / 2,
+    // (201 + 255) / 2.
+    {"LinearShrinkingByTwoAveragesNeighbours",
+     ResampleFilter::Linear,
+     W,
+     W,
+     4,
+     1,
+     {0, 100, 201, 255},
+     2,
+     1,
+     {50, 228}},
+};
+
+class RedChannel : public testing::TestWithParam<RedCase> {};
+
+TEST_P(RedChannel, ScalesAsWorkedOut) {
+    const RedCase& c = GetParam();
+    std::vector<Argb> texels;
+    for (uint8_t r : c.from) texels.push_back(0xFF000000u | uint32_t{r} << 16);
+    const RgbaImage out = resample(imageOf(c.fromWidth, c.fromHeight, texels), c.toWidth,
+                                   c.toHeight, c.filter, c.edgeU, c.edgeV);
+    ASSERT_EQ(out.width, c.toWidth);
+    ASSERT_EQ(out.height, c.toHeight);
+    EXPECT_EQ(redsOf(out), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RedChannel, testing::ValuesIn(kRedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Every filter

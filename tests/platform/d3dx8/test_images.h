@@ -44,6 +44,11 @@ inline void put32be(Bytes& b, uint32_t v) {
     put8(b, v >> 8);
     put8(b, v);
 }
+// Overwrites the 4 bytes at `at` with v, least significant first: a header field of a file
+// already written.
+inline void set32(Bytes& b, size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+}
 // Byte by byte: gcc 12 misreads a range insert into an empty vector, inlined at -O2, as an
 // overflow (-Wstringop-overflow).
 inline void putText(Bytes& b, const std::string& s) {
@@ -151,6 +156,34 @@ inline Bytes writeBmp(const Bmp& bmp) {
         b.insert(b.end(), row.begin(), row.end());
     }
     return b;
+}
+
+// How a BMP stores its rows: bottom-up (a positive height), or top-down (a negative one).
+enum class Rows { BottomUp, TopDown };
+
+// A 24-bit BMP of a picture (row 0 at the top; alpha dropped).
+inline Bytes bmp24(uint32_t width, uint32_t height, const std::vector<Argb>& picture,
+                   Rows rows = Rows::BottomUp) {
+    std::vector<uint32_t> values;
+    for (Argb c : picture) values.push_back(c & 0xFFFFFF);
+    const int32_t h = static_cast<int32_t>(height);
+    return writeBmp({.width = static_cast<int32_t>(width),
+                     .height = rows == Rows::TopDown ? -h : h,
+                     .bits = 24,
+                     .values = values});
+}
+
+// A 32-bit BMP of a picture with its alpha (V5 header, BI_BITFIELDS with an alpha mask).
+inline Bytes bmp32Alpha(uint32_t width, uint32_t height, const std::vector<Argb>& picture,
+                        Rows rows = Rows::BottomUp) {
+    const int32_t h = static_cast<int32_t>(height);
+    return writeBmp({.width = static_cast<int32_t>(width),
+                     .height = rows == Rows::TopDown ? -h : h,
+                     .bits = 32,
+                     .headerSize = 124,
+                     .compression = 3,
+                     .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                     .values = std::vector<uint32_t>(picture.begin(), picture.end())});
 }
 
 // ---------------------------------------------------------------------------------------------

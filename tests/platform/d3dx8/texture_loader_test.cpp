@@ -15,6 +15,8 @@
 namespace {
 
 using testimg::Argb;
+using testimg::bmp24;
+using testimg::bmp32Alpha;
 using testimg::Bytes;
 using testing::Each;
 using testing::ElementsAre;
@@ -35,25 +37,6 @@ constexpr Args kProgramArgs{256,
                             D3DX_DEFAULT,
                             D3DX_DEFAULT,
                             0};
-
-// A 24-bit BMP of the picture (row 0 at the top), stored bottom-up.
-Bytes bmp24(uint32_t width, uint32_t height, const std::vector<Argb>& picture) {
-    std::vector<uint32_t> values;
-    for (Argb c : picture) values.push_back(c & 0xFFFFFF);
-    return testimg::writeBmp(
-        {.width = int32_t(width), .height = int32_t(height), .bits = 24, .values = values});
-}
-
-// A 32-bit BMP with an alpha channel (V5 header, BI_BITFIELDS).
-Bytes bmp32Alpha(uint32_t width, uint32_t height, const std::vector<Argb>& picture) {
-    return testimg::writeBmp({.width = int32_t(width),
-                              .height = int32_t(height),
-                              .bits = 32,
-                              .headerSize = 124,
-                              .compression = 3,
-                              .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-                              .values = std::vector<uint32_t>(picture.begin(), picture.end())});
-}
 
 std::vector<Argb> quadrants(uint32_t size, Argb tl, Argb tr, Argb bl, Argb br) {
     std::vector<Argb> p;
@@ -304,15 +287,6 @@ TEST_F(LoadTexture, TheMipFilterMakesTheLowerLevels) {
     EXPECT_THAT(level(1), ElementsAre(0xFF640000u, 0xFFFF0000u));
 }
 
-TEST_F(LoadTexture, RefusesAnUnknownFilterType) {
-    const Bytes file = bmp24(2, 2, std::vector<Argb>(4, kRed));
-    EXPECT_EQ(load(file, {.filter = 6}), D3DERR_INVALIDCALL);
-    EXPECT_EQ(texture_, nullptr);
-    EXPECT_EQ(load(file, {.mipFilter = 0x1F | D3DX_FILTER_MIRROR}), D3DERR_INVALIDCALL);
-    EXPECT_EQ(texture_, nullptr);
-    EXPECT_TRUE(device_.createCalls.empty());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Formats
 // ---------------------------------------------------------------------------------------------
@@ -448,15 +422,6 @@ TEST_F(LoadTexture, FallsBackToThe32BitFormatNearestARefusedOne) {
     EXPECT_THAT(level(0), ElementsAre(0x40123456u));
 }
 
-TEST_F(LoadTexture, RefusesFormatsWithoutTexelsToWrite) {
-    const Bytes file = bmp24(1, 1, {kRed});
-    for (D3DFORMAT f : {D3DFMT_P8, D3DFMT_D16, D3DFMT_INDEX16, static_cast<D3DFORMAT>(12345)}) {
-        EXPECT_EQ(load(file, {.format = f}), D3DERR_INVALIDCALL) << f;
-        EXPECT_EQ(texture_, nullptr);
-    }
-    EXPECT_TRUE(device_.createCalls.empty());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Colour key
 // ---------------------------------------------------------------------------------------------
@@ -539,36 +504,35 @@ class LoadTextureInfo : public LoadTexture, public testing::WithParamInterface<I
 // The file's own size, not the texture's (3 x 2 makes a 4 x 2 texture).
 TEST_P(LoadTextureInfo, DescribesTheFile) {
     const InfoCase& c = GetParam();
-    D3DXIMAGE_INFO info;
-    std::memset(&info, 0xAB, sizeof info);
+    D3DXIMAGE_INFO info = loadargs::unwrittenInfo();
     ASSERT_EQ(load(c.make(), {}, &info), D3D_OK);
-    EXPECT_EQ(info.Width, c.expected.Width);
-    EXPECT_EQ(info.Height, c.expected.Height);
-    EXPECT_EQ(info.Depth, 1u);
-    EXPECT_EQ(info.MipLevels, 1u);
-    EXPECT_EQ(info.Format, c.expected.Format);
-    EXPECT_EQ(info.ResourceType, D3DRTYPE_TEXTURE);
-    EXPECT_EQ(info.ImageFileFormat, c.expected.ImageFileFormat);
+    loadargs::expectInfo(info, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadTextureInfo, testing::ValuesIn(kInfoCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-// Failures: a documented code, a null texture, nothing left made
+// Failures: a documented code, a null texture, the source information unwritten, no texture
+// left made (TearDown counts them), and exactly the textures listed asked of the device
 // ---------------------------------------------------------------------------------------------
 struct FailureCase {
     const char* name;
     // Makes the file in the folder and returns its name.
     std::function<std::string(const testimg::TempDir&)> make;
     HRESULT expected;
+    Args args = kProgramArgs;
+    std::function<void(fake::Device&)> misbehave = {};  // what the device does wrong, if anything
+    std::vector<std::pair<UINT, UINT>> asked = {};      // the sizes CreateTexture was asked for
 };
 
 std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
 
 Bytes validBmp() { return bmp24(4, 4, std::vector<Argb>(16, kGreen)); }
+std::string validFile(const testimg::TempDir& d) { return d.write("ok.bmp", validBmp()); }
 
 const FailureCase kFailureCases[] = {
+    // The file.
     {"MissingFile", [](const auto& d) { return (d.path() / "missing.bmp").string(); },
      D3DXERR_INVALIDDATA},
     {"Folder", [](const auto& d) { return d.path().string(); }, D3DXERR_INVALIDDATA},
@@ -609,19 +573,77 @@ const FailureCase kFailureCases[] = {
          return d.write("huge.bmp", b);
      },
      D3DXERR_INVALIDDATA},
+    // The arguments: filter types above BOX, formats without texels to write.
+    {"FilterType6", validFile, D3DERR_INVALIDCALL, {.filter = 6}},
+    {"MipFilterType31", validFile, D3DERR_INVALIDCALL, {.mipFilter = 0x1F | D3DX_FILTER_MIRROR}},
+    {"FormatP8", validFile, D3DERR_INVALIDCALL, {.format = D3DFMT_P8}},
+    {"FormatD16", validFile, D3DERR_INVALIDCALL, {.format = D3DFMT_D16}},
+    {"FormatIndex16", validFile, D3DERR_INVALIDCALL, {.format = D3DFMT_INDEX16}},
+    {"FormatOfNoKnownCode",
+     validFile,
+     D3DERR_INVALIDCALL,
+     {.format = static_cast<D3DFORMAT>(12345)}},
+    // The device: its refusal passed on, a texture it made released again.
+    {"TheDevicesRefusal",
+     validFile,
+     D3DERR_OUTOFVIDEOMEMORY,
+     kProgramArgs,
+     [](fake::Device& d) { d.createResult = D3DERR_OUTOFVIDEOMEMORY; },
+     {{256, 256}}},
+    // A device that does not tell its limits: the default size is the rounded one (4097 up to
+    // 8192), and the device's refusal of it is passed on.
+    {"DefaultSizeWithoutTheDevicesCaps",
+     [](const auto& d) {
+         return d.write("tall.bmp", bmp24(1, 4097, std::vector<Argb>(4097, kGreen)));
+     },
+     D3DERR_INVALIDCALL,
+     {},
+     [](fake::Device& d) { d.reportsCaps = false; },
+     {{1, 8192}}},
+    {"SizeBeyondTheDevicesLimit",
+     validFile,
+     D3DERR_INVALIDCALL,
+     {.width = 8192, .height = 8192},
+     {},
+     {{8192, 8192}}},
+    // 16384 x 8192 x 4 bytes = 512 MiB of texels to fill, beyond the 256 MiB limit.
+    {"TextureTooLargeToFill",
+     validFile,
+     E_OUTOFMEMORY,
+     {.width = 16384, .height = 8192},
+     [](fake::Device& d) { d.maxDimension = 16384; },
+     {{16384, 8192}}},
+    {"ALevelThatCannotBeLocked",
+     validFile,
+     D3DERR_DRIVERINTERNALERROR,
+     kProgramArgs,
+     [](fake::Device& d) {
+         d.failLockAt = 3;
+         d.lockFailure = D3DERR_DRIVERINTERNALERROR;
+     },
+     {{256, 256}}},
+    // 256 texels need 1024 bytes.
+    {"APitchShorterThanARow",
+     validFile,
+     D3DERR_INVALIDCALL,
+     kProgramArgs,
+     [](fake::Device& d) { d.pitchOverride = 4; },
+     {{256, 256}}},
 };
 
 class LoadTextureFailure : public LoadTexture, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(LoadTextureFailure, ReturnsTheCodeAndNoTexture) {
     const FailureCase& c = GetParam();
-    D3DXIMAGE_INFO info;
-    std::memset(&info, 0xAB, sizeof info);
-    EXPECT_EQ(load(c.make(dir_), kProgramArgs, &info), c.expected);
+    if (c.misbehave) c.misbehave(device_);
+    D3DXIMAGE_INFO info = loadargs::unwrittenInfo();
+    EXPECT_EQ(load(c.make(dir_), c.args, &info), c.expected);
     EXPECT_EQ(texture_, nullptr);
-    EXPECT_TRUE(device_.createCalls.empty());
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&info);
-    EXPECT_TRUE(std::all_of(raw, raw + sizeof info, [](uint8_t b) { return b == 0xAB; }))
+    std::vector<std::pair<UINT, UINT>> asked;
+    for (const fake::CreateCall& call : device_.createCalls)
+        asked.push_back({call.width, call.height});
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_TRUE(loadargs::isUnwritten(info))
         << "the source information was written by a failing call";
 }
 
@@ -647,50 +669,6 @@ TEST_F(LoadTexture, RefusesNullArguments) {
                                            nullptr, nullptr),
               D3DERR_INVALIDCALL);
     EXPECT_TRUE(device_.createCalls.empty());
-}
-
-TEST_F(LoadTexture, PassesOnTheDevicesRefusal) {
-    device_.createResult = D3DERR_OUTOFVIDEOMEMORY;
-    EXPECT_EQ(load(validBmp(), kProgramArgs), D3DERR_OUTOFVIDEOMEMORY);
-    EXPECT_EQ(texture_, nullptr);
-    EXPECT_EQ(device_.createCalls.size(), 1u);
-}
-
-// A device that does not tell its limits: the default size is the rounded one, and the device's
-// refusal of it is passed on.
-TEST_F(LoadTexture, WithoutTheDevicesCapsTheDefaultSizeIsLeftToTheDevice) {
-    device_.reportsCaps = false;
-    EXPECT_EQ(load(bmp24(1, 4097, std::vector<Argb>(4097, kGreen))), D3DERR_INVALIDCALL);
-    EXPECT_EQ(texture_, nullptr);
-    EXPECT_THAT(device_.createCalls, ElementsAre(testing::Field(&fake::CreateCall::height, 8192u)));
-}
-
-TEST_F(LoadTexture, LeavesSizesBeyondTheDevicesLimitToTheDevice) {
-    EXPECT_EQ(load(validBmp(), {.width = 8192, .height = 8192}), D3DERR_INVALIDCALL);
-    EXPECT_EQ(texture_, nullptr);
-    EXPECT_THAT(device_.createCalls, ElementsAre(testing::Field(&fake::CreateCall::width, 8192u)));
-}
-
-// 16384 x 8192 x 4 bytes = 512 MiB of texels to fill, beyond the 256 MiB limit: the texture the
-// device made is released again.
-TEST_F(LoadTexture, ReleasesATextureTooLargeToFill) {
-    device_.maxDimension = 16384;
-    EXPECT_EQ(load(validBmp(), {.width = 16384, .height = 8192}), E_OUTOFMEMORY);
-    EXPECT_EQ(texture_, nullptr);
-    EXPECT_EQ(device_.createCalls.size(), 1u);
-}
-
-TEST_F(LoadTexture, ReleasesTheTextureWhenALevelCannotBeLocked) {
-    device_.failLockAt = 3;
-    device_.lockFailure = D3DERR_DRIVERINTERNALERROR;
-    EXPECT_EQ(load(validBmp(), kProgramArgs), D3DERR_DRIVERINTERNALERROR);
-    EXPECT_EQ(texture_, nullptr);
-}
-
-TEST_F(LoadTexture, RefusesAPitchShorterThanARow) {
-    device_.pitchOverride = 4;  // 256 texels need 1024 bytes
-    EXPECT_EQ(load(validBmp(), kProgramArgs), D3DERR_INVALIDCALL);
-    EXPECT_EQ(texture_, nullptr);
 }
 
 // Every prefix of a valid file loads nothing or (only the last row's padding gone) the same.
