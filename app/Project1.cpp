@@ -8,7 +8,7 @@
 //  [X] The arguments are ignored and the result is always 0.
 #include <vcl.h>
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {

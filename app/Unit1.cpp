@@ -17,13 +17,13 @@
 //  [X] No Direct3D, or no device on the window: the scene is left unbuilt, every paint draws
 //      nothing, and the user is told once, in a message box (where one can be shown) and on
 //      standard error.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <new>
 
-#include "vcl/backend.h"
+#include "platform/vcl/backend.h"
 
 TForm1* Form1;
 dxDevice8* Device;

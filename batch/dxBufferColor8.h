@@ -23,9 +23,9 @@
 // Draw then reads the buffer, the counts, GetPrimitiveFlags and GetWorld/ResetWorld.
 #pragma once
 
+#include <d3d8.h>
+#include <d3dx8.h>
 #include "batch/dxNodo.h"
-#include "d3d8.h"
-#include "d3dx8.h"
 #include "shapes/dxPrimitiveFlags.h"
 #include "shapes/dxVerticeColor.h"
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "d3dx8/dds_decode.h"
-#include "d3dx8/file_format.h"
-#include "d3dx8/image_decode.h"
+#include "platform/d3dx8/dds_decode.h"
+#include "platform/d3dx8/file_format.h"
+#include "platform/d3dx8/image_decode.h"
 #include "tests/platform/d3dx8/dds_images.h"
 #include "tests/platform/d3dx8/test_images.h"
 

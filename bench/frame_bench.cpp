@@ -44,15 +44,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/bench_stats.h"
-#include "d3d8.h"
-#include "d3dx8.h"
+#include <d3d8.h>
+#include <d3dx8.h>
+#include "bench/common/bench_stats.h"
+#include "bench/floor/floor.h"
+#include "bench/peer/llvmpipe_benchmarks.h"
 #include "dx/dxDevice8.h"
 #include "dx/dxMain.h"
-#include "floor/floor.h"
-#include "peer/llvmpipe_benchmarks.h"
+#include "platform/window/memory_window.h"
 #include "shapes/dxCuadradoTex.h"
-#include "window/memory_window.h"
 
 #ifndef FRAME_BENCH_ASSETS_DIR
 #define FRAME_BENCH_ASSETS_DIR "."

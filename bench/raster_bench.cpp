@@ -21,9 +21,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/bench_stats.h"
-#include "d3dx8.h"
-#include "floor/floor.h"
+#include <d3dx8.h>
+#include "bench/common/bench_stats.h"
+#include "bench/floor/floor.h"
 #include "platform/d3d8/raster/cpu_features.h"
 #include "platform/d3d8/raster/raster.h"
 

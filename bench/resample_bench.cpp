@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "d3dx8/resample.h"
+#include "platform/d3dx8/resample.h"
 
 namespace {
 

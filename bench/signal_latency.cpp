@@ -41,7 +41,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/monotonic.h"
+#include "bench/common/monotonic.h"
 
 extern char** environ;
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "common/monotonic.h"
+#include "bench/common/monotonic.h"
 
 extern char** environ;
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "common/bench_stats.h"
+#include "bench/common/bench_stats.h"
 #include "platform/d3d8/raster/cpu_features.h"
 #include "platform/d3d8/raster/texel_span.h"
 

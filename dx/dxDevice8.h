@@ -34,10 +34,10 @@
 // caller of LoadTexture owns the texture, and the device layer hands each batch its buffer.
 #pragma once
 
+#include <d3d8.h>
+#include <d3dx8.h>
 #include "batch/dxBufferColor8.h"
 #include "batch/dxBufferTextura.h"
-#include "d3d8.h"
-#include "d3dx8.h"
 
 // Draw's mode: every primitive untextured and in wireframe. Any other value follows each
 // primitive's flags.

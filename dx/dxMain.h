@@ -19,7 +19,7 @@
 //       depth buffer, zero flags, refresh rate and interval
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 #include "dx/dxDevice8.h"
 
 class dxMain {

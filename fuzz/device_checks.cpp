@@ -1,7 +1,7 @@
 // device_checks.cpp: the checks and tables of device_checks.h.
 // Needs: nothing beyond its header.
 // How: plain functions and constant tables; fault prints one line to stderr and aborts.
-#include "device_checks.h"
+#include "fuzz/device_checks.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -36,7 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device_program.h"
+#include "fuzz/device_program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     devicefuzz::runProgram(data, size);

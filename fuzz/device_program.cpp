@@ -6,7 +6,7 @@
 // Operations read their arguments in a fixed order (no two reads inside one call's argument
 // list), so an input means the same program whatever the compiler. DEVICE_FUZZ_TRACE=1 in the
 // environment prints each operation and what each draw changed.
-#include "device_program.h"
+#include "fuzz/device_program.h"
 
 #include <cmath>
 #include <cstddef>
@@ -20,10 +20,10 @@
 #include <optional>
 #include <vector>
 
-#include "d3d8.h"
-#include "d3d8/frame_options.h"
-#include "device_checks.h"
-#include "window/memory_window.h"
+#include <d3d8.h>
+#include "fuzz/device_checks.h"
+#include "platform/d3d8/frame_options.h"
+#include "platform/window/memory_window.h"
 
 namespace devicefuzz {
 namespace {

@@ -27,10 +27,10 @@
 
 #include <vcl.h>
 
-#include "vcl/backend.h"
-#include "vcl/form_reader.h"
-#include "vcl/memory_backend.h"
-#include "vcl/registry.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/form_reader.h"
+#include "platform/vcl/memory_backend.h"
+#include "platform/vcl/registry.h"
 
 // Handlers count in a global, not in a member: with OldCreateOrder = True, OnCreate runs at
 // the end of TForm's constructor, before TForm1's (vcl.h), when the object is not yet a TForm1.

@@ -21,9 +21,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "d3dx8/dds_decode.h"
-#include "d3dx8/file_format.h"
-#include "d3dx8/image_decode.h"
+#include "platform/d3dx8/dds_decode.h"
+#include "platform/d3dx8/file_format.h"
+#include "platform/d3dx8/image_decode.h"
 
 namespace {
 

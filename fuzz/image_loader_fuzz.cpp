@@ -37,12 +37,12 @@
 #include <span>
 #include <string>
 
-#include "d3d8.h"
-#include "d3dx8.h"
-#include "d3dx8/dds_decode.h"
-#include "d3dx8/file_format.h"
-#include "d3dx8/image_decode.h"
-#include "window/memory_window.h"
+#include <d3d8.h>
+#include <d3dx8.h>
+#include "platform/d3dx8/dds_decode.h"
+#include "platform/d3dx8/file_format.h"
+#include "platform/d3dx8/image_decode.h"
+#include "platform/window/memory_window.h"
 
 namespace {
 

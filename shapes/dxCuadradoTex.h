@@ -17,7 +17,7 @@
 //   [X] the texture is borrowed: no reference taken, none released
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 #include "shapes/dxCuadrado.h"
 #include "shapes/dxVerticeTex.h"
 

@@ -12,8 +12,8 @@
 // shape derives from a coloured one but is never taken for it. Results are S_OK or E_FAIL.
 #pragma once
 
-#include "d3d8.h"
-#include "d3dx8.h"
+#include <d3d8.h>
+#include <d3dx8.h>
 #include "shapes/dxPrimitiveFlags.h"
 
 class dxPoligono {

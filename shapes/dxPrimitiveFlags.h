@@ -7,7 +7,7 @@
 // shapes and PF_TEXTURED for textured ones and clears nothing.
 #pragma once
 
-#include "windows.h"
+#include <windows.h>
 
 constexpr DWORD PF_QUAD = 0x01;
 constexpr DWORD PF_WIREFRAME = 0x02;

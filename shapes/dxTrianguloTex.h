@@ -11,7 +11,7 @@
 //   [ ] no way to attach a texture or set texture coordinates (nothing needs one)
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 #include "shapes/dxTriangulo.h"
 #include "shapes/dxVerticeTex.h"
 

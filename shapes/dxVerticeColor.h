@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 // The vertex format of a coloured vertex: position and diffuse colour (0x042).
 constexpr DWORD DXVERTICECOLOR_FVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;

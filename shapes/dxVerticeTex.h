@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 // The vertex format of a textured vertex: position and one pair of texture coordinates (0x102).
 constexpr DWORD DXVERTICETEX_FVF = D3DFVF_XYZ | D3DFVF_TEX1;

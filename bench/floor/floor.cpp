@@ -1,5 +1,5 @@
 // floor.cpp: the floor's benchmarks (floor.h): each part in each form, then the parts in a row.
-#include "floor/floor.h"
+#include "bench/floor/floor.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/bench_stats.h"
-#include "floor/floor_kernels.h"
+#include "bench/common/bench_stats.h"
+#include "bench/floor/floor_kernels.h"
 
 namespace floorbench {
 namespace {

@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "common/bench_stats.h"
+#include "bench/common/bench_stats.h"
 
 namespace floorbench {
 

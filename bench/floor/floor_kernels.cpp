@@ -23,7 +23,7 @@
 //   The unaligned 32-byte colour stores of both AVX2 squares come out as a `vmovdqu %xmm` plus a
 //   `vextracti128` (GCC splits unaligned 256-bit stores for znver1).
 // The tails (fewer than eight pixels of a row) are scalar in every form.
-#include "floor_kernels.h"
+#include "bench/floor/floor_kernels.h"
 
 #include <algorithm>
 #include <cstring>

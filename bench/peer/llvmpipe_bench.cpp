@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "peer/llvmpipe_benchmarks.h"
-#include "peer/llvmpipe_frame.h"
+#include "bench/peer/llvmpipe_benchmarks.h"
+#include "bench/peer/llvmpipe_frame.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // llvmpipe_benchmarks.cpp: the llvmpipe peer's sides and benchmarks (llvmpipe_benchmarks.h).
-#include "peer/llvmpipe_benchmarks.h"
+#include "bench/peer/llvmpipe_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "peer/llvmpipe_frame.h"
+#include "bench/peer/llvmpipe_frame.h"
 
 namespace peer {
 namespace {

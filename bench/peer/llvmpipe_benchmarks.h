@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "common/bench_stats.h"
+#include "bench/common/bench_stats.h"
 
 namespace peer {
 

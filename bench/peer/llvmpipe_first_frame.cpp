@@ -3,7 +3,7 @@
 // Exit status 0 when the frame was drawn, 2 when this build or machine has no OSMesa.
 #include <cstdio>
 
-#include "peer/llvmpipe_frame.h"
+#include "bench/peer/llvmpipe_frame.h"
 
 int main() {
     if (!peer::LlvmpipeFrame::available()) {

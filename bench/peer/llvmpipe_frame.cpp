@@ -1,4 +1,4 @@
-#include "peer/llvmpipe_frame.h"
+#include "bench/peer/llvmpipe_frame.h"
 
 #include <cmath>
 #include <cstddef>

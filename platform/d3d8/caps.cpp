@@ -4,11 +4,11 @@
 // How: the fields of what is drawn are the OR of the bits of the YES rows of raster::kSupported
 // and its kLimits; the device's own properties (device type, memory, presentation, texture
 // sizes, streams) are set here; the format check answers per display format and resource type.
-#include "caps.h"
+#include "platform/d3d8/caps.h"
 
-#include "raster/clip.h"
-#include "raster/supported.h"
-#include "texture.h"
+#include "platform/d3d8/raster/clip.h"
+#include "platform/d3d8/raster/supported.h"
+#include "platform/d3d8/texture.h"
 
 namespace d3d8 {
 

@@ -13,7 +13,7 @@
 //       display's format (the back buffer); depth D16; nothing on others
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace d3d8 {
 

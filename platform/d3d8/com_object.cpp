@@ -3,7 +3,7 @@
 // How: Release compares the outside references (refs_ - bindings_) before and after, and
 // releases the owner as the last step, after this object is done with its own state. The
 // live-object count is atomic and the layer-wide failure thread_local (see below).
-#include "com_object.h"
+#include "platform/d3d8/com_object.h"
 
 #include <atomic>
 #include <cstddef>
@@ -28,7 +28,7 @@ struct Row {
 
 constexpr Row kTable[] = {
 #define D3D8_ERROR(id, result, reason) {Err::id, #id, result, reason},
-#include "errors.def"
+#include "platform/d3d8/errors.def"
 #undef D3D8_ERROR
 };
 

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-#include "d3d8.h"
-#include "diagnostics.h"
+#include <d3d8.h>
+#include "platform/d3d8/diagnostics.h"
 
 namespace d3d8 {
 

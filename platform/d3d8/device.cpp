@@ -3,15 +3,15 @@
 // How: create() makes the device with its buffers, default states and a pool sized by the frame
 // options CreateDevice resolved; finishDraws draws the deferred frame before a lock and when
 // the device is freed; each surface is made once and cached.
-#include "device.h"
+#include "platform/d3d8/device.h"
 
 #include <cassert>
 #include <new>
 
 #include <utility>
 
-#include "caps.h"
-#include "raster/target.h"
+#include "platform/d3d8/caps.h"
+#include "platform/d3d8/raster/target.h"
 
 namespace d3d8 {
 namespace {

@@ -110,17 +110,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "com_object.h"
-#include "frame_options.h"
-#include "memory/huge_page_allocator.h"
-#include "raster/deferred_frame.h"
-#include "raster/pipeline.h"
-#include "raster/raster.h"
-#include "raster/thread_pool.h"
-#include "render_state.h"
-#include "surface.h"
-#include "texture.h"
-#include "vertex_buffer.h"
+#include "platform/d3d8/com_object.h"
+#include "platform/d3d8/frame_options.h"
+#include "platform/d3d8/raster/deferred_frame.h"
+#include "platform/d3d8/raster/pipeline.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/thread_pool.h"
+#include "platform/d3d8/render_state.h"
+#include "platform/d3d8/surface.h"
+#include "platform/d3d8/texture.h"
+#include "platform/d3d8/vertex_buffer.h"
+#include "platform/memory/huge_page_allocator.h"
 
 namespace d3d8 {
 

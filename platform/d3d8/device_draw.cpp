@@ -5,8 +5,8 @@
 // window.
 #include <algorithm>
 
-#include "device.h"
-#include "window/window.h"
+#include "platform/d3d8/device.h"
+#include "platform/window/window.h"
 
 namespace d3d8 {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "device.h"
-#include "vertex_format.h"
+#include "platform/d3d8/device.h"
+#include "platform/d3d8/vertex_format.h"
 
 namespace d3d8 {
 

@@ -15,13 +15,13 @@
 
 #include <cstdint>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace d3d8 {
 
 enum class Err : uint16_t {
 #define D3D8_ERROR(id, result, reason) id,
-#include "errors.def"
+#include "platform/d3d8/errors.def"
 #undef D3D8_ERROR
 };
 

@@ -25,11 +25,11 @@
 //       safe for several threads (D3DCREATE_MULTITHREADED)
 #include <new>
 
-#include "caps.h"
-#include "device.h"
-#include "frame_options.h"
-#include "startup/startup_timeline.h"
-#include "window/window.h"
+#include "platform/d3d8/caps.h"
+#include "platform/d3d8/device.h"
+#include "platform/d3d8/frame_options.h"
+#include "platform/startup/startup_timeline.h"
+#include "platform/window/window.h"
 
 namespace d3d8 {
 namespace {

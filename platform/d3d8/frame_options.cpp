@@ -2,12 +2,12 @@
 // Needs: nothing beyond the rasterizer's defaults.
 // How: each field taken from what the Direct3D object was asked, else parsed from the
 // environment (strtol, the whole text), else the default; read again for every device made.
-#include "frame_options.h"
+#include "platform/d3d8/frame_options.h"
 
 #include <cstdlib>
 
-#include "raster/deferred_frame.h"
-#include "raster/thread_pool.h"
+#include "platform/d3d8/raster/deferred_frame.h"
+#include "platform/d3d8/raster/thread_pool.h"
 
 namespace d3d8 {
 namespace {

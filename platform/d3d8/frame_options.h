@@ -17,7 +17,7 @@
 //   [X] the environment is read when a device is made, once for all three fields
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace d3d8 {
 

@@ -3,7 +3,7 @@
 // How: one table per kind of state (render states, texture stage states): each row a state's
 // starting value and the values it takes; an index by state number, built at compile time,
 // finds a state's row.
-#include "render_state.h"
+#include "platform/d3d8/render_state.h"
 
 #include <bit>
 #include <cstdint>

@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace d3d8 {
 

@@ -2,7 +2,7 @@
 // Needs: nothing beyond its header.
 // How: an Image holds its storage and its one lock; a surface is a COM object over an Image,
 // cached by its container.
-#include "surface.h"
+#include "platform/d3d8/surface.h"
 
 #include <cstddef>
 #include <cstdint>

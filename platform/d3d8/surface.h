@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "com_object.h"
+#include "platform/d3d8/com_object.h"
 
 namespace d3d8 {
 

@@ -3,12 +3,12 @@
 // How: every argument is checked, then the texture and all its levels are made in its
 // constructor (a bad_alloc there becomes E_OUTOFMEMORY); levels of formats other than A8R8G8B8
 // and X8R8G8B8 keep a 32-bit copy, decoded with formats/unpack.
-#include "texture.h"
+#include "platform/d3d8/texture.h"
 
 #include <new>
 
-#include "formats/format_info.h"
-#include "formats/unpack.h"
+#include "platform/formats/format_info.h"
+#include "platform/formats/unpack.h"
 
 namespace d3d8 {
 namespace {

@@ -26,9 +26,9 @@
 #include <memory>
 #include <vector>
 
-#include "com_object.h"
-#include "raster/raster.h"
-#include "surface.h"
+#include "platform/d3d8/com_object.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/surface.h"
 
 namespace d3d8 {
 

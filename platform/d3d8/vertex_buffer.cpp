@@ -2,11 +2,11 @@
 // Needs: nothing beyond its header and the vertex format sizes.
 // How: every argument is checked before the bytes are allocated; a lock hands out a pointer
 // into them and counts itself.
-#include "vertex_buffer.h"
+#include "platform/d3d8/vertex_buffer.h"
 
 #include <new>
 
-#include "vertex_format.h"
+#include "platform/d3d8/vertex_format.h"
 
 namespace d3d8 {
 namespace {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "com_object.h"
+#include "platform/d3d8/com_object.h"
 
 namespace d3d8 {
 

@@ -2,7 +2,7 @@
 // Needs: nothing beyond its header.
 // How: one pass over the code in the layout order, adding each part's size; the first invalid
 // bit found gives 0.
-#include "vertex_format.h"
+#include "platform/d3d8/vertex_format.h"
 
 namespace d3d8 {
 namespace {

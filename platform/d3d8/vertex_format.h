@@ -9,7 +9,7 @@
 //       diffuse, specular, texture coordinate sets
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace d3d8 {
 

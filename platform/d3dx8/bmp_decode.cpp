@@ -25,7 +25,7 @@
 //       row, a delta that leaves the image, data without the end of bitmap or cut short, or
 //       an index past the palette in a pixel drawn is Corrupt
 //   [ ] BI_JPEG, BI_PNG, 2 and 64 bits, OS/2 2.x headers: Unsupported
-#include "d3dx8/bmp_decode.h"
+#include "platform/d3dx8/bmp_decode.h"
 
 #include <algorithm>
 #include <array>

@@ -8,15 +8,15 @@
 //   [X] masks contiguous (else Unsupported), disjoint and inside the texel (else Corrupt)
 //   [X] texels: masked channels widened by top-bit replication; DXT by the documented decode,
 //       DXT2 / DXT4 colours divided by alpha
-#include "d3dx8/dds_decode.h"
+#include "platform/d3dx8/dds_decode.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "formats/dxt_decode.h"
-#include "formats/format_info.h"
-#include "formats/unpack.h"
+#include "platform/formats/dxt_decode.h"
+#include "platform/formats/format_info.h"
+#include "platform/formats/unpack.h"
 
 namespace d3dx8 {
 namespace {

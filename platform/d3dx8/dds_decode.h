@@ -53,8 +53,8 @@
 #include <span>
 #include <vector>
 
-#include "d3dx8/image_decode.h"
-#include "d3dx8/rgba_image.h"
+#include "platform/d3dx8/image_decode.h"
+#include "platform/d3dx8/rgba_image.h"
 
 namespace d3dx8 {
 

@@ -4,17 +4,17 @@
 // of one picture (DecodedImage), or of levels (DdsImage). The rows are tried in order, so every
 // signature is looked at before the fallback's header test; a file that matches none is
 // UnknownFormat.
-#include "d3dx8/file_format.h"
+#include "platform/d3dx8/file_format.h"
 
 #include <cstring>
 #include <new>
 #include <string_view>
 
-#include "d3dx8/bmp_decode.h"
-#include "d3dx8/jpeg_decode.h"
-#include "d3dx8/png_decode.h"
-#include "d3dx8/pnm_decode.h"
-#include "d3dx8/tga_decode.h"
+#include "platform/d3dx8/bmp_decode.h"
+#include "platform/d3dx8/jpeg_decode.h"
+#include "platform/d3dx8/png_decode.h"
+#include "platform/d3dx8/pnm_decode.h"
+#include "platform/d3dx8/tga_decode.h"
 
 namespace d3dx8 {
 namespace {

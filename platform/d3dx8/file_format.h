@@ -26,8 +26,8 @@
 #include <optional>
 #include <span>
 
-#include "d3dx8/dds_decode.h"
-#include "d3dx8/image_decode.h"
+#include "platform/d3dx8/dds_decode.h"
+#include "platform/d3dx8/image_decode.h"
 
 namespace d3dx8 {
 

@@ -4,7 +4,7 @@
 // wait), found by fstat to be a regular file of at most kMaxFileBytes, and only then read whole
 // into a buffer of its size, kReadPiece bytes a call. decodeImage, the dispatch to the decoders,
 // is in file_format.cpp.
-#include "d3dx8/image_decode.h"
+#include "platform/d3dx8/image_decode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -43,8 +43,8 @@
 #include <span>
 #include <vector>
 
-#include "d3dx8.h"
-#include "d3dx8/rgba_image.h"
+#include <d3dx8.h>
+#include "platform/d3dx8/rgba_image.h"
 
 namespace d3dx8 {
 

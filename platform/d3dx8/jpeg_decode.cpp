@@ -23,7 +23,7 @@
 //       them), but one cut short reads as zeros past the cut: libjpeg's arithmetic decoder
 //       says nothing of it
 //   [X] description: L8 (grey), R8G8B8 (colour); never alpha
-#include "d3dx8/jpeg_decode.h"
+#include "platform/d3dx8/jpeg_decode.h"
 
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first

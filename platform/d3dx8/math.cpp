@@ -7,7 +7,7 @@
 //       z mapped to [0, 1] between zn and zf
 #include <cmath>
 
-#include "d3dx8.h"
+#include <d3dx8.h>
 
 namespace {
 

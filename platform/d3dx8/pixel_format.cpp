@@ -5,7 +5,7 @@
 //   [X] DXT1 .. DXT5 block by block, edge texels repeated into partial blocks, DXT2 / DXT4
 //       premultiplied first
 //   [ ] dithering (D3DX_FILTER_DITHER): texels are rounded to the nearest value
-#include "d3dx8/pixel_format.h"
+#include "platform/d3dx8/pixel_format.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/dxt_encode.h"
-#include "formats/format_info.h"
-#include "formats/pack.h"
+#include "platform/formats/dxt_encode.h"
+#include "platform/formats/format_info.h"
+#include "platform/formats/pack.h"
 
 namespace d3dx8 {
 namespace {

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-#include "d3d8.h"
-#include "d3dx8/rgba_image.h"
+#include <d3d8.h>
+#include "platform/d3dx8/rgba_image.h"
 
 namespace d3dx8 {
 

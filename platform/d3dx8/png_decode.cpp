@@ -27,7 +27,7 @@
 //   [X] the whole file up to IEND is read (png_read_end), so a file cut anywhere is Corrupt
 //   [X] description: P8 (palette), L8 (grey), A8L8 (grey with alpha or tRNS), R8G8B8,
 //       A8R8G8B8 (RGB with alpha or tRNS); alpha when the file has an alpha channel or tRNS
-#include "d3dx8/png_decode.h"
+#include "platform/d3dx8/png_decode.h"
 
 #include <png.h>
 

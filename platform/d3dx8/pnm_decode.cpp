@@ -9,7 +9,7 @@
 //   [X] maximum 1..65535, sizes within the limits (checked before allocating), every sample
 //       present; the first image of a multi-image file is read
 //   [ ] ASCII P1-P3, bitmap P4, PAM P7: not recognised as PNM (UnknownFormat)
-#include "d3dx8/pnm_decode.h"
+#include "platform/d3dx8/pnm_decode.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "d3dx8/image_decode.h"
+#include "platform/d3dx8/image_decode.h"
 
 namespace d3dx8 {
 

@@ -19,7 +19,7 @@
 //   [X] work memory: a few rows of the source's or the destination's width
 //   [X] a power-of-two weight total (mip levels of power-of-two images) divides by a shift;
 //       Area halving on both axes sums the four texels directly, with the same rounding
-#include "d3dx8/resample.h"
+#include "platform/d3dx8/resample.h"
 
 #include <algorithm>
 #include <array>

@@ -20,7 +20,7 @@
 //   of 0 and 255 is 128, the mean of 1 and 2 is 2.
 #pragma once
 
-#include "d3dx8/rgba_image.h"
+#include "platform/d3dx8/rgba_image.h"
 
 namespace d3dx8 {
 

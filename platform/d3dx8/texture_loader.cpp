@@ -55,13 +55,13 @@
 #include <utility>
 #include <vector>
 
-#include "d3dx8.h"
-#include "d3dx8/dds_decode.h"
-#include "d3dx8/file_format.h"
-#include "d3dx8/image_decode.h"
-#include "d3dx8/pixel_format.h"
-#include "d3dx8/resample.h"
-#include "startup/startup_timeline.h"
+#include <d3dx8.h>
+#include "platform/d3dx8/dds_decode.h"
+#include "platform/d3dx8/file_format.h"
+#include "platform/d3dx8/image_decode.h"
+#include "platform/d3dx8/pixel_format.h"
+#include "platform/d3dx8/resample.h"
+#include "platform/startup/startup_timeline.h"
 
 namespace d3dx8 {
 namespace {

@@ -21,7 +21,7 @@
 //       it 0), as for BMP
 //   [X] description: P8, L8, A8L8, X1R5G5B5 (15 bits, or 16 without alpha), A1R5G5B5,
 //       R8G8B8, A8R8G8B8; alpha when the file has an alpha channel that is not all 0
-#include "d3dx8/tga_decode.h"
+#include "platform/d3dx8/tga_decode.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 //   [X] colour blocks in four- and three-colour mode (DXT1 only), c0 == c1 three-colour in DXT1
 //   [X] explicit 4-bit alpha (DXT2/3), interpolated alpha in both modes (DXT4/5)
 //   [X] premultiplied DXT2/DXT4 decoded as stored
-#include "formats/dxt_decode.h"
+#include "platform/formats/dxt_decode.h"
 
 namespace formats {
 namespace {

@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace formats {
 

@@ -4,14 +4,14 @@
 //   [X] indices chosen against the decoder's own palette, squared RGB distance
 //   [X] DXT1 three-colour mode with transparent texels (alpha < 128); c0 > c1 otherwise
 //   [X] DXT3 explicit alpha, DXT5 interpolated alpha in the better of its two modes
-#include "formats/dxt_encode.h"
+#include "platform/formats/dxt_encode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "formats/dxt_decode.h"
-#include "formats/pack.h"
+#include "platform/formats/dxt_decode.h"
+#include "platform/formats/pack.h"
 
 namespace formats {
 namespace {

@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace formats {
 

@@ -3,7 +3,7 @@
 //   [X] channel positions as the formats' names lay them out, most significant channel first
 //   [X] DXT1 8 bytes and DXT2..DXT5 16 bytes per 4 x 4 block; partial blocks count whole
 //   [X] sizes in 64-bit arithmetic: no width or height overflows them
-#include "formats/format_info.h"
+#include "platform/formats/format_info.h"
 
 namespace formats {
 namespace {

@@ -2,9 +2,9 @@
 // Needs: nothing beyond this library.
 //   [X] each channel rounded to its width on its own; X bits ones; luminance formats store L
 //   [X] the 32-bit formats without the per-channel work: bytes B G R A as they stand
-#include "formats/pack.h"
+#include "platform/formats/pack.h"
 
-#include "formats/format_info.h"
+#include "platform/formats/format_info.h"
 
 namespace formats {
 namespace {

@@ -3,12 +3,12 @@
 //   [X] top-bit replication for channels narrower than 8 bits; missing colour 0, missing alpha 255
 //   [X] luminance as grey; X bits ignored
 //   [X] DXT levels block by block, partial blocks at the right and bottom edges clipped
-#include "formats/unpack.h"
+#include "platform/formats/unpack.h"
 
 #include <algorithm>
 
-#include "formats/dxt_decode.h"
-#include "formats/format_info.h"
+#include "platform/formats/dxt_decode.h"
+#include "platform/formats/format_info.h"
 
 namespace formats {
 namespace {

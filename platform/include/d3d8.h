@@ -26,9 +26,9 @@
 //   object frees itself and what it owns when its count reaches zero.
 #pragma once
 
-#include "d3d8caps.h"
-#include "d3d8types.h"
-#include "windows.h"
+#include <d3d8caps.h>
+#include <d3d8types.h>
+#include <windows.h>
 
 #define D3D_SDK_VERSION 220
 

@@ -2,7 +2,7 @@
 // Needs: d3d8types.h. Included by d3d8.h.
 #pragma once
 
-#include "d3d8types.h"
+#include <d3d8types.h>
 
 // ---------------------------------------------------------------------------------------------
 // Device capabilities (IDirect3D8::GetDeviceCaps, IDirect3DDevice8::GetDeviceCaps)

@@ -7,7 +7,7 @@
 //   declare any interface, function or result code (d3d8.h does); nothing here is COM.
 #pragma once
 
-#include "windef.h"
+#include <windef.h>
 
 // ---------------------------------------------------------------------------------------------
 // Colours: 0xAARRGGBB

@@ -35,7 +35,7 @@
 //   D3DERR_OUTOFVIDEOMEMORY, D3DXERR_INVALIDDATA, E_OUTOFMEMORY) and leaves *ppTexture null.
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 #define D3DX_DEFAULT 0xffffffffu
 #define D3DX_PI 3.141592654f

@@ -162,7 +162,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "windows.h"
+#include <windows.h>
 
 // C++Builder's keywords and macros, meaningless on this compiler.
 #define __fastcall

@@ -6,7 +6,7 @@
 //   declare any Win32 function.
 #pragma once
 
-#include "windef.h"
+#include <windef.h>
 
 // The base of every COM interface: reference counting and interface queries.
 struct IUnknown {

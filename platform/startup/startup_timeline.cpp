@@ -5,7 +5,7 @@
 // the origin of a timeline without VCL_STARTUP_T0 is set later, by the first step to pass, and
 // is an atomic for that. A step formats its whole line into a buffer of its own and writes it
 // with one write(2), so lines of steps taken at once on several threads are never mixed.
-#include "startup_timeline.h"
+#include "platform/startup/startup_timeline.h"
 
 #include <time.h>
 #include <unistd.h>

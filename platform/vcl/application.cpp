@@ -15,9 +15,9 @@
 #include <cstring>
 #include <exception>
 
-#include "backend.h"
-#include "form_access.h"
-#include "startup/startup_timeline.h"
+#include "platform/startup/startup_timeline.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/form_access.h"
 
 TApplication* Application = new TApplication(nullptr);
 

@@ -1,8 +1,8 @@
 // backend.cpp: the installed backend, the built-in memory backend until one is installed.
 // Needs: nothing beyond its header (the memory backend is the built-in one).
-#include "backend.h"
+#include "platform/vcl/backend.h"
 
-#include "memory_backend.h"
+#include "platform/vcl/memory_backend.h"
 
 namespace vcl {
 namespace {

@@ -25,8 +25,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "vcl.h"
-#include "window/window.h"
+#include <vcl.h>
+#include "platform/window/window.h"
 
 namespace vcl {
 

@@ -7,7 +7,7 @@
 //  [X] A component destroyed on its own leaves its owner's list.
 #include <algorithm>
 
-#include "vcl.h"
+#include <vcl.h>
 
 __fastcall TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);

@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
-#include "backend.h"
-#include "form_access.h"
-#include "form_reader.h"
-#include "registry.h"
-#include "startup/startup_timeline.h"
+#include "platform/startup/startup_timeline.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/form_access.h"
+#include "platform/vcl/form_reader.h"
+#include "platform/vcl/registry.h"
 
 namespace vcl {
 namespace {

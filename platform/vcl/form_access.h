@@ -6,7 +6,7 @@
 // against vcl.h sees only the VCL's own members.
 #pragma once
 
-#include "vcl.h"
+#include <vcl.h>
 
 namespace vcl {
 

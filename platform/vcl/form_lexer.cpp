@@ -1,6 +1,6 @@
 // form_lexer.cpp: scanning characters into tokens, one token ahead.
 // Needs: the standard library only.
-#include "form_lexer.h"
+#include "platform/vcl/form_lexer.h"
 
 namespace vcl::dfm {
 namespace {

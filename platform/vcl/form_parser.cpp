@@ -1,8 +1,8 @@
 // form_parser.cpp: objects and property lines from tokens, by recursive descent.
 // Needs: the class registry (which form classes exist).
-#include "form_parser.h"
+#include "platform/vcl/form_parser.h"
 
-#include "registry.h"
+#include "platform/vcl/registry.h"
 
 namespace vcl::dfm {
 namespace {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "form_lexer.h"
+#include "platform/vcl/form_lexer.h"
 
 namespace vcl::dfm {
 

@@ -1,13 +1,13 @@
 // form_properties.cpp: one rule per property (its kind and how it is applied), the identifier
 // tables, and the checks that turn a property line into a value ready to apply.
 // Needs: the published methods registered by PUBLISHED_METHOD.
-#include "form_properties.h"
+#include "platform/vcl/form_properties.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "registry.h"
+#include "platform/vcl/registry.h"
 
 namespace vcl::dfm {
 namespace {

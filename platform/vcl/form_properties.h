@@ -12,8 +12,8 @@
 //      leaves the form as it was.
 #pragma once
 
-#include "form_parser.h"
-#include "vcl.h"
+#include <vcl.h>
+#include "platform/vcl/form_parser.h"
 
 namespace vcl::dfm {
 

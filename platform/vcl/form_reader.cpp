@@ -2,14 +2,14 @@
 // whole text (form_parser), check and convert every property (form_properties), then apply.
 // Errors from any pass become Exception("<file> line <n>: <what>").
 // Needs: the class registry and the published methods (registered by PUBLISHED_METHOD).
-#include "form_reader.h"
+#include "platform/vcl/form_reader.h"
 
 #include <memory>
 #include <string>
 
-#include "form_lexer.h"
-#include "form_parser.h"
-#include "form_properties.h"
+#include "platform/vcl/form_lexer.h"
+#include "platform/vcl/form_parser.h"
+#include "platform/vcl/form_properties.h"
 
 namespace vcl {
 

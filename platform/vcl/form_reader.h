@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "vcl.h"
+#include <vcl.h>
 
 namespace vcl {
 

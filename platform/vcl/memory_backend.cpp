@@ -1,6 +1,6 @@
 // memory_backend.cpp: in-memory form windows and the injected event queue.
 // Needs: nothing beyond its header.
-#include "memory_backend.h"
+#include "platform/vcl/memory_backend.h"
 
 #include <algorithm>
 

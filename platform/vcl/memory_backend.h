@@ -20,8 +20,8 @@
 #include <deque>
 #include <vector>
 
-#include "backend.h"
-#include "window/memory_window.h"
+#include "platform/vcl/backend.h"
+#include "platform/window/memory_window.h"
 
 namespace vcl {
 

@@ -6,7 +6,7 @@
 //  [X] Stored descriptions registered by file name and found by the class their top object
 //      names; two descriptions of one class are refused.
 //  [X] The class under construction handed from CreateForm to TForm's constructor.
-#include "registry.h"
+#include "platform/vcl/registry.h"
 
 #include <deque>
 #include <map>
@@ -14,7 +14,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "form_reader.h"
+#include "platform/vcl/form_reader.h"
 
 namespace vcl {
 namespace {

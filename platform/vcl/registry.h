@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "vcl.h"
+#include <vcl.h>
 
 namespace vcl {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <vector>
 
-#include "vcl.h"
+#include <vcl.h>
 
 namespace vcl {
 namespace {

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "backend.h"
-#include "sdl2/sdl2_backend.h"
-#include "startup/startup_timeline.h"
-#include "vcl.h"
+#include <vcl.h>
+#include "platform/startup/startup_timeline.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
 
 // Before every other static initialiser of the program (101 is the first priority a program may
 // use), after those of the libraries it loads.

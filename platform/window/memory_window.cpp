@@ -1,6 +1,6 @@
 // memory_window.cpp: frames kept in memory.
 // Needs: nothing beyond its header.
-#include "memory_window.h"
+#include "platform/window/memory_window.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "window.h"
+#include "platform/window/window.h"
 
 namespace window {
 

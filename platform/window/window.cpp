@@ -1,6 +1,6 @@
 // window.cpp: window handles and the installed display.
 // Needs: nothing beyond its header.
-#include "window.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 #include <unordered_map>

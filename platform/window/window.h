@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "windef.h"
+#include <windef.h>
 
 namespace window {
 

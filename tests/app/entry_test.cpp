@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app_fixture.h"
-#include "scripted_backend.h"
+#include "tests/app/support/app_fixture.h"
+#include "tests/app/support/scripted_backend.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app_fixture.h"
+#include "platform/vcl/registry.h"
+#include "tests/app/support/app_fixture.h"
 #include "tests/support/demo_form.h"
-#include "vcl/registry.h"
 
 namespace {
 

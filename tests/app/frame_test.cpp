@@ -17,8 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "app_fixture.h"
-#include "pixels.h"
+#include "tests/app/support/app_fixture.h"
+#include "tests/app/support/pixels.h"
 #include "tests/support/demo_frame.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app_fixture.h"
-#include "pixels.h"
+#include "tests/app/support/app_fixture.h"
+#include "tests/app/support/pixels.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app_fixture.h"
+#include "tests/app/support/app_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ostream>
 
-#include "app_fixture.h"
 #include "shapes/dxPrimitiveFlags.h"
+#include "tests/app/support/app_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "app_fixture.h"
+#include "tests/app/support/app_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace backbuffer {
 

@@ -6,7 +6,7 @@
 //   [X] QueryInterface and GetDevice return E_NOTIMPL and a null out pointer
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace fakes {
 

@@ -6,7 +6,7 @@
 //   [ ] every other method returns E_NOTIMPL
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 #include "tests/support/fake_resource.h"
 
 namespace fakes {

@@ -5,7 +5,7 @@
 //   [ ] Lock, Unlock, GetDesc and the rest return E_NOTIMPL
 #pragma once
 
-#include "d3d8.h"
+#include <d3d8.h>
 #include "tests/support/fake_resource.h"
 
 namespace fakes {

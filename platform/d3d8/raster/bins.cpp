@@ -2,11 +2,11 @@
 // Needs: the fixed-point helpers (numeric.h) that give the rows the row walker visits.
 // How: each add works out the command's first and last row inside its scissor, stores the
 // command once and appends its number to the list of every band those rows reach.
-#include "bins.h"
+#include "platform/d3d8/raster/bins.h"
 
 #include <algorithm>
 
-#include "numeric.h"
+#include "platform/d3d8/raster/numeric.h"
 
 namespace raster {
 

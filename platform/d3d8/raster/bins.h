@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "pixel_state.h"
-#include "raster_triangle.h"
-#include "raster_wire.h"
-#include "setup.h"
-#include "span.h"
+#include "platform/d3d8/raster/pixel_state.h"
+#include "platform/d3d8/raster/raster_triangle.h"
+#include "platform/d3d8/raster/raster_wire.h"
+#include "platform/d3d8/raster/setup.h"
+#include "platform/d3d8/raster/span.h"
 
 namespace raster {
 

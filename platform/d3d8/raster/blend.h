@@ -18,9 +18,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "combine.h"
-#include "depth.h"
-#include "raster.h"
+#include "platform/d3d8/raster/combine.h"
+#include "platform/d3d8/raster/depth.h"
+#include "platform/d3d8/raster/raster.h"
 
 namespace raster {
 

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "depth.h"
-#include "raster.h"
-#include "target.h"
+#include "platform/d3d8/raster/depth.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/target.h"
 
 namespace raster {
 namespace {

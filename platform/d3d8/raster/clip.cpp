@@ -2,7 +2,7 @@
 // Needs: nothing beyond its header.
 // How: Sutherland-Hodgman over seven planes: z >= 0, z <= w, w >= kMinW, and the guard band's
 // four; outcodes first for trivial accept and reject; non-finite vertices drop the primitive.
-#include "clip.h"
+#include "platform/d3d8/raster/clip.h"
 
 #include <cmath>
 

@@ -15,8 +15,8 @@
 //       such vertices is clipped to itself)
 #pragma once
 
-#include "raster.h"
-#include "transform.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/transform.h"
 
 namespace raster {
 

@@ -2,7 +2,7 @@
 // Needs: nothing beyond its header.
 // How: resolveStage rewrites the operations that read a missing texture as DISABLE, once per
 // draw; planCombine matches the resolved stage against the three simple shapes, per triangle.
-#include "combine.h"
+#include "platform/d3d8/raster/combine.h"
 
 namespace raster {
 namespace {

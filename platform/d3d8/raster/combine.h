@@ -43,7 +43,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "raster.h"
+#include "platform/d3d8/raster/raster.h"
 
 namespace raster {
 

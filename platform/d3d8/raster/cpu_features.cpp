@@ -2,7 +2,7 @@
 // Needs: GCC or Clang (__builtin_cpu_init, __builtin_cpu_supports).
 // How: a function-local static detects the level and reads D3D8_RASTER_SIMD at the first call;
 // the forced level is kept in an atomic.
-#include "cpu_features.h"
+#include "platform/d3d8/raster/cpu_features.h"
 
 #include <atomic>
 #include <cstdlib>

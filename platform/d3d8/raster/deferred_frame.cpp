@@ -10,14 +10,14 @@
 // window's surface when the command list left at a present begins with a whole clear). A full
 // command list is set up and drawn by a thread started for it (which runs the pool) while the
 // other list takes the next calls.
-#include "deferred_frame.h"
+#include "platform/d3d8/raster/deferred_frame.h"
 
 #include <algorithm>
 #include <cassert>
 #include <system_error>
 
-#include "raster.h"
-#include "raster_triangle.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/raster_triangle.h"
 
 namespace raster {
 namespace {

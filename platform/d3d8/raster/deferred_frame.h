@@ -47,13 +47,13 @@
 #include <thread>
 #include <vector>
 
-#include "bins.h"
-#include "pipeline.h"
-#include "pixel_state.h"
-#include "raster_wire.h"
-#include "setup.h"
-#include "span.h"
-#include "thread_pool.h"
+#include "platform/d3d8/raster/bins.h"
+#include "platform/d3d8/raster/pipeline.h"
+#include "platform/d3d8/raster/pixel_state.h"
+#include "platform/d3d8/raster/raster_wire.h"
+#include "platform/d3d8/raster/setup.h"
+#include "platform/d3d8/raster/span.h"
+#include "platform/d3d8/raster/thread_pool.h"
 
 namespace raster {
 

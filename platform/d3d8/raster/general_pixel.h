@@ -19,12 +19,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "blend.h"
-#include "combine.h"
-#include "depth.h"
-#include "pixel_state.h"
-#include "sample.h"
-#include "target.h"
+#include "platform/d3d8/raster/blend.h"
+#include "platform/d3d8/raster/combine.h"
+#include "platform/d3d8/raster/depth.h"
+#include "platform/d3d8/raster/pixel_state.h"
+#include "platform/d3d8/raster/sample.h"
+#include "platform/d3d8/raster/target.h"
 
 namespace raster {
 

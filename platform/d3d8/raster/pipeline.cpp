@@ -3,19 +3,19 @@
 // How: prepareDraw rebuilds only the parts the caller marks; drawPrepared and binPrepared walk
 // the primitives through the stages, handing each one to its span, line or point function or
 // to the frame's bins.
-#include "pipeline.h"
-#include "bins.h"
-#include "clip.h"
-#include "combine.h"
-#include "general_pixel.h"
-#include "pixel_state.h"
-#include "raster.h"
-#include "raster_triangle.h"
-#include "raster_wire.h"
-#include "setup.h"
-#include "span.h"
-#include "transform.h"
-#include "vertex_fetch.h"
+#include "platform/d3d8/raster/pipeline.h"
+#include "platform/d3d8/raster/bins.h"
+#include "platform/d3d8/raster/clip.h"
+#include "platform/d3d8/raster/combine.h"
+#include "platform/d3d8/raster/general_pixel.h"
+#include "platform/d3d8/raster/pixel_state.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/raster_triangle.h"
+#include "platform/d3d8/raster/raster_wire.h"
+#include "platform/d3d8/raster/setup.h"
+#include "platform/d3d8/raster/span.h"
+#include "platform/d3d8/raster/transform.h"
+#include "platform/d3d8/raster/vertex_fetch.h"
 
 namespace raster {
 namespace {

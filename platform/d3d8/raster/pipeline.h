@@ -29,13 +29,13 @@
 
 #include <cstdint>
 
-#include "clip.h"
-#include "pixel_state.h"
-#include "raster_wire.h"
-#include "setup.h"
-#include "span.h"
-#include "transform.h"
-#include "vertex_fetch.h"
+#include "platform/d3d8/raster/clip.h"
+#include "platform/d3d8/raster/pixel_state.h"
+#include "platform/d3d8/raster/raster_wire.h"
+#include "platform/d3d8/raster/setup.h"
+#include "platform/d3d8/raster/span.h"
+#include "platform/d3d8/raster/transform.h"
+#include "platform/d3d8/raster/vertex_fetch.h"
 
 namespace raster {
 

@@ -2,12 +2,12 @@
 // Needs: the largest target side (clip.h, kMaxTargetSize) and the combiner's resolveStage.
 // How: makePixelState works out the scissor from the viewport and the buffers, then depth use,
 // fast-path eligibility and stage 0 as drawn.
-#include "pixel_state.h"
+#include "platform/d3d8/raster/pixel_state.h"
 
 #include <algorithm>
 
-#include "clip.h"
-#include "combine.h"
+#include "platform/d3d8/raster/clip.h"
+#include "platform/d3d8/raster/combine.h"
 
 namespace raster {
 namespace {

@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "raster.h"
-#include "raster_triangle.h"
-#include "sample.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/raster_triangle.h"
+#include "platform/d3d8/raster/sample.h"
 
 namespace raster {
 

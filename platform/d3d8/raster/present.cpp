@@ -19,9 +19,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "numeric.h"
-#include "raster.h"
-#include "target.h"
+#include "platform/d3d8/raster/numeric.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/target.h"
 
 namespace raster {
 

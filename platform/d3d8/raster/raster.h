@@ -51,7 +51,7 @@
 
 #include <cstdint>
 
-#include "d3d8types.h"
+#include <d3d8types.h>
 
 namespace raster {
 

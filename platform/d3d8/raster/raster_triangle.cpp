@@ -2,7 +2,7 @@
 // Needs: nothing beyond its header.
 // How: setupEdges classifies each edge as top, left or neither and fixes the row range, once
 // per triangle, before the row walker runs.
-#include "raster_triangle.h"
+#include "platform/d3d8/raster/raster_triangle.h"
 
 namespace raster {
 

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "numeric.h"
-#include "setup.h"
+#include "platform/d3d8/raster/numeric.h"
+#include "platform/d3d8/raster/setup.h"
 
 namespace raster {
 

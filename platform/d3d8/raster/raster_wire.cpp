@@ -2,13 +2,13 @@
 // Needs: the general per-pixel path (general_pixel.h) and the exact steppers (numeric.h).
 // How: a walk along the major axis with an exact minor-axis quotient, clipped to the scissor
 // first; each pixel's diamond test in 64-bit integers, the nudge kept as a symbolic tie-break.
-#include "raster_wire.h"
+#include "platform/d3d8/raster/raster_wire.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "general_pixel.h"
-#include "numeric.h"
+#include "platform/d3d8/raster/general_pixel.h"
+#include "platform/d3d8/raster/numeric.h"
 
 namespace raster {
 namespace {

@@ -24,8 +24,8 @@
 //       triangles' top-left rule, shaded with the vertex's attributes
 #pragma once
 
-#include "pixel_state.h"
-#include "setup.h"
+#include "platform/d3d8/raster/pixel_state.h"
+#include "platform/d3d8/raster/setup.h"
 
 namespace raster {
 

@@ -2,7 +2,7 @@
 // Needs: nothing beyond its header.
 // How: the level and filter chosen from LOD, the linear filter, and the level blend for MIPFILTER
 // LINEAR; point sampling stays inline in sample.h.
-#include "sample.h"
+#include "platform/d3d8/raster/sample.h"
 
 #include <algorithm>
 #include <cmath>

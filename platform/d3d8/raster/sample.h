@@ -29,8 +29,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "numeric.h"
-#include "raster.h"
+#include "platform/d3d8/raster/numeric.h"
+#include "platform/d3d8/raster/raster.h"
 
 namespace raster {
 

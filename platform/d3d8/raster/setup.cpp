@@ -7,12 +7,12 @@
 // origin or for large texel coordinates, and a float keeps seven digits of it), and 1/w changes
 // the perspective-correct texels; nor was it faster (raster_bench BM_StripTriangles,
 // BM_FillTriangle/4: 1 to 8 % slower, the spans reading the planes in double).
-#include "setup.h"
+#include "platform/d3d8/raster/setup.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "clip.h"
+#include "platform/d3d8/raster/clip.h"
 
 namespace raster {
 

@@ -24,9 +24,9 @@
 
 #include <cstdint>
 
-#include "numeric.h"
-#include "raster.h"
-#include "transform.h"
+#include "platform/d3d8/raster/numeric.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/transform.h"
 
 namespace raster {
 

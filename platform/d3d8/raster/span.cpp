@@ -2,7 +2,7 @@
 // Needs: SSE2 (x86-64 baseline); the AVX2 kernel only where cpu_features.h reports it.
 // How: the constant, texel copy and Gouraud functions are templates instanced for DepthOff,
 // DepthLessEqualWrite and DepthAny; the choice reads the vector level with the depth variant.
-#include "span.h"
+#include "platform/d3d8/raster/span.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "cpu_features.h"
-#include "general_pixel.h"
-#include "numeric.h"
-#include "texel_span.h"
+#include "platform/d3d8/raster/cpu_features.h"
+#include "platform/d3d8/raster/general_pixel.h"
+#include "platform/d3d8/raster/numeric.h"
+#include "platform/d3d8/raster/texel_span.h"
 
 namespace raster {
 namespace {

@@ -19,9 +19,9 @@
 //   [X] no alpha test and no blending in the fast functions: those draws use the general one
 #pragma once
 
-#include "combine.h"
-#include "pixel_state.h"
-#include "setup.h"
+#include "platform/d3d8/raster/combine.h"
+#include "platform/d3d8/raster/pixel_state.h"
+#include "platform/d3d8/raster/setup.h"
 
 namespace raster {
 

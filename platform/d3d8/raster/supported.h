@@ -12,7 +12,7 @@
 // device.h, caps.h and raster.h point here rather than keep lists of their own.
 #pragma once
 
-#include "d3d8caps.h"
+#include <d3d8caps.h>
 
 namespace raster {
 

@@ -33,7 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "depth.h"
+#include "platform/d3d8/raster/depth.h"
 
 namespace raster {
 

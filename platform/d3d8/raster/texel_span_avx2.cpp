@@ -7,7 +7,7 @@
 // texels fetched with one load and one vpermd when the eight indices fall inside eight texels
 // in a row (a magnified span), else one by one (faster than vpgatherdd here); colour stored
 // with vpmaskmovd, so pixels failing the depth test are not written at all.
-#include "texel_span.h"
+#include "platform/d3d8/raster/texel_span.h"
 
 #include <type_traits>
 #if defined(__x86_64__)

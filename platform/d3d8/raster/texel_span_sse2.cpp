@@ -6,7 +6,7 @@
 // indices stepped in 24.40 one pixel at a time, texels fetched and colours stored one by one:
 // SSE2 has no gather, and taking indices out of lanes measured 20 % slower on large triangles
 // (raster_bench BM_FillTriangle/1024, BM_RasterDrawSquare).
-#include "texel_span.h"
+#include "platform/d3d8/raster/texel_span.h"
 
 #include <type_traits>
 #if defined(__SSE2__) && defined(__x86_64__)

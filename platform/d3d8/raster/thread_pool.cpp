@@ -8,7 +8,7 @@
 // wakes it (a sleeping caller costs a frame tens of microseconds). A worker spins a few
 // thousand pauses (kSpins) before it sleeps. A debug build marks the run taken (running_) and
 // asserts that no other caller is inside.
-#include "thread_pool.h"
+#include "platform/d3d8/raster/thread_pool.h"
 
 #include <cassert>
 

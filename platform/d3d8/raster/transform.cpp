@@ -3,7 +3,7 @@
 // Needs: nothing beyond its header.
 // How: vertexStageFor multiplies the three matrices once per draw; transformVertex applies the
 // product to a row vector, unpacks the diffuse and scales u, v to texels.
-#include "transform.h"
+#include "platform/d3d8/raster/transform.h"
 
 namespace raster {
 

@@ -10,8 +10,8 @@
 //   [X] texture coordinates scaled to level-0 texels: s = u * width, t = v * height
 #pragma once
 
-#include "raster.h"
-#include "vertex_fetch.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/vertex_fetch.h"
 
 namespace raster {
 

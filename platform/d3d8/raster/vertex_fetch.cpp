@@ -2,7 +2,7 @@
 // Needs: nothing beyond its header.
 // How: vertexLayout works out the offsets of position, DIFFUSE and the chosen set once per
 // draw; fetchVertex reads them with memcpy.
-#include "vertex_fetch.h"
+#include "platform/d3d8/raster/vertex_fetch.h"
 
 #include <cstring>
 

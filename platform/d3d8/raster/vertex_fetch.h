@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "raster.h"
+#include "platform/d3d8/raster/raster.h"
 
 namespace raster {
 

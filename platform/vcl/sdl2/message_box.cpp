@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-#include "sdl2_backend.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
 
 // Last: Xlib's macros (Bool, None, Status...) would otherwise reach the framework's headers.
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 // sdl2_backend.cpp: SDL's video start, window creation, event translation, message box, display.
 // Needs: SDL2 2.0.22+ (SDL_HINT_VIDEODRIVER read as a hint), Xlib (the error filter).
-#include "sdl2_backend.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "sdl2_window.h"
-#include "startup/startup_timeline.h"
-#include "vcl/form_access.h"
+#include "platform/startup/startup_timeline.h"
+#include "platform/vcl/form_access.h"
+#include "platform/vcl/sdl2/sdl2_window.h"
 
 namespace vcl::sdl2 {
 namespace {

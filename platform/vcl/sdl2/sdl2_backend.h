@@ -47,7 +47,7 @@
 //  [ ] High-DPI windows (pixel size != window size) are not asked for.
 #pragma once
 
-#include "vcl/backend.h"
+#include "platform/vcl/backend.h"
 
 struct SDL_Window;
 struct SDL_Surface;

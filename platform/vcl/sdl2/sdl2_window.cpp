@@ -1,7 +1,7 @@
 // sdl2_window.cpp: a form's SDL window, its frames and its background through the window surface.
 // Needs: SDL2 2.0.5+ (SDL_GetWindowBordersSize), Xlib (the frame a window manager announces),
 // Linux 5.14+ for MADV_POPULATE_WRITE (advice: older kernels fault the pages in as they are written).
-#include "sdl2_window.h"
+#include "platform/vcl/sdl2/sdl2_window.h"
 
 #include <SDL.h>
 #include <sys/mman.h>
@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "sdl2_backend.h"
-#include "startup/startup_timeline.h"
-#include "wayland_frames.h"
+#include "platform/startup/startup_timeline.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
+#include "platform/vcl/sdl2/wayland_frames.h"
 
 // Last: Xlib's macros (Bool, None, Status...) would otherwise reach the framework's headers.
 #include <SDL_syswm.h>

@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-#include "vcl/backend.h"
+#include "platform/vcl/backend.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -19,7 +19,7 @@
 #include <atomic>
 #include <cassert>
 
-#include "sdl2_backend.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
 
 namespace vcl::sdl2 {
 namespace {

@@ -7,7 +7,7 @@
 // the buffer is then busy until the compositor's release event, read from our queue whenever a
 // frame begins. When every buffer is busy and no more may be made, one round trip on our queue
 // lets the compositor release what it has done with.
-#include "wayland_frames.h"
+#include "platform/vcl/sdl2/wayland_frames.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

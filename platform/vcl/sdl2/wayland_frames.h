@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "window/window.h"
+#include "platform/window/window.h"
 
 struct SDL_Window;
 

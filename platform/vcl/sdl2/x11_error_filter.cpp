@@ -10,7 +10,7 @@
 // request" and ends the process with 1. A message to a window that is gone has nobody to reach,
 // so that error (BadWindow from SendEvent) is dropped; every other error goes to the handler
 // that was there before, as if the filter were not.
-#include "sdl2_backend.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
 
 #include <X11/Xlib.h>
 

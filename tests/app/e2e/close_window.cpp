@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "x11_session.h"
+#include "tests/app/support/x11_session.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {

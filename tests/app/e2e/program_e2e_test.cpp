@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "program_session.h"
+#include "tests/app/support/program_session.h"
 #include "tests/support/demo_frame.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
+#include "tests/app/support/weston_session.h"
 #include "tests/support/demo_frame.h"
-#include "weston_session.h"
 
 namespace {
 

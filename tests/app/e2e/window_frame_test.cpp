@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "vcl/backend.h"
-#include "vcl/registry.h"
-#include "vcl/sdl2/sdl2_backend.h"
-#include "x11_session.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/registry.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
+#include "tests/app/support/x11_session.h"
 
 // Last: Xlib's macros would otherwise reach the framework's headers.
 #include <SDL.h>

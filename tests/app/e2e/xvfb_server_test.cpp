@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "x11_session.h"
+#include "tests/app/support/x11_session.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "program_session.h"
+#include "tests/app/support/program_session.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
-#include "pixels.h"
-#include "scripted_backend.h"
+#include "tests/app/support/app_fixture.h"
+#include "tests/app/support/pixels.h"
+#include "tests/app/support/scripted_backend.h"
 #include "tests/support/demo_frame.h"
 
 namespace {

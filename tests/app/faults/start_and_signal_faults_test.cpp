@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "program_session.h"
+#include "tests/app/support/program_session.h"
 #include "tests/platform/d3dx8/test_images.h"
 #include "tests/support/demo_frame.h"
 

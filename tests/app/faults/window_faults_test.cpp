@@ -19,7 +19,7 @@
 #include <ostream>
 #include <string>
 
-#include "program_session.h"
+#include "tests/app/support/program_session.h"
 #include "tests/support/demo_frame.h"
 
 namespace {

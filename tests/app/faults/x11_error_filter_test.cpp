@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "vcl/sdl2/sdl2_backend.h"
-#include "x11_session.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
+#include "tests/app/support/x11_session.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <functional>
 #include <string>
 
-#include "Unit1.h"
-#include "d3d8/diagnostics.h"
-#include "vcl/backend.h"
-#include "vcl/memory_backend.h"
-#include "window/memory_window.h"
+#include "app/Unit1.h"
+#include "platform/d3d8/diagnostics.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/memory_backend.h"
+#include "platform/window/memory_window.h"
 
 class ProgramFixture : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
 // pixels.cpp: a frame written as a binary PPM (pixels.h).
-#include "pixels.h"
+#include "tests/app/support/pixels.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // program_session.cpp: the built program's session on a private X server.
 // Needs: GoogleTest (failures are reported where the session cannot go on).
-#include "program_session.h"
+#include "tests/app/support/program_session.h"
 
 #include <fstream>
 #include <sstream>

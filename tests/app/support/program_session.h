@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "pixels.h"
-#include "x11_session.h"
+#include "tests/app/support/pixels.h"
+#include "tests/app/support/x11_session.h"
 
 namespace e2e {
 

@@ -1,5 +1,5 @@
 // scripted_backend.cpp: the memory backend's calls, with the test's hooks in between.
-#include "scripted_backend.h"
+#include "tests/app/support/scripted_backend.h"
 
 namespace app_support {
 

@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "vcl/backend.h"
-#include "vcl/memory_backend.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/memory_backend.h"
 
 namespace app_support {
 

@@ -1,6 +1,6 @@
 // weston_session.cpp: weston nested on Xvfb, what it shows, and clicks on it.
 // Needs: weston and Xvfb on PATH; GoogleTest (a compositor that does not start fails the test).
-#include "weston_session.h"
+#include "tests/app/support/weston_session.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

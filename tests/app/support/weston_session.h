@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "program_session.h"
-#include "x11_session.h"
+#include "tests/app/support/program_session.h"
+#include "tests/app/support/x11_session.h"
 
 namespace e2e {
 

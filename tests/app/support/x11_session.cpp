@@ -1,6 +1,6 @@
 // x11_session.cpp: Xvfb, child processes and the X11 queries of the end-to-end tests.
 // Needs: Xlib, XTest, POSIX spawn (posix_spawn_file_actions_addchdir_np: glibc 2.29+).
-#include "x11_session.h"
+#include "tests/app/support/x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

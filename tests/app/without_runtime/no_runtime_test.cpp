@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app_fixture.h"
+#include "tests/app/support/app_fixture.h"
 
 extern int direct3DCreateCalls;
 

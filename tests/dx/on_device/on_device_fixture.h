@@ -37,14 +37,14 @@
 #include <string>
 #include <vector>
 
+#include <d3d8.h>
 #include "batch/dxBufferTextura.h"
-#include "d3d8.h"
-#include "d3d8/diagnostics.h"
 #include "dx/dxDevice8.h"
 #include "dx/dxMain.h"
+#include "platform/d3d8/diagnostics.h"
+#include "platform/window/memory_window.h"
 #include "shapes/dxCuadradoTex.h"
 #include "tests/support/demo_frame.h"
-#include "window/memory_window.h"
 
 #ifndef DX_ON_DEVICE_PICTURE_DIR
 #error "DX_ON_DEVICE_PICTURE_DIR: the folder holding the copy of j.bmp (set by CMakeLists.txt)"

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace mocks {
 

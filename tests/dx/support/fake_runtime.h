@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "d3dx8.h"
+#include <d3dx8.h>
 
 namespace fakes {
 

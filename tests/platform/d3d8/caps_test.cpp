@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "d3d8/raster/supported.h"
-#include "device_fixture.h"
+#include "platform/d3d8/raster/supported.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

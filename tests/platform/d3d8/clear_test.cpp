@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "device_fixture.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

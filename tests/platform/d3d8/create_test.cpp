@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "device_fixture.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "d3dx8.h"
-#include "device_fixture.h"
+#include <d3dx8.h>
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

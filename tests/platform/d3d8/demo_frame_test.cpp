@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "d3dx8.h"
-#include "demo_scene.h"
-#include "device_fixture.h"
+#include <d3dx8.h>
+#include "tests/platform/d3d8/demo_scene.h"
+#include "tests/platform/d3d8/device_fixture.h"
 #include "tests/support/ppm.h"
 
 #if !defined(DEMO_BINARY_DIR) || !defined(DEMO_SOURCE_DIR)

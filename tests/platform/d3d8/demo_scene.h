@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "d3d8.h"
-#include "d3dx8.h"
+#include <d3d8.h>
+#include <d3dx8.h>
 #include "tests/support/demo_frame.h"
 
 namespace d3d8test {

@@ -29,11 +29,11 @@
 #include <ostream>
 #include <vector>
 
-#include "d3d8.h"
-#include "d3d8/diagnostics.h"
-#include "d3d8/frame_options.h"
+#include <d3d8.h>
+#include "platform/d3d8/diagnostics.h"
+#include "platform/d3d8/frame_options.h"
+#include "platform/window/memory_window.h"
 #include "tests/support/back_buffer.h"
-#include "window/memory_window.h"
 
 namespace d3d8 {
 // Refusal ids print by name in test failures.

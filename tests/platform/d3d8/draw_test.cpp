@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "device_fixture.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

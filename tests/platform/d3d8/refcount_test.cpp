@@ -3,7 +3,7 @@
 // fixture checks in TearDown that nothing a test made is left alive.
 #include <gtest/gtest.h>
 
-#include "device_fixture.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

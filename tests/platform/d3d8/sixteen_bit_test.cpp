@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "d3dx8.h"
-#include "demo_scene.h"
-#include "device_fixture.h"
+#include <d3dx8.h>
+#include "tests/platform/d3d8/demo_scene.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "device_fixture.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "device_fixture.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

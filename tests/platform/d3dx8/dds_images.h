@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_images.h"
+#include "tests/platform/d3dx8/test_images.h"
 
 namespace testdds {
 

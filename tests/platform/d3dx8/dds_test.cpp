@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "d3dx8/dds_decode.h"
-#include "dds_images.h"
-#include "device_loader_fixture.h"
+#include "platform/d3dx8/dds_decode.h"
+#include "tests/platform/d3dx8/dds_images.h"
+#include "tests/platform/d3dx8/device_loader_fixture.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "d3d8.h"
-#include "d3dx8.h"
-#include "load_args.h"
-#include "test_images.h"
+#include <d3d8.h>
+#include <d3dx8.h>
 #include "tests/platform/d3d8/device_fixture.h"
+#include "tests/platform/d3dx8/load_args.h"
+#include "tests/platform/d3dx8/test_images.h"
 
 namespace loadtest {
 

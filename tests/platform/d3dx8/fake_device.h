@@ -22,7 +22,7 @@
 #include <set>
 #include <vector>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace fake {
 

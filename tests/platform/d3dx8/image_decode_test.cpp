@@ -1,6 +1,6 @@
 // image_decode_test.cpp: image files of every supported type to RGBA texels, file reading, and
 // the refusal of cut, corrupt, unknown and oversized files.
-#include "d3dx8/image_decode.h"
+#include "platform/d3dx8/image_decode.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <climits>
 #include <functional>
 
-#include "test_images.h"
+#include "tests/platform/d3dx8/test_images.h"
 
 namespace {
 

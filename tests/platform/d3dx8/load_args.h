@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "d3dx8.h"
+#include <d3dx8.h>
 
 namespace loadargs {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dds_images.h"
-#include "device_loader_fixture.h"
+#include "tests/platform/d3dx8/dds_images.h"
+#include "tests/platform/d3dx8/device_loader_fixture.h"
 
 namespace {
 

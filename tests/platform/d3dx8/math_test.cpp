@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "d3dx8.h"
+#include <d3dx8.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // pixel_format_test.cpp: RGBA texels written in each Direct3D texel format, bytes checked by hand.
-#include "d3dx8/pixel_format.h"
+#include "platform/d3dx8/pixel_format.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // resample_test.cpp: scaling with the D3DX filters, checked against values worked out by hand.
-#include "d3dx8/resample.h"
+#include "platform/d3dx8/resample.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace {
 

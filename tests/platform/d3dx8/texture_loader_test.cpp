@@ -6,11 +6,11 @@
 #include <cstring>
 #include <functional>
 
-#include "d3dx8.h"
-#include "d3dx8/image_decode.h"
-#include "fake_device.h"
-#include "load_args.h"
-#include "test_images.h"
+#include <d3dx8.h>
+#include "platform/d3dx8/image_decode.h"
+#include "tests/platform/d3dx8/fake_device.h"
+#include "tests/platform/d3dx8/load_args.h"
+#include "tests/platform/d3dx8/test_images.h"
 
 namespace {
 

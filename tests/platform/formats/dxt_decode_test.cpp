@@ -1,6 +1,6 @@
 // dxt_decode_test.cpp: DXT blocks decoded, every value worked out by hand from the documented
 // decode (endpoints expanded from R5G6B5, palettes by exact fractions rounded to nearest).
-#include "formats/dxt_decode.h"
+#include "platform/formats/dxt_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/unpack.h"
+#include "platform/formats/unpack.h"
 
 namespace {
 

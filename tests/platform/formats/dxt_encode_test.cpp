@@ -1,7 +1,7 @@
 // dxt_encode_test.cpp: blocks encoded and decoded again: what must come back exactly (one or two
 // colours R5G6B5 holds, alphas the format holds, a block's own palette), DXT1's transparent
 // texels, and how close a smooth block comes.
-#include "formats/dxt_encode.h"
+#include "platform/formats/dxt_encode.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/dxt_decode.h"
+#include "platform/formats/dxt_decode.h"
 
 namespace {
 

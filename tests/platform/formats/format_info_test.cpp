@@ -1,5 +1,5 @@
 // format_info_test.cpp: which formats are known, and the packed size of their levels.
-#include "formats/format_info.h"
+#include "platform/formats/format_info.h"
 
 #include <gtest/gtest.h>
 

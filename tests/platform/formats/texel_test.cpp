@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/format_info.h"
-#include "formats/pack.h"
-#include "formats/unpack.h"
+#include "platform/formats/format_info.h"
+#include "platform/formats/pack.h"
+#include "platform/formats/unpack.h"
 
 namespace {
 

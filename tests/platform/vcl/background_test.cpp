@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "memory_fixture.h"
-#include "vcl/registry.h"
-#include "window/memory_window.h"
+#include "platform/vcl/registry.h"
+#include "platform/window/memory_window.h"
+#include "tests/platform/vcl/memory_fixture.h"
 
 class TColourForm : public TForm {
     __published : void __fastcall FormPaint(TObject*);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "memory_fixture.h"
-#include "vcl/registry.h"
+#include "platform/vcl/registry.h"
+#include "tests/platform/vcl/memory_fixture.h"
 
 namespace {
 std::vector<std::string> journal;

@@ -4,9 +4,9 @@
 
 #include <vcl.h>
 
+#include "platform/vcl/backend.h"
+#include "platform/vcl/memory_backend.h"
 #include "tests/support/demo_form.h"
-#include "vcl/backend.h"
-#include "vcl/memory_backend.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/vcl/form_reader.h"
 #include "tests/support/demo_form.h"
-#include "vcl/form_reader.h"
 
 class TForm1 : public TForm {
     __published : void __fastcall FormCreate(TObject*) {}

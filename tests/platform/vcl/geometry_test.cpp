@@ -8,9 +8,9 @@
 #include <limits>
 #include <ostream>
 
-#include "memory_fixture.h"
-#include "vcl/registry.h"
-#include "window/memory_window.h"
+#include "platform/vcl/registry.h"
+#include "platform/window/memory_window.h"
+#include "tests/platform/vcl/memory_fixture.h"
 
 class TGeometryForm : public TForm {
     __published : void __fastcall FormResize(TObject*) { ++resizes; }

@@ -5,8 +5,8 @@
 
 #include <vcl.h>
 
-#include "vcl/backend.h"
-#include "vcl/memory_backend.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/memory_backend.h"
 
 class OnMemoryBackend : public ::testing::Test {
 protected:

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "memory_fixture.h"
+#include "tests/platform/vcl/memory_fixture.h"
 
 namespace {
 

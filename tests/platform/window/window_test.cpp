@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "vcl/sdl2/sdl2_window.h"
-#include "window/memory_window.h"
-#include "window/window.h"
+#include "platform/vcl/sdl2/sdl2_window.h"
+#include "platform/window/memory_window.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // compare.cpp: the matching rule and the difference image.
-#include "compare.h"
+#include "tests/platform/d3d8/conformance/compare.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "compare.h"
+#include "tests/platform/d3d8/conformance/compare.h"
 
 namespace conformance {
 namespace {

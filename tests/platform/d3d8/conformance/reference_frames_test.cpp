@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "compare.h"
-#include "d3d8/diagnostics.h"
-#include "runner.h"
-#include "scene.h"
+#include "platform/d3d8/diagnostics.h"
+#include "tests/platform/d3d8/conformance/compare.h"
+#include "tests/platform/d3d8/conformance/runner.h"
+#include "tests/platform/d3d8/conformance/scene.h"
 #include "tests/support/ppm.h"
 
 namespace conformance {

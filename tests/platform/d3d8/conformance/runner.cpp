@@ -1,6 +1,6 @@
 // runner.cpp: a reference scene through the software device, call by call as the reference
 // was drawn.
-#include "runner.h"
+#include "tests/platform/d3d8/conformance/runner.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,12 +8,12 @@
 #include <iterator>
 #include <vector>
 
-#include "d3d8.h"
-#include "d3d8/diagnostics.h"
-#include "d3dx8.h"
-#include "d3dx8/image_decode.h"
+#include <d3d8.h>
+#include <d3dx8.h>
+#include "platform/d3d8/diagnostics.h"
+#include "platform/d3dx8/image_decode.h"
+#include "platform/window/memory_window.h"
 #include "tests/support/back_buffer.h"
-#include "window/memory_window.h"
 
 namespace conformance {
 namespace {

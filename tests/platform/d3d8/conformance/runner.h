@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "compare.h"
-#include "scene.h"
+#include "tests/platform/d3d8/conformance/compare.h"
+#include "tests/platform/d3d8/conformance/scene.h"
 
 namespace conformance {
 

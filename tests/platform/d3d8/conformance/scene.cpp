@@ -1,5 +1,5 @@
 // scene.cpp: the reference scene parser.
-#include "scene.h"
+#include "tests/platform/d3d8/conformance/scene.h"
 
 #include <cerrno>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "d3d8.h"
+#include <d3d8.h>
 
 namespace conformance {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scene.h"
+#include "tests/platform/d3d8/conformance/scene.h"
 
 namespace conformance {
 namespace {

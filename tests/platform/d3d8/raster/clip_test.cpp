@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "raster_fixture.h"
+#include "tests/platform/d3d8/raster/raster_fixture.h"
 
 namespace rastertest {
 namespace {

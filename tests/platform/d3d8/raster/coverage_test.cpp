@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "raster_fixture.h"
+#include "tests/platform/d3d8/raster/raster_fixture.h"
 
 namespace rastertest {
 namespace {

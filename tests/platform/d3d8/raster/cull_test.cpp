@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "raster_fixture.h"
+#include "tests/platform/d3d8/raster/raster_fixture.h"
 
 namespace rastertest {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/d3d8/raster/deferred_frame.h"
 #include "platform/d3d8/raster/pipeline.h"
 #include "platform/d3d8/raster/thread_pool.h"
-#include "raster_fixture.h"
+#include "tests/platform/d3d8/raster/raster_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "d3dx8.h"
-#include "raster_fixture.h"
+#include <d3dx8.h>
+#include "tests/platform/d3d8/raster/raster_fixture.h"
 #include "tests/support/demo_frame.h"
 
 namespace rastertest {

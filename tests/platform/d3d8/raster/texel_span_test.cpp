@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/d3d8/raster/cpu_features.h"
-#include "raster_fixture.h"
+#include "tests/platform/d3d8/raster/raster_fixture.h"
 
 namespace rastertest {
 namespace {

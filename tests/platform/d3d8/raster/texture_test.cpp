@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "raster_fixture.h"
+#include "tests/platform/d3d8/raster/raster_fixture.h"
 
 namespace rastertest {
 namespace {

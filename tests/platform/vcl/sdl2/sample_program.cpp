@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "window/window.h"
+#include "platform/window/window.h"
 
 class TForm1 : public TForm {
     __published : void __fastcall FormCreate(TObject* Sender);

@@ -11,10 +11,10 @@
 #include <ostream>
 #include <vector>
 
-#include "sdl_suite.h"
-#include "vcl/backend.h"
-#include "vcl/registry.h"
-#include "vcl/sdl2/sdl2_backend.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/registry.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
+#include "tests/platform/vcl/sdl2/sdl_suite.h"
 
 // Fills a frame of the form's window with `colour(x, y)` (0xRRGGBB) and shows it.
 template <class Colour>

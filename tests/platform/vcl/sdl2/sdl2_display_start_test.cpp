@@ -26,10 +26,10 @@
 #include <utility>
 #include <vector>
 
-#include "sdl_suite.h"
-#include "vcl/backend.h"
-#include "vcl/registry.h"
-#include "vcl/sdl2/sdl2_backend.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/registry.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
+#include "tests/platform/vcl/sdl2/sdl_suite.h"
 
 class TStartForm : public TForm {
 public:

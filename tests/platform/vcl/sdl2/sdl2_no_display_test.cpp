@@ -4,9 +4,9 @@
 
 #include <vcl.h>
 
-#include "sdl_suite.h"
-#include "vcl/backend.h"
-#include "vcl/registry.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/registry.h"
+#include "tests/platform/vcl/sdl2/sdl_suite.h"
 
 class TNoDisplayForm : public TForm {
 public:

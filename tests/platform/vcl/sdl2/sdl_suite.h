@@ -10,8 +10,8 @@
 
 #include <cstdlib>
 
-#include "vcl/backend.h"
-#include "vcl/sdl2/sdl2_backend.h"
+#include "platform/vcl/backend.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
 
 namespace sdl_suite {
 

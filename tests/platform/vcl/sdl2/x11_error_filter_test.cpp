@@ -3,7 +3,7 @@
 // closes) is dropped; every other error reaches the handler that was installed before.
 #include <gtest/gtest.h>
 
-#include "vcl/sdl2/sdl2_backend.h"
+#include "platform/vcl/sdl2/sdl2_backend.h"
 
 #include <X11/Xlib.h>
 
