@@ -8,10 +8,10 @@
 // of 6000 x 6000, 108 MB, written here and removed at the end), each with
 // VCL_STARTUP_TIMELINE=1 and standard error into a file. Each run is sent SIGTERM at a moment
 // drawn uniformly from the start to well after the first frame (0 to 120 ms after posix_spawn
-// in FOLDER, 0 to 500 ms with the large picture, which covers the picture's load); the latency is from
-// just before kill() to the return of waitpid(), on CLOCK_MONOTONIC. The last start-up step
-// the program had written when the signal came says where it was (before its first step: the
-// dynamic loader, where SIGTERM's default action ends it and the status is "killed by
+// in FOLDER, 0 to 500 ms with the large picture, which covers the picture's load); the latency
+// is from just before kill() to the return of waitpid(), on CLOCK_MONOTONIC. The last start-up
+// step the program had written when the signal came says where it was (before its first step:
+// the dynamic loader, where SIGTERM's default action ends it and the status is "killed by
 // SIGTERM" rather than exit code 0). Each moment is also given to a run sent SIGKILL, the
 // floor: what the kernel takes to end the process and release its memory (about 0.08 ms per MB
 // of 4 KiB pages on a virtual machine), which no handler can shorten; the two runs of a moment

@@ -13,8 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# libdecor's cairo plugin: the window's title bar and buttons on a Wayland desktop.
 # shellcheck disable=SC2046
-# (libdecor's cairo plugin: the window's title bar and buttons on a Wayland desktop)
 scripts/deps.sh $(cat scripts/build-packages.txt) xvfb xauth x11-utils xdotool imagemagick \
   libdecor-0-plugin-1-cairo
 

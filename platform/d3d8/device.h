@@ -112,6 +112,7 @@
 
 #include "platform/d3d8/com_object.h"
 #include "platform/d3d8/frame_options.h"
+#include "platform/d3d8/huge_page_allocator.h"
 #include "platform/d3d8/raster/deferred_frame.h"
 #include "platform/d3d8/raster/pipeline.h"
 #include "platform/d3d8/raster/raster.h"
@@ -120,7 +121,6 @@
 #include "platform/d3d8/surface.h"
 #include "platform/d3d8/texture.h"
 #include "platform/d3d8/vertex_buffer.h"
-#include "platform/memory/huge_page_allocator.h"
 
 namespace d3d8 {
 
@@ -207,10 +207,9 @@ private:
     HWND window_;
     D3DPRESENT_PARAMETERS params_;
 
-    std::vector<uint32_t, memory::HugePageAllocator<uint32_t>> colorBits_;  // X8R8G8B8 back buffer
-    std::vector<uint16_t, memory::HugePageAllocator<uint16_t>>
-        colorBits16_;  // R5G6B5, X1R5G5B5 ones
-    std::vector<uint16_t, memory::HugePageAllocator<uint16_t>>
+    std::vector<uint32_t, HugePageAllocator<uint32_t>> colorBits_;    // X8R8G8B8 back buffer
+    std::vector<uint16_t, HugePageAllocator<uint16_t>> colorBits16_;  // R5G6B5, X1R5G5B5 ones
+    std::vector<uint16_t, HugePageAllocator<uint16_t>>
         depthBits_;  // empty without an automatic depth buffer
     Image color_;
     Image depth_;

@@ -5,7 +5,8 @@
 //  [X] Unit initialisations before WinMain, finalisations after it (reverse order).
 //  [X] The forms and windows destroyed after the finalisations; WinMain's result returned.
 //  [X] An exception escaping a unit or WinMain is shown with ShowException; the result is 1.
-//  [X] VCL_STARTUP_TIMELINE=1: the start-up timeline on standard error (startup/startup_timeline.h).
+//  [X] VCL_STARTUP_TIMELINE=1: the start-up timeline on standard error
+//      (platform/startup/startup_timeline.h).
 //  [X] SIGTERM and SIGINT end the program with exit code 0 from its first static initialiser
 //      on (sdl2/termination.cpp): the handler is installed by a constructor that runs before
 //      the program's other ones.

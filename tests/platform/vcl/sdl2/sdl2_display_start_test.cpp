@@ -6,8 +6,9 @@
 // server, Wayland where a compositor can be reached, none at all (and no SDL call) when neither
 // can, with the compose file Xlib gets for each. The session bus SDL starts with: a bus the
 // user has, named or at $XDG_RUNTIME_DIR/bus, is left to libdbus; without one, libdbus is given
-// an address it refuses at once instead of autolaunching a bus. And the terminating signals, sent to this process:
-// it ends at once with 0, and a process it forked for a message box with it.
+// an address it refuses at once instead of autolaunching a bus. And the terminating signals,
+// sent to this process: it ends at once with 0, and a process it forked for a message box with
+// it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>

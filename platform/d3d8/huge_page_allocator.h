@@ -1,7 +1,5 @@
-// huge_page_allocator.h: an allocator backing big blocks with huge pages (the device's back and
-// depth buffers; D3DX's file bytes and decoded pictures).
-// Needs: Linux madvise(MADV_HUGEPAGE) (elsewhere ordinary memory). Header only: the
-// platform_memory library, which needs no other of the platform's.
+// huge_page_allocator.h: an allocator backing big blocks with huge pages (back, depth buffers).
+// Needs: Linux madvise(MADV_HUGEPAGE) (elsewhere ordinary memory).
 //   [X] a block of kThreshold (1 MiB) or more is rounded up to whole 2 MiB pages, aligned to
 //       2 MiB, and the kernel is asked to back it with huge pages (madvise MADV_HUGEPAGE; where
 //       transparent huge pages are off, or the kernel has none to give, it is ordinary memory)
@@ -10,12 +8,9 @@
 //   [X] under AddressSanitizer the rounding past a block's end is poisoned, so that a read or
 //       write past the end is reported as it would be in a block of the exact size
 //
-// A page costs about the same whether it is 4 KiB or 2 MiB: to fault in, and for the kernel to
-// release when the process ends. Filling a new 870 x 640 back and depth buffer then takes a few
-// page faults instead of about 800, which was a large part of creating the device, and so of the
-// program's time to its first frame; a process holding a 250 MB picture is torn down at its end
-// in about 2.7 ms instead of 21 ms, which is what a SIGTERM that comes while a large picture
-// loads waits for.
+// Filling a new 870 x 640 back and depth buffer then takes a few page faults instead of about
+// 800, which was a large part of creating the device, and so of the program's time to its first
+// frame.
 #pragma once
 
 #include <sanitizer/asan_interface.h>  // ASAN_(UN)POISON_MEMORY_REGION: no-ops without ASan
@@ -26,7 +21,7 @@
 #include <limits>
 #include <new>
 
-namespace memory {
+namespace d3d8 {
 
 namespace huge_pages {
 
@@ -81,4 +76,4 @@ struct HugePageAllocator {
     }
 };
 
-}  // namespace memory
+}  // namespace d3d8
