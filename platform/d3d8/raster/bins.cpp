@@ -20,6 +20,7 @@ void Bins::setBands(int rows, int bandRows) {
 void Bins::clear() {
     for (std::vector<uint32_t>& band : bands) band.clear();
     triangles.clear();
+    singles.clear();
     lines.clear();
     points.clear();
 }
@@ -34,13 +35,18 @@ void Bins::bin(Kind kind, uint32_t index, int64_t rowFirst, int64_t rowLast) {
 }
 
 void Bins::addTriangle(const Scissor& box, uint32_t state, const Triangle& tri, SpanFn fn,
-                       const CombinePlan& plan) {
+                       const CombinePlan& plan, const SinglePlanes* single) {
     const int64_t yMin = std::min({tri.y[0], tri.y[1], tri.y[2]});
     const int64_t yMax = std::max({tri.y[0], tri.y[1], tri.y[2]});
     const int64_t first = std::max<int64_t>(box.y0, ceilDiv(yMin, kSubPixel));
     const int64_t last = std::min<int64_t>(int64_t{box.y1} - 1, floorDiv(yMax, kSubPixel));
     if (box.empty() || first > last) return;
-    triangles.emplace_back(tri, fn, plan, state);  // made in place: one copy of the triangle
+    uint32_t singleIndex = kNoSingle;
+    if (single) {
+        singleIndex = static_cast<uint32_t>(singles.size());
+        singles.push_back(*single);
+    }
+    triangles.emplace_back(tri, fn, plan, state, singleIndex);  // in place: one copy of tri
     bin(kTriangle, static_cast<uint32_t>(triangles.size() - 1), first, last);
 }
 

@@ -39,13 +39,15 @@ public:
     struct TriangleCommand {
         // A constructor, so that emplace_back makes it in place on every compiler (clang 14
         // has no parenthesised aggregate initialisation).
-        TriangleCommand(const Triangle& t, SpanFn f, const CombinePlan& p, uint32_t s)
-            : tri(t), fn(f), plan(p), state(s) {}
+        TriangleCommand(const Triangle& t, SpanFn f, const CombinePlan& p, uint32_t s, uint32_t sp)
+            : tri(t), fn(f), plan(p), state(s), single(sp) {}
         Triangle tri;
         SpanFn fn;
         CombinePlan plan;
         uint32_t state;
+        uint32_t single;  // its single-precision diffuse in singles, or kNoSingle
     };
+    static constexpr uint32_t kNoSingle = ~0u;
     struct LineCommand {
         ScreenVertex a, b;
         LineFn fn;
@@ -64,9 +66,10 @@ public:
     void setBands(int rows, int bandRows);
     void clear();  // drops the commands, keeps the capacity
 
-    // box: the command's scissor, which bounds the rows it is binned to.
+    // box: the command's scissor, which bounds the rows it is binned to; single: the
+    // triangle's single-precision diffuse, or null.
     void addTriangle(const Scissor& box, uint32_t state, const Triangle& tri, SpanFn fn,
-                     const CombinePlan& plan);
+                     const CombinePlan& plan, const SinglePlanes* single);
     void addLine(const Scissor& box, uint32_t state, LineFn fn, const ScreenVertex& a,
                  const ScreenVertex& b, bool lastPixel);
     void addPoint(const Scissor& box, uint32_t state, PointFn fn, const ScreenVertex& p);
@@ -74,6 +77,7 @@ public:
     void addClear(uint32_t index, int y0, int y1);
 
     std::vector<TriangleCommand> triangles;
+    std::vector<SinglePlanes> singles;
     std::vector<LineCommand> lines;
     std::vector<PointCommand> points;
     std::vector<std::vector<uint32_t>> bands;  // per band: kind << kKindShift | index

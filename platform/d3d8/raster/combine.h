@@ -11,7 +11,8 @@
 //       the texel and TFACTOR are whole numbers
 //   [X] the output rounded to the nearest integer and clamped to [0, 255], exact halves down on
 //       triangles and up on lines and points (Tie: as measured); the alpha test reads the
-//       output alpha before that rounding (blend.h)
+//       output alpha before that rounding (blend.h); a texel MODULATEd by the diffuse of a
+//       triangle is worked out in single precision instead (single_precision.h, general_pixel.h)
 //   [X] no texture bound: a stage whose colour operation reads TEXTURE acts as DISABLE, colour
 //       and alpha (measured on a real device: whatever the operation, the diffuse colour comes
 //       out); an alpha operation that reads TEXTURE gives the diffuse alpha; operations that
@@ -76,10 +77,10 @@ inline Color interpolatedColor(double r, double g, double b, double a) {
 // halfway round to the nearest integer either way, but for those less than 2^-32 above a half
 // on a triangle, which go down too: the Gouraud span's 32.32 fixed point rounds so
 // (span.cpp), and every path rounds alike. An exact half that the stage's arithmetic makes
-// follows the same rule; the reference frames take such halves either way, within one frame
-// (texel 255 times a diffuse of exactly 127.5 reads 128 on one triangle of
-// op_modulate_gouraud and 127 on another): there its own rounding decides, which no rule
-// of the inputs gives.
+// follows the same rule, but for a texel MODULATEd by a Gouraud diffuse: the reference takes
+// those halves either way within one triangle (texel 255 times a diffuse of exactly 127.5 reads
+// 128 on one triangle of op_modulate_gouraud and 127 on another), as the rounding of its own
+// single-precision arithmetic goes, which single_precision.h repeats.
 enum class Tie { Down, Up };
 
 // round(v) clamped to [0, 255], a value exactly halfway going as `tie` says; NaN gives 0. The
@@ -179,6 +180,16 @@ inline double blendAlpha(uint32_t op, const CombineInputs& in) {
     }
 }
 
+// The stage-0 output alpha before its rounding, for a colour operation other than DISABLE and
+// DOTPRODUCT3 (which set the alpha themselves).
+inline double combineAlpha0(const StageState& st, const CombineInputs& in) {
+    if (st.alphaOp == D3DTOP_DISABLE) return in.diffuse.a;
+    const Color a1 = combineArgument(st.alphaArg1, in), a2 = combineArgument(st.alphaArg2, in);
+    if (st.alphaOp == D3DTOP_DOTPRODUCT3) return dot3(a1, a2);
+    const double a0 = readsArg0(st.alphaOp) ? combineArgument(st.alphaArg0, in).a : 0.0;
+    return combineChannel(st.alphaOp, a1.a, a2.a, a0, a1.a, blendAlpha(st.alphaOp, in), in, true);
+}
+
 // The stage-0 output before its rounding (packColor rounds it; the alpha test reads its alpha
 // as it is).
 inline Color combineStage0(const StageState& st, const CombineInputs& in) {
@@ -202,18 +213,7 @@ inline Color combineStage0(const StageState& st, const CombineInputs& in) {
         out.g = combineChannel(op, c1.g, c2.g, c0.g, c1.a, f, in, false);
         out.r = combineChannel(op, c1.r, c2.r, c0.r, c1.a, f, in, false);
     }
-    if (st.alphaOp == D3DTOP_DISABLE) {
-        out.a = in.diffuse.a;
-    } else {
-        const Color a1 = combineArgument(st.alphaArg1, in), a2 = combineArgument(st.alphaArg2, in);
-        if (st.alphaOp == D3DTOP_DOTPRODUCT3) {
-            out.a = dot3(a1, a2);
-        } else {
-            const double a0 = readsArg0(st.alphaOp) ? combineArgument(st.alphaArg0, in).a : 0.0;
-            out.a = combineChannel(st.alphaOp, a1.a, a2.a, a0, a1.a, blendAlpha(st.alphaOp, in), in,
-                                   true);
-        }
-    }
+    out.a = combineAlpha0(st, in);
     return out;
 }
 

@@ -204,7 +204,9 @@ void DeferredFrame::renderBand(const CommandList& list, int band, const ColorBuf
                     const Bins::TriangleCommand& t = bins.triangles[index];
                     const PixelState& c = contextFor(t.state);
                     if (c.box.empty()) break;
-                    const SpanJob job{&c, &t.tri, t.plan};
+                    const SinglePlanes* single =
+                        t.single == Bins::kNoSingle ? nullptr : &bins.singles[t.single];
+                    const SpanJob job{&c, &t.tri, t.plan, single};
                     rasterTriangle(t.tri, c.box,
                                    [&](int y, int x0, int x1) { t.fn(job, y, x0, x1); });
                     break;

@@ -12,6 +12,8 @@
 //   [X] blending and COLORWRITEENABLE read the stored pixel back (16-bit ones expanded,
 //       target.h); the channels left out of COLORWRITEENABLE keep their stored value, and the
 //       depth is written all the same
+//   [X] a texel MODULATEd by the diffuse takes the single-precision diffuse where the triangle
+//       has it (single_precision.h), in place of the double-precision one
 //   [X] one function per target format (Argb32, Rgb565, Xrgb1555), chosen once per draw: no
 //       per-pixel test of the format
 #pragma once
@@ -24,6 +26,7 @@
 #include "platform/d3d8/raster/depth.h"
 #include "platform/d3d8/raster/pixel_state.h"
 #include "platform/d3d8/raster/sample.h"
+#include "platform/d3d8/raster/single_precision.h"
 #include "platform/d3d8/raster/target.h"
 
 namespace raster {
@@ -54,7 +57,28 @@ struct Fragment {
     double s, t;    // level-0 texel coordinates
     double lod;     // log2 texels per pixel, read only when the filters need it
     Color diffuse;  // unrounded, each channel in [0, 255] (interpolatedColor)
+    bool hasSingle = false;
+    SingleColor single{};  // the single-precision diffuse, when hasSingle
 };
+
+// The stage-0 output of a pixel with the single-precision diffuse: the MODULATE of the texel by
+// it in single precision for colour or alpha (the draw's scales say which), the double-precision
+// combiner for the rest.
+inline Color combineWithSingle(const PixelState& ctx, const CombineInputs& in,
+                               const SingleColor& d) {
+    const uint32_t texel = in.texel;
+    Color out;
+    if (const float k = ctx.singleColorScale) {
+        out.b = singleModulate(texel & 0xffu, d.b, k);
+        out.g = singleModulate((texel >> 8) & 0xffu, d.g, k);
+        out.r = singleModulate((texel >> 16) & 0xffu, d.r, k);
+        out.a = combineAlpha0(ctx.stage, in);
+    } else {
+        out = combineStage0(ctx.stage, in);
+    }
+    if (const float k = ctx.singleAlphaScale) out.a = singleModulate(texel >> 24, d.a, k);
+    return out;
+}
 
 // (x, y) inside ctx.box; tie: how the stage's output rounds exact halves (Down on triangles, Up
 // on lines and points).
@@ -69,7 +93,8 @@ inline void shadePixel(const PixelState& ctx, int x, int y, const Fragment& f) {
     in.diffuse = f.diffuse;
     in.tfactor = ctx.tfactor;
     if (ctx.tex.levels) in.texel = sampleTexture(ctx.tex, f.s, f.t, f.lod);
-    const Color stage = combineStage0(ctx.stage, in);
+    const Color stage =
+        f.hasSingle ? combineWithSingle(ctx, in, f.single) : combineStage0(ctx.stage, in);
     if (ctx.alphaTest && !alphaPasses(ctx.alphaFunc, stage.a, ctx.alphaRef)) return;
     uint32_t color = packColor<tie>(stage);
     if (zp && ctx.zWrite) *zp = static_cast<uint16_t>(f.z);

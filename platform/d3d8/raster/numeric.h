@@ -5,10 +5,15 @@
 //   [X] rounding to nearest without a library call (SSE2 cvtsd2si), halves to even
 //   [X] floor division of signed 64-bit values by a positive divisor
 //   [X] FloorStepper: q = floor(n / d) kept exact while n grows by a fixed step, no division per step
+//   [X] fusedMultiplyAdd: a * b + c in single precision, rounded once, on any x86-64 (no FMA
+//       instruction needed), bit for bit the result of an FMA instruction for results in the
+//       normal range; a subnormal result may be one unit off (never met: the values it serves
+//       are colours in [0, 1] and their planes)
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -79,5 +84,23 @@ struct FloorStepper {
         }
     }
 };
+
+// a * b + c rounded once to the nearest float (halves to even). The product of two floats is
+// exact in double and the sum is rounded once there; rounding that to a float again goes wrong
+// only when the double lands exactly halfway between two floats while the exact sum does not
+// (the two-sum error e says which side it lies on): then the double is moved one unit toward it
+// first.
+inline float fusedMultiplyAdd(float a, float b, float c) {
+    const double p = static_cast<double>(a) * b;
+    double s = p + c;
+    const double t = s - p;
+    const double e = (p - (s - t)) + (c - t);  // s + e == p + c exactly
+    uint64_t bits;
+    std::memcpy(&bits, &s, sizeof bits);
+    constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the bits a float drops
+    if (e != 0.0 && (bits & kBelowFloat) == (uint64_t{1} << 28))
+        s = std::nextafter(s, e > 0.0 ? HUGE_VAL : -HUGE_VAL);
+    return static_cast<float>(s);
+}
 
 }  // namespace raster

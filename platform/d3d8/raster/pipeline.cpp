@@ -149,9 +149,10 @@ struct PrimitiveWalker {
         }
         const ClipVertex &a = ea.clip, &b = eb.clip, &c = ec.clip;
         const bool colorConstant = sameColor(a, b) && sameColor(a, c);
-        const bool affine = !p.ctx.generalOnly && b.w == a.w && c.w == a.w;
+        const bool equalW = b.w == a.w && c.w == a.w;
+        const bool affine = !p.ctx.generalOnly && equalW;
         const ScreenVertex sv[3] = {screen(ea, !affine), screen(eb, !affine), screen(ec, !affine)};
-        drawClipped(a, b, c, sv, 3, affine, colorConstant);
+        drawClipped(a, b, c, sv, nullptr, 3, affine, equalW && wantsSingle(p.ctx), colorConstant);
     }
 
     void point(const ClipVertex& v) {
@@ -187,19 +188,22 @@ struct PrimitiveWalker {
         if (n < 3) return;
 
         // Equal w everywhere: affine interpolation is exactly perspective-correct.
-        bool affine = !ctx.generalOnly;
-        for (int i = 1; i < n; ++i) affine = affine && poly[i].w == poly[0].w;
+        bool equalW = true;
+        for (int i = 1; i < n; ++i) equalW = equalW && poly[i].w == poly[0].w;
+        const bool affine = !ctx.generalOnly && equalW;
 
         // Divide by w, map to the viewport, snap to the 24.8 grid.
         ScreenVertex sv[kMaxClipVertices];
         for (int i = 0; i < n; ++i) sv[i] = toScreen(poly[i], p.map, !affine);
-        drawClipped(a, b, c, sv, n, affine, colorConstant);
+        drawClipped(a, b, c, sv, poly, n, affine, equalW && wantsSingle(ctx), colorConstant);
     }
 
-    // The rest of triangle(): (a, b, c) the triangle, its colours as shaded, and sv its
-    // clipped polygon of n vertices on the screen.
+    // The rest of triangle(): (a, b, c) the triangle, its colours as shaded, sv its clipped
+    // polygon of n vertices on the screen and poly the same in clip space (null: the triangle
+    // itself); single: its triangles take the single-precision diffuse.
     void drawClipped(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                     const ScreenVertex* sv, int n, bool affine, bool colorConstant) {
+                     const ScreenVertex* sv, const ClipVertex* poly, int n, bool affine,
+                     bool single, bool colorConstant) {
         const PixelState& ctx = p.ctx;
         // Cull by the winding of the whole clipped polygon; no area draws nothing.
         int64_t area = 0;
@@ -238,11 +242,16 @@ struct PrimitiveWalker {
             tri.colorConstant = colorConstant;
             tri.color = color;
             const SpanFn fn = pickSpan(p.spans, ctx, tri, plan);
+            SinglePlanes planes;
+            if (single)
+                planes = poly ? singlePlanesFor(poly[0], poly[i], poly[i + 1], p.map)
+                              : singlePlanesFor(a, b, c, p.map);
+            const SinglePlanes* singlePlanes = single ? &planes : nullptr;
             if (bins) {
-                bins->addTriangle(ctx.box, state, tri, fn, plan);
+                bins->addTriangle(ctx.box, state, tri, fn, plan, singlePlanes);
                 continue;
             }
-            const SpanJob job{&ctx, &tri, plan};
+            const SpanJob job{&ctx, &tri, plan, singlePlanes};
             rasterTriangle(tri, ctx.box, [&](int y, int x0, int x1) { fn(job, y, x0, x1); });
         }
     }

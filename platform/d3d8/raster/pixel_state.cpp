@@ -8,6 +8,7 @@
 
 #include "platform/d3d8/raster/clip.h"
 #include "platform/d3d8/raster/combine.h"
+#include "platform/d3d8/raster/single_precision.h"
 
 namespace raster {
 namespace {
@@ -59,6 +60,14 @@ bool makePixelState(const DrawCall& call, PixelState& ctx) {
                     (w & D3DCOLORWRITEENABLE_ALPHA ? 0xff000000u : 0u);
     ctx.fastWrites = ctx.format == D3DFMT_X8R8G8B8 && ctx.writeMask == 0xffffffffu;
     ctx.generalOnly = call.generalPathOnly;
+    if (ctx.tex.levels && ctx.stage.colorOp != D3DTOP_DISABLE) {
+        const StageState& st = ctx.stage;
+        ctx.singleColorScale =
+            static_cast<float>(singleModulateScale(st.colorOp, st.colorArg1, st.colorArg2));
+        if (st.colorOp != D3DTOP_DOTPRODUCT3 && st.alphaOp != D3DTOP_DISABLE)
+            ctx.singleAlphaScale =
+                static_cast<float>(singleModulateScale(st.alphaOp, st.alphaArg1, st.alphaArg2));
+    }
 
     if (ctx.tex.levels) {
         const TextureLevel& top = ctx.tex.levels[0];

@@ -45,10 +45,19 @@ struct PixelState {
     bool fastWrites = true;  // X8R8G8B8 with every channel written: the specialised span
                              // functions may store whole pixels
 
+    // MODULATE of the texture by the diffuse, in single precision (single_precision.h): the
+    // colour and alpha operations' scales (1, 2, 4; 0 when the operation is another one).
+    float singleColorScale = 0, singleAlphaScale = 0;
+
     bool generalOnly = false;  // DrawCall::generalPathOnly: no specialised span, no affine shortcut
     bool fastTexel = false;    // level 0 can be point-sampled by the fixed-point texel copy:
                                // point filter, no LOD, WRAP both ways, power-of-two sides
 };
+
+// Whether triangles need the single-precision diffuse.
+inline bool wantsSingle(const PixelState& ctx) {
+    return ctx.singleColorScale != 0 || ctx.singleAlphaScale != 0;
+}
 
 // False when nothing can be drawn (no colour buffer, empty scissor).
 bool makePixelState(const DrawCall& call, PixelState& ctx);

@@ -14,6 +14,7 @@
 #include "platform/d3d8/raster/cpu_features.h"
 #include "platform/d3d8/raster/general_pixel.h"
 #include "platform/d3d8/raster/numeric.h"
+#include "platform/d3d8/raster/single_precision.h"
 #include "platform/d3d8/raster/texel_span.h"
 
 namespace raster {
@@ -203,7 +204,24 @@ void spanGeneral(const SpanJob& job, int y, int x0, int x1) {
     const double rRow = row(tri.r), gRow = row(tri.g), bRow = row(tri.b), aRow = row(tri.a);
     const bool textured = ctx.tex.levels != nullptr;
     const Color constantColor = colorOf(tri.color);
-    for (int x = x0; x < x1; ++x) {
+    // The single-precision diffuse, a chunk of the row at a time, for the channels the stage
+    // MODULATEs in single precision. When that is the colour, the double-precision diffuse is
+    // left at 0 in r, g and b, which nothing else reads (the alpha operation reads the diffuse
+    // alpha only, but for DOTPRODUCT3).
+    const SinglePlanes* planes = job.single;
+    const bool singleColor = planes && ctx.singleColorScale != 0;
+    const bool singleAlpha = planes && ctx.singleAlphaScale != 0;
+    const bool colorInSingle = singleColor && ctx.stage.alphaOp != D3DTOP_DOTPRODUCT3;
+    constexpr int kChunk = 64;
+    float single[4][kChunk];
+    for (int x = x0, k = kChunk; x < x1; ++x, ++k) {
+        if (planes && k == kChunk) {
+            const int n = std::min(kChunk, x1 - x);
+            if (singleColor)
+                for (int i = 0; i < 3; ++i) singleRow(planes->channel[i], y, x, n, single[i]);
+            if (singleAlpha) singleRow(planes->channel[3], y, x, n, single[3]);
+            k = 0;
+        }
         const double fx = x;
         const uint32_t z = quantiseDepth(zRow + tri.z.dx * fx);
         double q = qRow + tri.q.dx * fx;
@@ -223,10 +241,18 @@ void spanGeneral(const SpanJob& job, int y, int x0, int x1) {
             }
         }
         Fragment f{z, s, t, lod, constantColor};
-        if (!tri.colorConstant)
-            f.diffuse =
-                interpolatedColor((rRow + tri.r.dx * fx) * inv, (gRow + tri.g.dx * fx) * inv,
-                                  (bRow + tri.b.dx * fx) * inv, (aRow + tri.a.dx * fx) * inv);
+        if (!tri.colorConstant) {
+            const double a = (aRow + tri.a.dx * fx) * inv;
+            f.diffuse = colorInSingle ? interpolatedColor(0, 0, 0, a)
+                                      : interpolatedColor((rRow + tri.r.dx * fx) * inv,
+                                                          (gRow + tri.g.dx * fx) * inv,
+                                                          (bRow + tri.b.dx * fx) * inv, a);
+        }
+        if (planes) {
+            f.hasSingle = true;
+            if (singleColor) f.single = {single[0][k], single[1][k], single[2][k], 0.0f};
+            if (singleAlpha) f.single.a = single[3][k];
+        }
         shadePixel<Target>(ctx, x, y, f);
     }
 }

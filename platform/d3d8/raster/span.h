@@ -22,6 +22,7 @@
 #include "platform/d3d8/raster/combine.h"
 #include "platform/d3d8/raster/pixel_state.h"
 #include "platform/d3d8/raster/setup.h"
+#include "platform/d3d8/raster/single_precision.h"
 
 namespace raster {
 
@@ -29,6 +30,7 @@ struct SpanJob {
     const PixelState* ctx = nullptr;
     const Triangle* tri = nullptr;
     CombinePlan plan;
+    const SinglePlanes* single = nullptr;  // the single-precision diffuse, when the draw wants it
 };
 
 // Shades pixels x0 <= x < x1 of row y; the span lies inside ctx->box.
