@@ -80,7 +80,7 @@ std::string Comparison::report() const {
                            hex(firstReference);
     line(unexplainedOk(), unexplainedText);
     line(offByOneOk(), "pixels off by one unit: " + std::to_string(offByOne) + " (at most " +
-                           std::to_string(maxOffByOne) + ")");
+                           std::to_string(kMaxOffByOne) + ")");
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.3f", pixels ? 100.0 * identical / pixels : 0.0);
     line(identicalOk(), std::string("identical pixels: ") + percent + " % (at least 99.5 %); " +

@@ -47,12 +47,8 @@ struct Comparison {
     int firstX = -1, firstY = -1;
     uint32_t firstOurs = 0, firstReference = 0;
     std::vector<PixelClass> classes;  // per pixel, row by row (empty when the sizes differ)
-    // The rule's kMaxOffByOne, unless the caller knows the frame to hold more exact rounding
-    // ties than that (reference_frames_test.cpp says which and why).
-    long maxOffByOne = kMaxOffByOne;
-
     bool unexplainedOk() const { return sameSize && unexplained == 0; }
-    bool offByOneOk() const { return sameSize && offByOne <= maxOffByOne; }
+    bool offByOneOk() const { return sameSize && offByOne <= kMaxOffByOne; }
     bool identicalOk() const {
         return sameSize && pixels > 0 && static_cast<double>(identical) >= kMinIdentical * pixels;
     }

@@ -67,30 +67,6 @@ bool readText(const fs::path& path, std::string& out) {
     return true;
 }
 
-// Frames with more exact rounding ties than the rule's 16 pixels off by one unit allow: pixels
-// exactly halfway between two integers in exact arithmetic, which the reference takes up or
-// down by its own arithmetic, both ways within one frame, so that no rule of the inputs gives
-// them all. For these the figure measured is the most pixels off by one unit accepted; more
-// fails, as does any other part of the rule.
-//   op_modulate_gouraud: corner colours of 0 and 255 over quads of 128 pixels make the diffuse
-//   a multiple of 255/16 along every diagonal, and the texels are multiples of 17: 512 pixels
-//   have a product texel * diffuse / 255 exactly halfway, in one channel each. The reference
-//   takes texel 255 times a diffuse of exactly 127.5 up on the left quad's first triangle and
-//   down on the right quad's second. Checked against the scene's geometry pixel by pixel: the
-//   frame differs from the reference in 153 of those 512 pixels, in that channel, and nowhere
-//   else.
-struct TieFrame {
-    const char* name;
-    long offByOne;
-};
-constexpr TieFrame kTieFrames[] = {{"op_modulate_gouraud", 153}};
-
-long maxOffByOne(const std::string& scene) {
-    for (const TieFrame& f : kTieFrames)
-        if (scene == f.name) return f.offByOne;
-    return kMaxOffByOne;
-}
-
 TEST(ReferenceScenes, FolderHoldsScenes) {
     EXPECT_FALSE(sceneFiles().empty()) << "no scene files in " << (dataFolder() / "scenes");
 }
@@ -119,8 +95,7 @@ TEST_P(Scenes, MatchReferenceFrame) {
     EXPECT_EQ(d3d8::liveObjects(), liveBefore)
         << file.name << ": the scene left objects alive (a leak)";
 
-    Comparison c = compareFrames(ours, reference);
-    c.maxOffByOne = maxOffByOne(file.name);
+    const Comparison c = compareFrames(ours, reference);
     const bool verbose = std::getenv("DEMO_CONFORMANCE_VERBOSE") != nullptr;
     if (verbose) std::cout << file.name << ":\n" << c.report();
     if (c.matches() && !verbose) return;
