@@ -11,8 +11,8 @@
 //                       (cpu_features.h), in turn: sse2_x_avx2 (skipped without AVX2)
 // BM_RasterClear, BM_RasterDrawSquare, BM_RasterPresent: the frame's three parts alone
 // BM_RasterDrawSquareGeneral the square again with the texture MODULATEd by a Gouraud diffuse:
-//                       the general span (per pixel in double), where the square above takes
-//                       the texel copy
+//                       the general span (per pixel in double, the diffuse it MODULATEs in
+//                       single precision), where the square above takes the texel copy
 // BM_FillTriangle/n     one textured right triangle with legs of n pixels (items = pixels)
 // BM_StripTriangles/n   a strip of n small one-colour triangles (items = triangles)
 #include <benchmark/benchmark.h>

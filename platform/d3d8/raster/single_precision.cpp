@@ -84,7 +84,7 @@ __attribute__((target("avx2,fma"))) float fmaInstruction(float a, float b, float
 
 // Eight pixels at a time, the same operations as row().
 __attribute__((target("avx2,fma"))) void rowFma(const SinglePlane& p, int py, int x0, int n,
-                                                 float* out) {
+                                                float* out) {
     const int by = py & ~3;
     const __m256 dx = _mm256_set1_ps(p.dx), dy = _mm256_set1_ps(p.dy), c = _mm256_set1_ps(p.c);
     const __m256 rowOffset = _mm256_set1_ps(static_cast<float>(by) + 0.5f);

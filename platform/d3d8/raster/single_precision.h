@@ -83,8 +83,8 @@ inline int singleModulateScale(uint32_t op, uint32_t arg1, uint32_t arg2) {
                       : op == D3DTOP_MODULATE4X ? 4
                                                 : 0;
     auto diffuse = [](uint32_t arg) { return arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT; };
-    const bool texelByDiffuse = (arg1 == D3DTA_TEXTURE && diffuse(arg2)) ||
-                                (diffuse(arg1) && arg2 == D3DTA_TEXTURE);
+    const bool texelByDiffuse =
+        (arg1 == D3DTA_TEXTURE && diffuse(arg2)) || (diffuse(arg1) && arg2 == D3DTA_TEXTURE);
     return texelByDiffuse ? scale : 0;
 }
 
