@@ -53,7 +53,7 @@ SinglePlanes singlePlanesFor(const ClipVertex& a, const ClipVertex& b, const Cli
     for (int i = 0; i < 3; ++i) p[i] = singlePosition(v[i]->x, v[i]->y, v[i]->w, map);
     auto plane = [&](double ClipVertex::*channel) {
         float values[3];
-        for (int i = 0; i < 3; ++i) values[i] = static_cast<float>(v[i]->*channel / 255.0);
+        for (int i = 0; i < 3; ++i) values[i] = byteUnit(static_cast<float>(v[i]->*channel));
         return singlePlaneOf(p, values);
     };
     return {{plane(&ClipVertex::b), plane(&ClipVertex::g), plane(&ClipVertex::r),

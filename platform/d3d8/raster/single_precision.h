@@ -10,14 +10,16 @@
 //       (x + w (1/W), y - w (1/H)), divided by w and mapped by the viewport with one fused
 //       multiply-add each (X + W/2 + x W/2, Y + H/2 - y H/2): pixel (px, py) then has its
 //       centre at (px + 0.5, py + 0.5)
-//   [X] one plane per channel, the channel in [0, 1] (a byte b as b / 255), from the three
+//   [X] one plane per channel, the channel in [0, 1] (a byte b as b (1/255), the product of two
+//       floats rounded to a float: for b = 51 one unit above 0.2, where b / 255 rounds to
+//       0.2's nearest float; op_modulate_gouraud tells them apart), from the three
 //       vertices as drawn: dx = (e1 dy2 - e2 dy1) / area, dy = (e2 dx1 - e1 dx2) / area,
 //       c = a0 - dx x0 - dy y0, each operation rounded to a float
 //   [X] at pixel (px, py): the plane at the centre of the first pixel of its 4 x 4 block (bx, by),
 //       then stepped to the pixel, both with fused multiply-adds: c0 = fma(dy, by + 0.5,
 //       fma(dx, bx + 0.5, c)), value = fma(dy, py - by, fma(dx, px - bx, c0)), clamped to [0, 1]
 //   [X] MODULATE, MODULATE2X and MODULATE4X of the texture by the diffuse (or CURRENT), in
-//       either order and unmodified: p = (t / 255) * value, then p * 255 (times 2 or 4), each
+//       either order and unmodified: p = t (1/255) * value, then p * 255 (times 2 or 4), each
 //       rounded to a float, then to the nearest integer, halves to even: the stored byte
 //   [ ] triangles whose vertices differ in w, lines and points: not measured; their diffuse is
 //       the double-precision one for every operation
@@ -88,10 +90,14 @@ inline int singleModulateScale(uint32_t op, uint32_t arg1, uint32_t arg2) {
     return texelByDiffuse ? scale : 0;
 }
 
-// b / 255 as a float, for each byte b.
+// A byte b in [0, 1] as the model reads it: b times the float nearest 1/255, rounded.
+inline float byteUnit(float b) { return b * (1.0f / 255.0f); }
+
+// byteUnit(b) for each byte b.
 inline constexpr std::array<float, 256> kByteUnits = [] {
     std::array<float, 256> units{};
-    for (int b = 0; b < 256; ++b) units[static_cast<size_t>(b)] = static_cast<float>(b) / 255.0f;
+    for (int b = 0; b < 256; ++b)
+        units[static_cast<size_t>(b)] = static_cast<float>(b) * (1.0f / 255.0f);
     return units;
 }();
 

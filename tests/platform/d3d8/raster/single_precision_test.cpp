@@ -123,14 +123,17 @@ TEST(SingleRow, EvaluatesAndClampsTheRamp) {
 }
 
 // A 16 x 4 quad whose diffuse runs from 0 at x = 0 to 255 at x = 16 in every channel, MODULATEd
-// by texel (alpha 119, red 17, green 51, blue 85): in single precision the quad's corners lie
-// at 0.5 and 16.5 and the ramp is 0.5 exactly at pixel 8 (SingleRow above). Each texel byte is
-// 17 m, m odd, and m / 15 rounded to a float, halved, times 255 rounded to a float again is
-// exactly 8.5 m: the exact half, which goes to even: 17 -> 8.5 -> 8, 51 -> 25.5 -> 26,
-// 85 -> 42.5 -> 42, 119 -> 59.5 -> 60. (Rounding exact halves down would give 25 and 59, up
-// 9 and 43.)
-constexpr uint32_t kTexel = 0x77113355u;
-constexpr uint32_t kHalfway = 0x3C081A2Au;
+// by texel (alpha 119, red 17, green 221, blue 85): in single precision the quad's corners lie
+// at 0.5 and 16.5 and the ramp is 0.5 exactly at pixel 8 (SingleRow above). Each byte is
+// t = 17 m, m odd, and the exact product 8.5 m a whole number and a half. In single precision
+// t (1/255) lies above t / 255 by e units of 2^-24 of it: 0.875 for 17, 0.5 for 85, 1.143 for
+// 119, 1.308 for 221; times 0.5 (exact) and 255, rounded to a float, that falls back on 8.5 m
+// when e is below half the float spacing there, relative to 8.5 m (0.94 at 8.5, 0.75 at 42.5,
+// 0.54 at 59.5, 0.58 at 110.5): 8.5 and 42.5 stay exact halves and go to even, 8 and 42;
+// 59.5 and 110.5 lie one unit above and go up, 60 and 111. (With t / 255, e = 0.154 for 221
+// and 110.5 stays a half: 110. Halves rounded down give 8, 42, 59, 110; up 9, 43, 60, 111.)
+constexpr uint32_t kTexel = 0x7711DD55u;
+constexpr uint32_t kHalfway = 0x3C086F2Au;
 
 raster::DrawCall modulatedRamp(Target& t, std::vector<Vertex>& v, const raster::Texture& tex,
                                bool generalOnly) {
@@ -178,7 +181,7 @@ TEST_P(ExactHalves, GoToEvenDeferred) {
 
 // With the colour MODULATEd in single precision, a DOTPRODUCT3 alpha still reads the diffuse
 // colour: white diffuse with TFACTOR white is 4 * 3 * 0.5 * 0.5, saturated: 255; the colour is
-// the texel times 1.
+// the texel times 1 (221 (1/255) times 255 is 221 within a quarter of the float spacing).
 TEST_P(ExactHalves, DotProductAlphaReadsTheDiffuseColour) {
     const raster::TextureLevel level{&kTexel, 1, 1, 1};
     const raster::Texture tex{&level, 1, true};
@@ -196,7 +199,7 @@ TEST_P(ExactHalves, DotProductAlphaReadsTheDiffuseColour) {
     call.stage0.alphaArg1 = D3DTA_DIFFUSE;
     call.stage0.alphaArg2 = D3DTA_TFACTOR;
     raster::draw(call);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(t.color(i, 1), 0xFF113355u) << "pixel " << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(t.color(i, 1), 0xFF11DD55u) << "pixel " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExactHalves, ::testing::Values(Path::Fast, Path::General),
