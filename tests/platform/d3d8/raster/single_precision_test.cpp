@@ -135,71 +135,61 @@ TEST(SingleRow, EvaluatesAndClampsTheRamp) {
 constexpr uint32_t kTexel = 0x7711DD55u;
 constexpr uint32_t kHalfway = 0x3C086F2Au;
 
-raster::DrawCall modulatedRamp(Target& t, std::vector<Vertex>& v, const raster::Texture& tex,
-                               bool generalOnly) {
-    v = {screenVertex(16, 4, 0, 4, 0.5, 0x00000000u), screenVertex(16, 4, 0, 0, 0.5, 0x00000000u),
-         screenVertex(16, 4, 16, 4, 0.5, 0xFFFFFFFFu),
-         screenVertex(16, 4, 16, 0, 0.5, 0xFFFFFFFFu)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, generalOnly);
-    call.texture = &tex;
-    call.stage0.colorOp = D3DTOP_MODULATE;
-    call.stage0.colorArg1 = D3DTA_TEXTURE;
-    call.stage0.colorArg2 = D3DTA_DIFFUSE;
-    call.stage0.alphaOp = D3DTOP_MODULATE;
-    call.stage0.alphaArg1 = D3DTA_DIFFUSE;
-    call.stage0.alphaArg2 = D3DTA_TEXTURE;
-    return call;
-}
+// The 16 x 4 quad, its diffuse `left` at x = 0 and `right` at x = 16, colour and alpha the
+// MODULATE of the texel kTexel by the diffuse.
+struct ModulatedQuad {
+    ModulatedQuad(bool generalOnly, uint32_t left, uint32_t right) {
+        v = {screenVertex(16, 4, 0, 4, 0.5, left), screenVertex(16, 4, 0, 0, 0.5, left),
+             screenVertex(16, 4, 16, 4, 0.5, right), screenVertex(16, 4, 16, 0, 0.5, right)};
+        call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, generalOnly);
+        call.texture = &tex;
+        call.stage0.colorOp = D3DTOP_MODULATE;
+        call.stage0.colorArg1 = D3DTA_TEXTURE;
+        call.stage0.colorArg2 = D3DTA_DIFFUSE;
+        call.stage0.alphaOp = D3DTOP_MODULATE;
+        call.stage0.alphaArg1 = D3DTA_DIFFUSE;
+        call.stage0.alphaArg2 = D3DTA_TEXTURE;
+    }
+    ModulatedQuad(const ModulatedQuad&) = delete;  // the call points into it
+
+    raster::TextureLevel level{&kTexel, 1, 1, 1};
+    raster::Texture tex{&level, 1, true};
+    Target t{16, 4};
+    std::vector<Vertex> v;
+    raster::DrawCall call;
+};
 
 class ExactHalves : public ::testing::TestWithParam<Path> {};
 
 TEST_P(ExactHalves, GoToEven) {
-    const raster::TextureLevel level{&kTexel, 1, 1, 1};
-    const raster::Texture tex{&level, 1, true};
-    Target t(16, 4);
-    std::vector<Vertex> v;
-    raster::draw(modulatedRamp(t, v, tex, general(GetParam())));
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(t.color(8, j), kHalfway) << "row " << j;
+    ModulatedQuad q(general(GetParam()), 0x00000000u, 0xFFFFFFFFu);
+    raster::draw(q.call);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(q.t.color(8, j), kHalfway) << "row " << j;
 }
 
 // The same through the deferred frame, binned and drawn on threads.
 TEST_P(ExactHalves, GoToEvenDeferred) {
-    const raster::TextureLevel level{&kTexel, 1, 1, 1};
-    const raster::Texture tex{&level, 1, true};
-    Target t(16, 4);
-    std::vector<Vertex> v;
-    const raster::DrawCall call = modulatedRamp(t, v, tex, general(GetParam()));
+    ModulatedQuad q(general(GetParam()), 0x00000000u, 0xFFFFFFFFu);
     raster::ThreadPool pool(2);
     raster::DeferredFrame frame;
-    frame.setTargets(t.colorBuffer(), t.depthBuffer(), 1, &pool);
+    frame.setTargets(q.t.colorBuffer(), q.t.depthBuffer(), 1, &pool);
     raster::PreparedDraw prepared;
-    raster::prepareDraw(call, raster::kPrepareAll, prepared);
-    frame.addDraw(call, prepared);
+    raster::prepareDraw(q.call, raster::kPrepareAll, prepared);
+    frame.addDraw(q.call, prepared);
     frame.render();
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(t.color(8, j), kHalfway) << "row " << j;
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(q.t.color(8, j), kHalfway) << "row " << j;
 }
 
 // With the colour MODULATEd in single precision, a DOTPRODUCT3 alpha still reads the diffuse
 // colour: white diffuse with TFACTOR white is 4 * 3 * 0.5 * 0.5, saturated: 255; the colour is
 // the texel times 1 (221 (1/255) times 255 is 221 within a quarter of the float spacing).
 TEST_P(ExactHalves, DotProductAlphaReadsTheDiffuseColour) {
-    const raster::TextureLevel level{&kTexel, 1, 1, 1};
-    const raster::Texture tex{&level, 1, true};
-    Target t(16, 4);
-    std::vector<Vertex> v = {
-        screenVertex(16, 4, 0, 4, 0.5, 0x00FFFFFFu), screenVertex(16, 4, 0, 0, 0.5, 0x00FFFFFFu),
-        screenVertex(16, 4, 16, 4, 0.5, 0xFFFFFFFFu), screenVertex(16, 4, 16, 0, 0.5, 0xFFFFFFFFu)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(GetParam()));
-    call.texture = &tex;
-    call.state.textureFactor = 0xFFFFFFFFu;
-    call.stage0.colorOp = D3DTOP_MODULATE;
-    call.stage0.colorArg1 = D3DTA_TEXTURE;
-    call.stage0.colorArg2 = D3DTA_DIFFUSE;
-    call.stage0.alphaOp = D3DTOP_DOTPRODUCT3;
-    call.stage0.alphaArg1 = D3DTA_DIFFUSE;
-    call.stage0.alphaArg2 = D3DTA_TFACTOR;
-    raster::draw(call);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(t.color(i, 1), 0xFF11DD55u) << "pixel " << i;
+    ModulatedQuad q(general(GetParam()), 0x00FFFFFFu, 0xFFFFFFFFu);
+    q.call.state.textureFactor = 0xFFFFFFFFu;
+    q.call.stage0.alphaOp = D3DTOP_DOTPRODUCT3;
+    q.call.stage0.alphaArg2 = D3DTA_TFACTOR;
+    raster::draw(q.call);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(q.t.color(i, 1), 0xFF11DD55u) << "pixel " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExactHalves, ::testing::Values(Path::Fast, Path::General),
