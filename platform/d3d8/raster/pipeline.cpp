@@ -243,10 +243,10 @@ struct PrimitiveWalker {
             tri.color = color;
             const SpanFn fn = pickSpan(p.spans, ctx, tri, plan);
             SinglePlanes planes;
-            if (single)
-                planes = poly ? singlePlanesFor(poly[0], poly[i], poly[i + 1], p.map)
-                              : singlePlanesFor(a, b, c, p.map);
-            const SinglePlanes* singlePlanes = single ? &planes : nullptr;
+            const bool hasSingle =
+                single && (poly ? singlePlanesFor(poly[0], poly[i], poly[i + 1], p.map, planes)
+                                : singlePlanesFor(a, b, c, p.map, planes));
+            const SinglePlanes* singlePlanes = hasSingle ? &planes : nullptr;
             if (bins) {
                 bins->addTriangle(ctx.box, state, tri, fn, plan, singlePlanes);
                 continue;

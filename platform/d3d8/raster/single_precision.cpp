@@ -1,6 +1,6 @@
 // single_precision.cpp: the single-precision diffuse: positions, planes and rows.
-// Needs: the raster library built with -ffp-contract=off (CMakeLists.txt), so that every
-// operation here rounds as written, with or without FMA instructions.
+// Needs: this file built with -ffp-contract=off (CMakeLists.txt), so that every operation here
+// rounds as written, with or without FMA instructions.
 // How: singleRow runs the FMA instructions (a function compiled for AVX2 and FMA) at the AVX2
 // level, fusedMultiplyAdd at the baseline: the same bits either way.
 #include "platform/d3d8/raster/single_precision.h"
@@ -45,19 +45,23 @@ SinglePlane singlePlaneOf(const SinglePosition v[3], const float a[3]) {
     return p;
 }
 
-SinglePlanes singlePlanesFor(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                             const ViewportMap& viewport) {
+bool singlePlanesFor(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                     const ViewportMap& viewport, SinglePlanes& out) {
     const SingleViewport map = singleViewportFor(viewport);
     const ClipVertex* v[3] = {&a, &b, &c};
     SinglePosition p[3];
     for (int i = 0; i < 3; ++i) p[i] = singlePosition(v[i]->x, v[i]->y, v[i]->w, map);
+    const float area =
+        (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    if (!(area != 0.0f && std::isfinite(area))) return false;
     auto plane = [&](double ClipVertex::*channel) {
         float values[3];
         for (int i = 0; i < 3; ++i) values[i] = byteUnit(static_cast<float>(v[i]->*channel));
         return singlePlaneOf(p, values);
     };
-    return {{plane(&ClipVertex::b), plane(&ClipVertex::g), plane(&ClipVertex::r),
-             plane(&ClipVertex::a)}};
+    out = {{plane(&ClipVertex::b), plane(&ClipVertex::g), plane(&ClipVertex::r),
+            plane(&ClipVertex::a)}};
+    return true;
 }
 
 namespace {

@@ -22,7 +22,8 @@
 //       either order and unmodified: p = t (1/255) * value, then p * 255 (times 2 or 4), each
 //       rounded to a float, then to the nearest integer, halves to even: the stored byte
 //   [ ] triangles whose vertices differ in w, lines and points: not measured; their diffuse is
-//       the double-precision one for every operation
+//       the double-precision one for every operation, as it is for a triangle without area in
+//       single precision
 #pragma once
 
 #include <array>
@@ -65,9 +66,10 @@ struct SinglePlanes {
 };
 
 // The planes of the triangle (a, b, c) as drawn: three clip-space vertices of one w, mapped
-// by the viewport's map.
-SinglePlanes singlePlanesFor(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                             const ViewportMap& map);
+// by the viewport's map. False (out unset) when the triangle has no area in single precision
+// (a sliver that the double-precision planes still draw): its diffuse is the double one.
+bool singlePlanesFor(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                     const ViewportMap& map, SinglePlanes& out);
 
 // The diffuse channels at one pixel, each in [0, 1].
 struct SingleColor {

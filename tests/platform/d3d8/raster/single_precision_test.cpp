@@ -122,6 +122,27 @@ TEST(SingleRow, EvaluatesAndClampsTheRamp) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], 0.0f) << "pixel " << i;
 }
 
+// The planes of the 16 x 4 viewport's left-to-right ramp (clip x from -1 to 1, w = 1, red 0 to
+// 255): half a pixel over, the corners lie at x = 0.5 and 16.5, so red has c = -0.5 / 16 and
+// dx = 1 / 16, dy = 0, all exact; green, constant 128, is 128 (1/255) everywhere. Three
+// vertices on one line have no plane.
+TEST(SinglePlanes, OfARampAndOfALine) {
+    const raster::ViewportMap map = raster::viewportMapFor({0, 0, 16, 4, 0.0f, 1.0f});
+    auto vertex = [](double x, double y, double red) {
+        return raster::ClipVertex{x, y, 0.5, 1.0, 0, 0, red, 128, 0, 255};
+    };
+    raster::SinglePlanes p;
+    ASSERT_TRUE(
+        raster::singlePlanesFor(vertex(-1, -1, 0), vertex(-1, 1, 0), vertex(1, -1, 255), map, p));
+    EXPECT_EQ(p.channel[2].c, -1.0f / 32);
+    EXPECT_EQ(p.channel[2].dx, 1.0f / 16);
+    EXPECT_EQ(p.channel[2].dy, 0.0f);
+    EXPECT_EQ(p.channel[1].c, 128.0f * (1.0f / 255.0f));
+    EXPECT_EQ(p.channel[1].dx, 0.0f);
+    EXPECT_FALSE(
+        raster::singlePlanesFor(vertex(-1, -1, 0), vertex(0, 0, 0), vertex(1, 1, 255), map, p));
+}
+
 // A 16 x 4 quad whose diffuse runs from 0 at x = 0 to 255 at x = 16 in every channel, MODULATEd
 // by texel (alpha 119, red 17, green 221, blue 85): in single precision the quad's corners lie
 // at 0.5 and 16.5 and the ramp is 0.5 exactly at pixel 8 (SingleRow above). Each byte is
