@@ -63,20 +63,25 @@ struct Fragment {
 
 // The stage-0 output of a pixel with the single-precision diffuse: the MODULATE of the texel by
 // it in single precision for colour or alpha (the draw's scales say which), the double-precision
-// combiner for the rest.
-inline Color combineWithSingle(const PixelState& ctx, const CombineInputs& in,
-                               const SingleColor& d) {
+// combiner for the rest. testAlpha: the alpha before its rounding, for the alpha test.
+inline Color combineWithSingle(const PixelState& ctx, const CombineInputs& in, const SingleColor& d,
+                               double& testAlpha) {
     const uint32_t texel = in.texel;
     Color out;
     if (const float k = ctx.singleColorScale) {
-        out.b = singleModulate(texel & 0xffu, d.b, k);
-        out.g = singleModulate((texel >> 8) & 0xffu, d.g, k);
-        out.r = singleModulate((texel >> 16) & 0xffu, d.r, k);
-        out.a = combineAlpha0(ctx.stage, in);
+        out.b = singleStored(singleModulate(texel & 0xffu, d.b, k));
+        out.g = singleStored(singleModulate((texel >> 8) & 0xffu, d.g, k));
+        out.r = singleStored(singleModulate((texel >> 16) & 0xffu, d.r, k));
+        if (!ctx.singleAlphaScale) out.a = combineAlpha0(ctx.stage, in);
     } else {
         out = combineStage0(ctx.stage, in);
     }
-    if (const float k = ctx.singleAlphaScale) out.a = singleModulate(texel >> 24, d.a, k);
+    testAlpha = out.a;
+    if (const float k = ctx.singleAlphaScale) {
+        const float a = singleModulate(texel >> 24, d.a, k);
+        testAlpha = a;
+        out.a = singleStored(a);
+    }
     return out;
 }
 
@@ -93,9 +98,15 @@ inline void shadePixel(const PixelState& ctx, int x, int y, const Fragment& f) {
     in.diffuse = f.diffuse;
     in.tfactor = ctx.tfactor;
     if (ctx.tex.levels) in.texel = sampleTexture(ctx.tex, f.s, f.t, f.lod);
-    const Color stage =
-        f.hasSingle ? combineWithSingle(ctx, in, f.single) : combineStage0(ctx.stage, in);
-    if (ctx.alphaTest && !alphaPasses(ctx.alphaFunc, stage.a, ctx.alphaRef)) return;
+    Color stage;
+    double alpha;  // as the alpha test reads it
+    if (f.hasSingle) {
+        stage = combineWithSingle(ctx, in, f.single, alpha);
+    } else {
+        stage = combineStage0(ctx.stage, in);
+        alpha = stage.a;
+    }
+    if (ctx.alphaTest && !alphaPasses(ctx.alphaFunc, alpha, ctx.alphaRef)) return;
     uint32_t color = packColor<tie>(stage);
     if (zp && ctx.zWrite) *zp = static_cast<uint16_t>(f.z);
     typename Target::Pixel* cp = Target::at(ctx, x, y);

@@ -205,6 +205,10 @@ struct PrimitiveWalker {
                      const ScreenVertex* sv, const ClipVertex* poly, int n, bool affine,
                      bool single, bool colorConstant) {
         const PixelState& ctx = p.ctx;
+        // One diffuse for the whole triangle: its planes are constant and exact in single
+        // precision too, and the stored bytes are the double-precision combiner's; only the
+        // alpha test, which reads the unrounded alpha, can tell them apart.
+        single = single && !(colorConstant && !ctx.alphaTest);
         // Cull by the winding of the whole clipped polygon; no area draws nothing.
         int64_t area = 0;
         for (int i = 1; i + 1 < n; ++i) area += winding(sv[0], sv[i], sv[i + 1]);

@@ -33,17 +33,24 @@ SinglePosition singlePosition(double x, double y, double w, const SingleViewport
     return {fusedMultiplyAdd(nx, map.kx, map.ox), fusedMultiplyAdd(ny, map.ky, map.oy)};
 }
 
-SinglePlane singlePlaneOf(const SinglePosition v[3], const float a[3]) {
-    const float dx1 = v[1].x - v[0].x, dy1 = v[1].y - v[0].y;
-    const float dx2 = v[2].x - v[0].x, dy2 = v[2].y - v[0].y;
-    const float area = dx1 * dy2 - dx2 * dy1;
+namespace {
+
+// What every plane of one triangle shares: vertex 0, the other two relative to it, the area.
+struct SingleBasis {
+    float x0, y0, dx1, dy1, dx2, dy2, area;
+};
+
+// The plane through the three vertices' values a[i], each in [0, 1].
+SinglePlane singlePlaneOf(const SingleBasis& b, const float a[3]) {
     const float e1 = a[1] - a[0], e2 = a[2] - a[0];
     SinglePlane p;
-    p.dx = (e1 * dy2 - e2 * dy1) / area;
-    p.dy = (e2 * dx1 - e1 * dx2) / area;
-    p.c = a[0] - p.dx * v[0].x - p.dy * v[0].y;
+    p.dx = (e1 * b.dy2 - e2 * b.dy1) / b.area;
+    p.dy = (e2 * b.dx1 - e1 * b.dx2) / b.area;
+    p.c = a[0] - p.dx * b.x0 - p.dy * b.y0;
     return p;
 }
+
+}  // namespace
 
 bool singlePlanesFor(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
                      const ViewportMap& viewport, SinglePlanes& out) {
@@ -51,13 +58,14 @@ bool singlePlanesFor(const ClipVertex& a, const ClipVertex& b, const ClipVertex&
     const ClipVertex* v[3] = {&a, &b, &c};
     SinglePosition p[3];
     for (int i = 0; i < 3; ++i) p[i] = singlePosition(v[i]->x, v[i]->y, v[i]->w, map);
-    const float area =
-        (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-    if (!(area != 0.0f && std::isfinite(area))) return false;
+    SingleBasis basis{p[0].x,          p[0].y, p[1].x - p[0].x, p[1].y - p[0].y, p[2].x - p[0].x,
+                      p[2].y - p[0].y, 0.0f};
+    basis.area = basis.dx1 * basis.dy2 - basis.dx2 * basis.dy1;
+    if (!(basis.area != 0.0f && std::isfinite(basis.area))) return false;
     auto plane = [&](double ClipVertex::*channel) {
         float values[3];
         for (int i = 0; i < 3; ++i) values[i] = byteUnit(static_cast<float>(v[i]->*channel));
-        return singlePlaneOf(p, values);
+        return singlePlaneOf(basis, values);
     };
     out = {{plane(&ClipVertex::b), plane(&ClipVertex::g), plane(&ClipVertex::r),
             plane(&ClipVertex::a)}};

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/d3d8/raster/numeric.h"
 #include "platform/d3d8/raster/raster.h"
 #include "platform/d3d8/raster/setup.h"
 #include "platform/d3d8/raster/transform.h"
@@ -56,9 +57,6 @@ SinglePosition singlePosition(double x, double y, double w, const SingleViewport
 struct SinglePlane {
     float c, dx, dy;
 };
-
-// The plane through the three vertices' values a[i], each in [0, 1].
-SinglePlane singlePlaneOf(const SinglePosition v[3], const float a[3]);
 
 // The diffuse's four planes, for one triangle: channel[0..3] = b, g, r, a.
 struct SinglePlanes {
@@ -104,14 +102,16 @@ inline constexpr std::array<float, 256> kByteUnits = [] {
 }();
 
 // texel (0..255) times the diffuse value d (in [0, 1]) in single precision, times scale (1, 2
-// or 4), as the 8-bit value it stores: the product times 255 rounded to a float (times 510 or
-// 1020 gives the same bits doubled or quadrupled), then to the nearest integer with halves to
-// even (adding and taking away 2^23 does that for 0 <= v < 2^22), saturated.
-inline double singleModulate(uint32_t texel, float d, float scale) {
+// or 4), before the stage rounds it: the product times 255 rounded to a float (times 510 or
+// 1020 gives the same bits doubled or quadrupled), saturated at 255. The alpha test reads this.
+inline float singleModulate(uint32_t texel, float d, float scale) {
     const float product = kByteUnits[texel & 0xffu] * d;
     const float v = product * (255.0f * scale);
-    const float rounded = (v + 8388608.0f) - 8388608.0f;
-    return rounded < 255.0f ? rounded : 255.0f;
+    return v < 255.0f ? v : 255.0f;
 }
+
+// The byte a single-precision stage value stores: the nearest integer, halves to even (no add
+// that a compiler could fuse with the multiply before it).
+inline double singleStored(float v) { return static_cast<double>(nearestInt(v)); }
 
 }  // namespace raster

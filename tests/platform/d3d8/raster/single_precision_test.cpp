@@ -201,6 +201,22 @@ TEST_P(ExactHalves, GoToEvenDeferred) {
     for (int j = 0; j < 4; ++j) EXPECT_EQ(q.t.color(8, j), kHalfway) << "row " << j;
 }
 
+// The alpha test reads the single-precision alpha before its rounding: at pixel 8 it is 59.5
+// and a float unit (stored as 60, above), which fails GREATEREQUAL 60; pixel 9, 119 * 9 / 16 =
+// 66.9, passes; pixel 7, 52.1, fails.
+TEST_P(ExactHalves, AlphaTestReadsTheAlphaBeforeItsRounding) {
+    ModulatedQuad q(general(GetParam()), 0x00000000u, 0xFFFFFFFFu);
+    q.call.state.alphaTest = true;
+    q.call.state.alphaFunc = D3DCMP_GREATEREQUAL;
+    q.call.state.alphaRef = 60;
+    raster::draw(q.call);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_FALSE(q.t.drawn(7, j)) << "row " << j;
+        EXPECT_FALSE(q.t.drawn(8, j)) << "row " << j;
+        EXPECT_TRUE(q.t.drawn(9, j)) << "row " << j;
+    }
+}
+
 // With the colour MODULATEd in single precision, a DOTPRODUCT3 alpha still reads the diffuse
 // colour: white diffuse with TFACTOR white is 4 * 3 * 0.5 * 0.5, saturated: 255; the colour is
 // the texel times 1 (221 (1/255) times 255 is 221 within a quarter of the float spacing).
