@@ -81,19 +81,19 @@ void checkWork(d3dx8::FileType type, const d3dx8::DecodeWork& work) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using d3dx8::DecodeResult;
     const std::span<const uint8_t> file(data, size);
-    if (d3dx8::identifyFileType(file) == d3dx8::FileType::Dds) checkDds(file);
+    const d3dx8::FileType type = d3dx8::identifyFileType(file);
+    if (type == d3dx8::FileType::Dds) checkDds(file);
     d3dx8::DecodedImage out = sentinel();
     d3dx8::DecodeWork work;
     const DecodeResult r = d3dx8::decodeImage(file, out, &work);
-    checkWork(d3dx8::identifyFileType(file), work);
+    checkWork(type, work);
     switch (r) {
         case DecodeResult::Ok: break;
         case DecodeResult::Unreadable:
         case DecodeResult::FileTooLarge: fault("a file-reading result from decoding memory");
         case DecodeResult::UnknownFormat:
             // decodeImage reads every type of the table but DDS (levels, not one picture).
-            require(d3dx8::identifyFileType(file) == d3dx8::FileType::Unknown ||
-                        d3dx8::identifyFileType(file) == d3dx8::FileType::Dds,
+            require(type == d3dx8::FileType::Unknown || type == d3dx8::FileType::Dds,
                     "UnknownFormat for a type decodeImage reads");
             [[fallthrough]];
         case DecodeResult::Unsupported:
@@ -111,7 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(out.pixels.width == d.width && out.pixels.height == d.height,
             "pixels and description differ in size");
     require(out.pixels.texels.size() == size_t{d.width} * d.height * 4, "texel count");
-    const d3dx8::FileType type = d3dx8::identifyFileType(file);
     require(type != d3dx8::FileType::Unknown, "decoded a file of no known type");
     require(d.fileFormat == d3dx8::fileFormatOf(type), "file type differs from the signature's");
     switch (d.format) {

@@ -8,16 +8,16 @@
 // default filters, no colour key), the file's own size (D3DX_DEFAULT everywhere, MANAGED), and
 // one drawn from the input's hash (sizes, level count, format, filters, colour key).
 //   [X] every result is one d3dx8.h documents; a failure leaves the out pointer null
-//   [X] the outcome agrees with decodeImage on the same bytes: a file it decodes loads with the
+//   [X] the outcome agrees with decodeFile on the same bytes: a file it decodes loads with the
 //       program's arguments, and with the default size (the file's, rounded up to a power of
 //       two, within the device's 4096 per side);
 //       a file it refuses is refused with D3DXERR_INVALIDDATA (E_OUTOFMEMORY for no memory)
 //   [X] a texture has the asked level count and sizes (halving down to 1 x 1) and format, and
-//       pSrcInfo describes the file as decodeImage does
+//       pSrcInfo describes the file as decodeFile does
 //   [X] loaded at its own size without a colour key, level 0 holds the decoded texels exactly
 //   [X] the texture's only reference is the caller's: Release returns 0
-//   [X] DDS files are compared with dds_decode's reading of them (level 0, the level count),
-//       which the loader uses in place of decodeImage
+//   [X] DDS files are compared with decodeFile's reading of their levels (level 0, the level
+//       count)
 // A picture above 4 megapixels is decoded but not loaded: a few bytes of RLE BMP may declare 64
 // megapixels (within the limits), and three loads of that under the sanitizers take half a
 // minute, which -timeout would report as a hang. image_decode_fuzz covers such pictures.
@@ -36,6 +36,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include <d3d8.h>
 #include <d3dx8.h>
@@ -307,22 +308,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeFile(data, size);
     const std::span<const uint8_t> file(data, size);
     d3dx8::DecodedImage image;
-    d3dx8::DecodeResult decoded;
     UINT fileLevels = 1;
-    // The loader reads the levels of a DDS file (dds_decode.h), every other file as one picture.
-    if (d3dx8::identifyFileType(file) == d3dx8::FileType::Dds) {
-        d3dx8::DdsImage dds;
-        decoded = d3dx8::decodeDds(file, dds);
-        if (decoded == d3dx8::DecodeResult::Ok &&
-            uint64_t{dds.description.width} * dds.description.height <= (uint64_t{1} << 22)) {
-            decoded = d3dx8::ddsLevelPixels(file, dds, 0, image.pixels);
-            image.description = dds.description;
-            fileLevels = static_cast<UINT>(dds.levels.size());
-        }
-        if (decoded == d3dx8::DecodeResult::Ok && image.pixels.texels.empty())
+    // As the loader reads it: the levels of a DDS file (dds_decode.h), any other as one picture.
+    d3dx8::DecodedFile read;
+    d3dx8::DecodeResult decoded = d3dx8::decodeFile(file, read);
+    if (decoded == d3dx8::DecodeResult::Ok && read.dds) {
+        const d3dx8::DdsImage& dds = *read.dds;
+        if (uint64_t{dds.description.width} * dds.description.height > (uint64_t{1} << 22))
             return 0;  // too big, as below
-    } else {
-        decoded = d3dx8::decodeImage(file, image);
+        decoded = d3dx8::ddsLevelPixels(file, dds, 0, image.pixels);
+        image.description = dds.description;
+        fileLevels = static_cast<UINT>(dds.levels.size());
+    } else if (decoded == d3dx8::DecodeResult::Ok) {
+        image = std::move(read.picture);
     }
     const bool ok = decoded == d3dx8::DecodeResult::Ok;
     if (ok && uint64_t{image.description.width} * image.description.height > (uint64_t{1} << 22))

@@ -40,7 +40,10 @@ inline void step(const char* name) { step({std::string_view(name)}); }
 class Once {
 public:
     void step(const char* name) {
-        if (!taken_.exchange(true, std::memory_order_relaxed)) startup::step(name);
+        // A plain load first: after the first frame every call reads, none writes.
+        if (!taken_.load(std::memory_order_relaxed) &&
+            !taken_.exchange(true, std::memory_order_relaxed))
+            startup::step(name);
     }
 
 private:
