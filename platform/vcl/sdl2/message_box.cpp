@@ -22,6 +22,16 @@
 namespace vcl::sdl2 {
 namespace {
 
+// The colours of the box (SDL's own scheme), as 0xRRGGBB: background, text, button border,
+// button background, selected button; in SDL_MessageBoxColorType's order.
+constexpr uint32_t kBoxColours[SDL_MESSAGEBOX_COLOR_MAX] = {0x383635, 0xd1cfcd, 0x8c8781, 0x696663,
+                                                            0xcdca35};
+
+// A 0xRRGGBB value (a colour, or an X pixel value) as SDL unpacks it.
+SDL_MessageBoxColor packed(unsigned long rgb) {
+    return {static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb)};
+}
+
 // Black or white, whichever is nearer to 0xRRGGBB by its luma.
 unsigned long blackOrWhite(Display* d, int screen, uint32_t rgb) {
     const unsigned luma = (299 * (rgb >> 16 & 0xff) + 587 * (rgb >> 8 & 0xff) + 114 * (rgb & 0xff));
@@ -43,8 +53,7 @@ bool allocateColours(Display* d, SDL_MessageBoxColorScheme& scheme) {
         const unsigned long pixel =
             XAllocColor(d, colormap, &c) ? c.pixel : blackOrWhite(d, screen, rgb);
         if (pixel > 0xffffff) return false;
-        scheme.colors[i] = {static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
-                            static_cast<Uint8>(pixel)};
+        scheme.colors[i] = packed(pixel);
     }
     return true;
 }
@@ -53,10 +62,7 @@ bool allocateColours(Display* d, SDL_MessageBoxColorScheme& scheme) {
 
 bool showErrorBox(const char* title, const char* text) {
     SDL_MessageBoxColorScheme scheme{};  // packed as SDL packs them: right on 24-bit TrueColor
-    for (int i = 0; i < SDL_MESSAGEBOX_COLOR_MAX; ++i)
-        scheme.colors[i] = {static_cast<Uint8>(kBoxColours[i] >> 16),
-                            static_cast<Uint8>(kBoxColours[i] >> 8),
-                            static_cast<Uint8>(kBoxColours[i])};
+    for (int i = 0; i < SDL_MESSAGEBOX_COLOR_MAX; ++i) scheme.colors[i] = packed(kBoxColours[i]);
     const char* driver = SDL_GetCurrentVideoDriver();
     Display* colours = nullptr;  // holds the allocated cells while the box is up
     if (driver && std::strcmp(driver, "x11") == 0) colours = XOpenDisplay(nullptr);

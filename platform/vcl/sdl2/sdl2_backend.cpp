@@ -176,8 +176,9 @@ void Video::start() {
 void Video::stop() {
     checkThread();
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    SDL_Quit();  // clears every hint, the driver one set here too
     state_ = State::Undecided;
+    driverSetHere_.clear();
     thread_ = {};  // stopped: it may be started again, on any thread
 }
 

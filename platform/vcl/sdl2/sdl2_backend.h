@@ -89,10 +89,6 @@ public:
 // until it is closed. False when SDL cannot show it.
 bool showErrorBox(const char* title, const char* text);
 
-// The colours of the box (SDL's own scheme), as 0xRRGGBB: background, text, button border,
-// button background, selected button; in SDL_MessageBoxColorType's order.
-inline constexpr uint32_t kBoxColours[5] = {0x383635, 0xd1cfcd, 0x8c8781, 0x696663, 0xcdca35};
-
 // The SDL window of a form window made by this backend, or null (for tests).
 SDL_Window* sdlWindow(HWND handle);
 

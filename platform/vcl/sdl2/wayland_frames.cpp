@@ -67,7 +67,9 @@ struct WaylandFrames::State {
         if (fd < 0) return false;
         void* pixels = MAP_FAILED;
         if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
-            pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            // MAP_POPULATE: the pages are made now, not a fault at a time during the first
+            // frame's copy (as populateForWriting does for the X11 frames).
+            pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
         if (pixels == MAP_FAILED) {
             close(fd);
             return false;

@@ -18,6 +18,7 @@
 
 #include "tests/app/support/weston_session.h"
 #include "tests/support/demo_frame.h"
+#include "tests/support/ppm.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ protected:
             [&] { return (at = e2e::find(screen = weston_.screen(), frame)).has_value(); },
             e2e::kStartMs);
         if (!at) {
-            app_support::writePpm(DEMO_SCREENSHOT_DIR "/" + name + ".ppm", screen.pixels,
-                                  screen.geometry.width, screen.geometry.height);
+            ppm::write(DEMO_SCREENSHOT_DIR "/" + name + ".ppm", screen.geometry.width,
+                       screen.geometry.height, screen.pixels);
             ADD_FAILURE() << "the X11 frame of " << frame.geometry.width << " x "
                           << frame.geometry.height << " is nowhere on the screen (" << name
                           << ".ppm); the program said: " << e2e::readFile(errors_);
@@ -103,7 +104,6 @@ TEST_F(ProgramOnWeston, ShowsTheX11FrameOfTheSameClientSizeAndSaysNothing) {
     auto program = start("frame");
     ASSERT_TRUE(program->started());
     ASSERT_TRUE(waitFor(reference, "wayland_frame").has_value());
-    // Its title bar is there, above it (the decoration is committed with the frame).
     ASSERT_TRUE(program->running());
     ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
     const auto code = program->waitForExit(e2e::kAnswerMs);

@@ -1,14 +1,12 @@
-// pixels.h: what the program's tests look for in a frame, and how they keep one to look at.
-// Needs: the standard library only (link app_pixels; app_test_support and x11_test_support
-// bring it).
+// pixels.h: what the program's tests look for in a frame (tests/support/ppm.h keeps one to
+// look at). Needs: the standard library only (link app_pixels; app_test_support and
+// x11_test_support bring it).
 //
 // Frames are 0xRRGGBB words, rows top to bottom; the top byte is whatever the window kept there
 // (the device's X8R8G8B8 leaves it undefined), so every test here ignores it.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace app_support {
 
@@ -16,9 +14,5 @@ namespace app_support {
 constexpr uint32_t kWhite = 0xffffff;
 
 inline bool isWhite(uint32_t pixel) { return (pixel & 0xffffff) == kWhite; }
-
-// Writes the pixels as a binary PPM (P6), e.g. for `convert frame.ppm frame.png`; false when the
-// file cannot be written.
-bool writePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
 
 }  // namespace app_support

@@ -6,9 +6,18 @@
 #include <sstream>
 #include <utility>
 
+#include "tests/support/ppm.h"
+
 namespace e2e {
 
 using app_support::isWhite;
+
+Frame capture(X11Client& client, XWindow w) {
+    Frame f;
+    f.geometry = client.geometry(w);
+    f.pixels = client.capture(w, f.geometry);
+    return f;
+}
 
 namespace {
 
@@ -19,8 +28,7 @@ Frame frameWithWhiteCorner(X11Client& client, XWindow w, int corner, int timeout
     Frame f;
     const bool white = waitUntil(
         [&] {
-            f.geometry = client.geometry(w);
-            f.pixels = client.capture(w, f.geometry);
+            f = capture(client, w);
             return f.complete() && f.geometry.width > 2 * corner &&
                    f.geometry.height > 2 * corner && isWhite(f.at(corner, corner));
         },
@@ -73,12 +81,7 @@ std::unique_ptr<ChildProcess> ProgramSession::start(const std::string& folder,
         stderrPath);
 }
 
-Frame ProgramSession::capture(XWindow w) {
-    Frame f;
-    f.geometry = client_->geometry(w);
-    f.pixels = client_->capture(w, f.geometry);
-    return f;
-}
+Frame ProgramSession::capture(XWindow w) { return e2e::capture(*client_, w); }
 
 Frame ProgramSession::firstFrame(XWindow w) {
     Frame f;
@@ -109,8 +112,7 @@ std::optional<int> ProgramSession::closeAndWait(XWindow w, ChildProcess& program
 }
 
 void ProgramSession::save(const Frame& f, const std::string& name) {
-    app_support::writePpm(outputDir_ + "/" + name + ".ppm", f.pixels, f.geometry.width,
-                          f.geometry.height);
+    ppm::write(outputDir_ + "/" + name + ".ppm", f.geometry.width, f.geometry.height, f.pixels);
 }
 
 }  // namespace e2e

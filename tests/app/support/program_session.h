@@ -51,6 +51,9 @@ struct Frame {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * geometry.width + x]; }
 };
 
+// What window w shows now, with its geometry.
+Frame capture(X11Client& client, XWindow w);
+
 // The program's frame, roughly, at any client size: the four corners of the client area white
 // (a 4 x 4 block each, so that no chequered background passes) and the middle of the square,
 // which lies at the middle of the client area, not white.

@@ -113,13 +113,7 @@ std::vector<std::string> WestonSession::environment() const {
             "XDG_RUNTIME_DIR=" + runtime_};
 }
 
-Frame WestonSession::screen() {
-    Frame f;
-    if (!output_) return f;
-    f.geometry = client_->geometry(*output_);
-    f.pixels = client_->capture(*output_, f.geometry);
-    return f;
-}
+Frame WestonSession::screen() { return output_ ? capture(*client_, *output_) : Frame{}; }
 
 void WestonSession::click(int x, int y) {
     if (!output_) return;

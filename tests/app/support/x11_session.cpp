@@ -327,8 +327,7 @@ std::optional<XWindow> findTitled(X11Client& client, Display* d, ::Window w,
 std::optional<XWindow> X11Client::waitForClientWindow(const std::string& wanted, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < deadline) {
-        if (auto found = findTitled(*this, display_, DefaultRootWindow(display_), wanted, 0))
-            return found;
+        if (auto found = findWindow(wanted)) return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return std::nullopt;

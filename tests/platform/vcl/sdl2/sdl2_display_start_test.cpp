@@ -258,6 +258,29 @@ TEST_P(DriversTried, AreTheDisplaysNamedOneAtATimeAndNoneWhenNoneIs) {
 INSTANTIATE_TEST_SUITE_P(Environments, DriversTried, ::testing::ValuesIn(kDriverCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A backend that chose a driver itself, stopped and started again with SDL_VIDEODRIVER asking
+// for that same driver, takes it as asked: the choice it made is forgotten with the stop
+// (SDL_Quit clears every hint), not taken for the one asked.
+class DriverAskedAfterARestart : public DriversTried {};
+
+TEST_P(DriverAskedAfterARestart, IsTheOneTried) {
+    EXPECT_EQ(window::display().mode().width, 0);  // wayland, chosen from WAYLAND_DISPLAY
+    ASSERT_FALSE(tries.empty());
+    ASSERT_EQ(tries.front().driver, "wayland");
+    sdl_suite::uninstall();
+    vcl::sdl2::install();
+    vcl::resetApplication();
+    setenv("DISPLAY", ":5", 1);
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    tries.clear();
+    EXPECT_EQ(window::display().mode().width, 0);
+    EXPECT_EQ(tries, std::vector<Try>(vcl::sdl2::kVideoAttempts, Try{"wayland", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaylandChosen, DriverAskedAfterARestart,
+                         ::testing::Values(kDriverCases[2]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // The session bus
 // ---------------------------------------------------------------------------------------------
