@@ -246,7 +246,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    // JPEG. A thousand refinement scans over every block of 8192 x 8192 grey, a 130 KB file
+    // JPEG. A thousand refinement scans over every block of 8192 x 8192 grey, a 255 KB file
     // (the progression repeats itself: inconsistent for libjpeg).
     {"Jpeg/ScanBomb1000Refinements8192",
      [] {

@@ -145,5 +145,6 @@ elapsed=$((SECONDS - began))
 echo
 echo "Summary:"
 printf '  %s\n' "${summary[@]}"
-echo "tests: $passed passed, $failed failed, $skipped skipped ($((elapsed / 60)) min $((elapsed % 60)) s)"
+echo "time: $((elapsed / 60)) min $((elapsed % 60)) s"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

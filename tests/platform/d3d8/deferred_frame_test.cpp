@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <d3dx8.h>
+#include "tests/platform/d3d8/demo_scene.h"
 #include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
@@ -163,13 +164,7 @@ void demoScene(Painter& painter, Frames& out) {
     ASSERT_EQ(d->CreateTexture(256, 256, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
     d3d8test::fillTexture(
         t, [](int i, int j) { return 0xff000055u | uint32_t(i) << 16 | uint32_t(j) << 8; });
-    D3DXMATRIX view, projection;
-    D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4,
-                               float(painter.width()) / float(painter.height()), 0.1f, 1000.0f);
-    d->SetTransform(D3DTS_VIEW, &view);
-    d->SetTransform(D3DTS_PROJECTION, &projection);
+    d3d8test::setDemoCamera(d);
     painter.textured(t);
     d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffffffff, 1.0f, 0),

@@ -283,9 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                           WriteMaskCase{"AlphaOnly", D3DCOLORWRITEENABLE_ALPHA, 0xFF345678u},
                           WriteMaskCase{"All", 0xF, 0xFFFFFFFFu}),
         ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 // The alpha test on a Gouraud quad with alpha 0 on the left and `rightAlpha` on the right;
 // the rejected pixels write neither colour nor depth (0.5 -> 32768 where drawn).
@@ -312,10 +310,8 @@ TEST_P(AlphaTestRamp, KeepsTheColumnsThatPass) {
     const AlphaCase& c = GetParam();
     Target t(16, 4);
     const uint32_t right = c.rightAlpha << 24 | 0xFFFFFFu;
-    std::vector<Vertex> v = {
-        screenVertex(16, 4, 0, 4, 0.5, 0x00FFFFFFu), screenVertex(16, 4, 0, 0, 0.5, 0x00FFFFFFu),
-        screenVertex(16, 4, 16, 4, 0.5, right), screenVertex(16, 4, 16, 0, 0.5, right)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2);
+    std::vector<Vertex> v;
+    raster::DrawCall call = rampQuad(t, v, 0x00FFFFFFu, right);
     call.state.alphaTest = true;
     call.state.alphaFunc = c.func;
     call.state.alphaRef = 0x80;

@@ -102,9 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      upperHalfOfTheTriangle}),
         ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 class NearPlane : public ::testing::TestWithParam<Path> {};
 

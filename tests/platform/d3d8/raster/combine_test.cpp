@@ -101,9 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
             NoTextureCase{"AlphaModulateTextureIsDiffuseAlpha", SEL1, TF, CUR, D3DTOP_MODULATE, TEX,
                           TF, 0x80C08010u}),
         ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 // A Gouraud quad keeps its gradient under SELECTARG1(TEXTURE) with no texture: blue 0 at x = 0
 // to 240 at x = 16 gives blue 15 i at column i.
@@ -111,10 +109,8 @@ TEST(NoTextureGouraud, KeepsTheInterpolatedColour) {
     for (Path path : {Path::Fast, Path::General}) {
         Target t(16, 4);
         auto c = [](int b) { return 0xFF000000u | static_cast<uint32_t>(b); };
-        std::vector<Vertex> v = {
-            screenVertex(16, 4, 0, 4, 0.5, c(0)), screenVertex(16, 4, 0, 0, 0.5, c(0)),
-            screenVertex(16, 4, 16, 4, 0.5, c(240)), screenVertex(16, 4, 16, 0, 0.5, c(240))};
-        raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+        std::vector<Vertex> v;
+        raster::DrawCall call = rampQuad(t, v, c(0), c(240), general(path));
         call.stage0.colorOp = D3DTOP_SELECTARG1;
         call.stage0.colorArg1 = D3DTA_TEXTURE;
         call.stage0.alphaOp = D3DTOP_DISABLE;
@@ -170,9 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                           BlendCase{"FactorAlpha", D3DTOP_BLENDFACTORALPHA, 0xFF, 0xFF, 0x60},
                           BlendCase{"CurrentAlpha", D3DTOP_BLENDCURRENTALPHA, 0xFF, 0x60, 0xFF}),
         ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 // The operations of three arguments (the third is COLORARG0 / ALPHAARG0) and the dot product.
 // Texel 0x80E09010 (a texture with alpha), diffuse 0x60C0A080, TFACTOR 0x40FF8000.
@@ -235,9 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
             ThreeArgumentCase{"AlphaDotProduct", SEL1, CUR, TEX, CUR, DOT3, CUR, TEX, DIF,
                               0x69E09010u}),
         ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 // The stage reads the interpolated diffuse with its fraction and rounds once, at its output.
 // A 16 x 4 quad whose diffuse runs from `left` at x = 0 to `right` at x = 16: a channel going
@@ -276,10 +268,8 @@ TEST_P(UnroundedDiffuse, RoundsOnceAtTheStageOutput) {
     const raster::TextureLevel level{&texel, 1, 1, 1};
     const raster::Texture tex{&level, 1, true};
     Target t(16, 4);
-    std::vector<Vertex> v = {
-        screenVertex(16, 4, 0, 4, 0.5, c.left), screenVertex(16, 4, 0, 0, 0.5, c.left),
-        screenVertex(16, 4, 16, 4, 0.5, c.right), screenVertex(16, 4, 16, 0, 0.5, c.right)};
-    raster::DrawCall call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, general(path));
+    std::vector<Vertex> v;
+    raster::DrawCall call = rampQuad(t, v, c.left, c.right, general(path));
     call.texture = &tex;
     call.state.textureFactor = 0x22222222u;
     setStage(call.stage0, c);
@@ -307,9 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
             RampCase{"ModulateByReplicatedAlpha", MOD, CUR, TEX, DIF | REP, SEL1, CUR, TF, CUR,
                      0x00102030u, 0xFF102030u, 0x22595959u, 0x22737373u}),
         ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 }  // namespace
 }  // namespace rastertest

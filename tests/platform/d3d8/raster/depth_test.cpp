@@ -89,9 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                   true},
                                          FuncCase{"Always", D3DCMP_ALWAYS, true, true, true}),
                        ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 // ZWRITEENABLE false: the test still applies, the buffer keeps its values.
 TEST_P(Depth, WriteDisabledKeepsTheBuffer) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/d3d8/raster/raster.h"
@@ -164,14 +165,28 @@ struct IndexTexture {
 enum class Path { Fast, General };
 inline bool general(Path p) { return p == Path::General; }
 inline std::string pathName(Path p) { return p == Path::Fast ? "FastPaths" : "GeneralPath"; }
+// The name of a (case, Path) parameter: the case's name, "_", the path's.
+struct CaseAndPathName {
+    template <class Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
+    }
+};
 
-// A strip over the whole target in one colour at depth 0.5, stage 0 as makeCall leaves it.
+// A strip over the whole target at depth 0.5, its colour `left` on the left edge and `right`
+// on the right one, stage 0 as makeCall leaves it.
+inline raster::DrawCall rampQuad(Target& t, std::vector<Vertex>& v, uint32_t left, uint32_t right,
+                                 bool generalPath = false) {
+    const int w = t.width(), h = t.height();
+    v = {screenVertex(w, h, 0, h, 0.5, left), screenVertex(w, h, 0, 0, 0.5, left),
+         screenVertex(w, h, w, h, 0.5, right), screenVertex(w, h, w, 0, 0.5, right)};
+    return makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, generalPath);
+}
+
+// The same in one colour.
 inline raster::DrawCall coloredQuad(Target& t, std::vector<Vertex>& v, uint32_t color,
                                     bool generalPath = false) {
-    const int w = t.width(), h = t.height();
-    v = {screenVertex(w, h, 0, h, 0.5, color), screenVertex(w, h, 0, 0, 0.5, color),
-         screenVertex(w, h, w, h, 0.5, color), screenVertex(w, h, w, 0, 0.5, color)};
-    return makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, generalPath);
+    return rampQuad(t, v, color, color, generalPath);
 }
 
 // Every pixel of the target holds this colour; otherwise the first one that does not.

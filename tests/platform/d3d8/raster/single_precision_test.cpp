@@ -80,10 +80,18 @@ TEST(FusedMultiplyAdd, MatchesTheCLibraryOnRandomTriples) {
 
 // The rows at the AVX2 level (the FMA instructions) and at the baseline (the portable fused
 // multiply-add) hold the same bits, for planes of every kind and rows starting anywhere.
-TEST(SingleRow, BothLevelsGiveTheSameBits) {
+class SingleRowLevels : public ::testing::Test {
+protected:
+    void SetUp() override { before_ = raster::simdLevel(); }
+    void TearDown() override { raster::forceSimdLevel(before_); }  // also after a failure
+
+private:
+    raster::SimdLevel before_ = raster::SimdLevel::Sse2;
+};
+
+TEST_F(SingleRowLevels, BothLevelsGiveTheSameBits) {
     if (raster::detectedSimdLevel() != raster::SimdLevel::Avx2)
         GTEST_SKIP() << "this processor has no AVX2 and FMA";
-    const raster::SimdLevel before = raster::simdLevel();
     std::mt19937 gen(7);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::vector<float> fast(200), portable(200);
@@ -98,7 +106,6 @@ TEST(SingleRow, BothLevelsGiveTheSameBits) {
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(fast[i], portable[i]) << "plane " << k << ", pixel " << x0 + i;
     }
-    raster::forceSimdLevel(before);
 }
 
 // A ramp from 0 at x = 0.5 to 1 at x = 16.5: c = -1/32, dx = 1/16, every step exact. Pixel i
@@ -160,9 +167,7 @@ constexpr uint32_t kHalfway = 0x3C086F2Au;
 // MODULATE of the texel kTexel by the diffuse.
 struct ModulatedQuad {
     ModulatedQuad(bool generalOnly, uint32_t left, uint32_t right) {
-        v = {screenVertex(16, 4, 0, 4, 0.5, left), screenVertex(16, 4, 0, 0, 0.5, left),
-             screenVertex(16, 4, 16, 4, 0.5, right), screenVertex(16, 4, 16, 0, 0.5, right)};
-        call = makeCall(t, v, D3DPT_TRIANGLESTRIP, 2, generalOnly);
+        call = rampQuad(t, v, left, right, generalOnly);
         call.texture = &tex;
         call.stage0.colorOp = D3DTOP_MODULATE;
         call.stage0.colorArg1 = D3DTA_TEXTURE;

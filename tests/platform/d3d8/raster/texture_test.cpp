@@ -107,9 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                           TexelCase{"WrapRepeatsTheTexture", 0, 0, 16, 16, 0, 2, 0, 2, 2},
                           TexelCase{"NegativeCoordinatesWrap", 0, 0, 16, 16, -1, 0, -3, -2, 4}),
         ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 // Address modes other than WRAP, u from -1 to 2 over 12 pixels on a 4-texel row: pixel i has
 // s = -4 + i (whole texels, no boundary ambiguity: s is an integer, floor(s) = s).
@@ -153,9 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
             AddressCase{
                 "MirrorOnce", D3DTADDRESS_MIRRORONCE, {3, 2, 1, 0, 0, 1, 2, 3, 3, 3, 3, 3}}),
         ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 // The mapping turned a quarter: u runs down the quad and v across, so the texel row changes
 // from pixel to pixel along a span. Pixel (i, j): u = j/16, v = i/16, texel (floor(j/4),
@@ -489,9 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          TexCoordCase{"GenerationModeIgnored", kTwoSets,
                                                       1 | D3DTSS_TCI_CAMERASPACENORMAL, 3, 0}),
                        ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 INSTANTIATE_TEST_SUITE_P(Paths, Texturing, ::testing::Values(Path::Fast, Path::General),
                          [](const auto& info) { return pathName(info.param); });

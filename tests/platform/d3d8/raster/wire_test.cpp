@@ -222,9 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                      D3DCULL_NONE,
                      {{1, 1}, {6, 1}, {1, 6}}}),
         ::testing::Values(Path::Fast, Path::General)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + pathName(std::get<1>(info.param));
-    });
+    CaseAndPathName());
 
 // Wireframe edges are depth-tested: a solid quad at z = 0.25 hides the part of a wireframe
 // triangle at z = 0.75 behind it.
