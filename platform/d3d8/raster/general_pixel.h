@@ -63,9 +63,9 @@ struct Fragment {
 
 // The stage-0 output of a pixel with the single-precision diffuse: the MODULATE of the texel by
 // it in single precision for colour or alpha (the draw's scales say which), the double-precision
-// combiner for the rest. testAlpha: the alpha before its rounding, for the alpha test.
-inline Color combineWithSingle(const PixelState& ctx, const CombineInputs& in, const SingleColor& d,
-                               double& testAlpha) {
+// combiner for the rest.
+inline Color combineWithSingle(const PixelState& ctx, const CombineInputs& in,
+                               const SingleColor& d) {
     const uint32_t texel = in.texel;
     Color out;
     if (const float k = ctx.singleColorScale) {
@@ -76,13 +76,18 @@ inline Color combineWithSingle(const PixelState& ctx, const CombineInputs& in, c
     } else {
         out = combineStage0(ctx.stage, in);
     }
-    testAlpha = out.a;
-    if (const float k = ctx.singleAlphaScale) {
-        const float a = singleModulate(texel >> 24, d.a, k);
-        testAlpha = a;
-        out.a = singleStored(a);
-    }
+    if (const float k = ctx.singleAlphaScale)
+        out.a = singleStored(singleModulate(texel >> 24, d.a, k));
     return out;
+}
+
+// The alpha the alpha test reads: the stage's before its rounding (a single-precision alpha
+// MODULATE is worked out again, unrounded: only under the alpha test).
+inline double alphaBeforeRounding(const PixelState& ctx, const CombineInputs& in, const Fragment& f,
+                                  const Color& stage) {
+    if (f.hasSingle && ctx.singleAlphaScale)
+        return singleModulate(in.texel >> 24, f.single.a, ctx.singleAlphaScale);
+    return stage.a;
 }
 
 // (x, y) inside ctx.box; tie: how the stage's output rounds exact halves (Down on triangles, Up
@@ -98,15 +103,11 @@ inline void shadePixel(const PixelState& ctx, int x, int y, const Fragment& f) {
     in.diffuse = f.diffuse;
     in.tfactor = ctx.tfactor;
     if (ctx.tex.levels) in.texel = sampleTexture(ctx.tex, f.s, f.t, f.lod);
-    Color stage;
-    double alpha;  // as the alpha test reads it
-    if (f.hasSingle) {
-        stage = combineWithSingle(ctx, in, f.single, alpha);
-    } else {
-        stage = combineStage0(ctx.stage, in);
-        alpha = stage.a;
-    }
-    if (ctx.alphaTest && !alphaPasses(ctx.alphaFunc, alpha, ctx.alphaRef)) return;
+    const Color stage =
+        f.hasSingle ? combineWithSingle(ctx, in, f.single) : combineStage0(ctx.stage, in);
+    if (ctx.alphaTest &&
+        !alphaPasses(ctx.alphaFunc, alphaBeforeRounding(ctx, in, f, stage), ctx.alphaRef))
+        return;
     uint32_t color = packColor<tie>(stage);
     if (zp && ctx.zWrite) *zp = static_cast<uint16_t>(f.z);
     typename Target::Pixel* cp = Target::at(ctx, x, y);

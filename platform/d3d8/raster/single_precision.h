@@ -27,10 +27,13 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
-#include "platform/d3d8/raster/numeric.h"
 #include "platform/d3d8/raster/raster.h"
 #include "platform/d3d8/raster/setup.h"
 #include "platform/d3d8/raster/transform.h"
@@ -110,8 +113,15 @@ inline float singleModulate(uint32_t texel, float d, float scale) {
     return v < 255.0f ? v : 255.0f;
 }
 
-// The byte a single-precision stage value stores: the nearest integer, halves to even (no add
-// that a compiler could fuse with the multiply before it).
-inline double singleStored(float v) { return static_cast<double>(nearestInt(v)); }
+// The byte a single-precision stage value stores: the nearest integer, halves to even, in one
+// conversion of the float (SSE cvtss2si; no add that a compiler could fuse with the multiply
+// before it).
+inline double singleStored(float v) {
+#if defined(__SSE__)
+    return static_cast<double>(_mm_cvtss_si32(_mm_set_ss(v)));
+#else
+    return static_cast<double>(std::lrint(v));
+#endif
+}
 
 }  // namespace raster
